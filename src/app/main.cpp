@@ -1,0 +1,70 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+
+namespace tul::app {
+namespace {
+
+std::vector<Command>& Registry() {
+  static std::vector<Command> commands;
+  return commands;
+}
+
+void PrintUsage(std::FILE* out) {
+  std::fputs("usage:\n", out);
+  for (const Command& c : Commands()) std::fprintf(out, "%s\n", c.usage);
+}
+
+}  // namespace
+
+CommandRegistration::CommandRegistration(const char* name, const char* usage, CommandFn run) {
+  Registry().push_back(Command{name, usage, run});
+}
+
+const std::vector<Command>& Commands() { return Registry(); }
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& c : Registry()) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tul: %s\n", message.c_str());
+  return 1;
+}
+
+int UsageError(const Command& command) {
+  std::fprintf(stderr, "usage:\n%s\n", command.usage);
+  return 1;
+}
+
+}  // namespace tul::app
+
+int main(int argc, char** argv) {
+  using namespace tul::app;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  // `tul` alone, or `tul GAME_DIR --options`, plays.
+  std::string name = "play";
+  if (!args.empty() && FindCommand(args[0])) {
+    name = args[0];
+    args.erase(args.begin());
+  }
+  const Command* command = FindCommand(name);
+  if (!command) {
+    PrintUsage(stderr);
+    return 1;
+  }
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("usage:\n%s\n", command->usage);
+    return 0;
+  }
+  return command->run(args);
+}

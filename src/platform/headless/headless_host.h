@@ -1,0 +1,112 @@
+// The host of tests and `--headless`: a virtual clock that moves only when the
+// engine sleeps, input from a script of timed events, presented frames kept in
+// memory, message boxes written to standard output and answered yes/OK.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_audio.h"
+#include "platform/host.h"
+
+namespace tul::platform {
+
+// One line of an input script: "MS key down|up NAME", "MS mouse move X Y",
+// "MS mouse down|up left|right", "MS wheel DELTA", "MS text UTF8", "MS quit".
+struct InputEvent {
+  enum Kind { kKeyDown, kKeyUp, kMouseMove, kMouseDown, kMouseUp, kWheel, kText, kQuit };
+  uint64_t at_ms = 0;
+  Kind kind = kKeyDown;
+  int code = 0;  // key code, mouse button, or wheel delta
+  Point pos;
+  std::string text;
+};
+
+// Parses an input script; nothing and a message naming the line on error.
+std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text, std::string& error);
+// The key code of a key name of the input script, or -1.
+int KeyCodeByName(const std::string& name);
+
+class HeadlessHost : public Host {
+ public:
+  HeadlessHost();
+
+  uint64_t NowMs() override;
+  void SleepMs(uint32_t ms) override;
+  bool PumpOne(Message& out) override;
+  void PostMessage(Message msg) override;
+  bool IsKeyDown(int code) override;
+  bool IsMouseButtonDown(int button) override;
+  Point CursorPos() override;
+  void WarpCursor(Point p) override;
+  bool CreateWindow(std::string_view title_sjis) override;
+  void SetTitle(std::string_view title_sjis) override;
+  bool SetScreenMode(ScreenMode mode) override;
+  void ShowAndFocus() override {}
+  bool IsActive() override { return active_; }
+  void Present(const uint8_t* pixels, int stride, Rect r) override;
+  MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
+                           MsgButtons buttons, MsgIcon icon) override;
+  void StartTextInput(Rect) override { text_input_ = true; }
+  void StopTextInput() override { text_input_ = false; }
+  AudioDevice& Audio() override { return audio_; }
+  bool OpenDocument(std::string_view target_utf8) override;
+
+  // Test controls.
+  void AddEvents(const std::vector<InputEvent>& events);
+  void SetKey(int code, bool down) { keys_.at(static_cast<size_t>(code & 0xFF)) = down; }
+  void SetMouseButton(int button, bool down) { buttons_.at(static_cast<size_t>(button & 1)) = down; }
+  void SetCursor(Point p) { cursor_ = p; }
+  void SetActive(bool active) { active_ = active; }
+  void AdvanceClock(uint64_t ms);
+  // Where message boxes are logged (standard output unless changed; null: nowhere).
+  void SetLog(std::FILE* out) { log_ = out; }
+  // Answer given to the next yes/no or OK/Cancel box (yes/OK by default).
+  void SetNextAnswer(MsgAnswer answer) { next_answer_ = answer; }
+
+  struct LoggedBox {
+    std::string caption_utf8, text_utf8;
+  };
+  const std::vector<LoggedBox>& MessageBoxes() const { return boxes_; }
+  const std::vector<std::string>& OpenedDocuments() const { return opened_; }
+  const std::string& TitleUtf8() const { return title_utf8_; }
+  ScreenMode Mode() const { return mode_; }
+  bool TextInputActive() const { return text_input_; }
+  uint64_t SleepCalls() const { return sleep_calls_; }
+  uint64_t SleptMs() const { return slept_ms_; }
+  // The last presented picture, 1280x720 BGRA, and how many presents happened.
+  const std::vector<uint8_t>& Frame() const { return frame_; }
+  uint64_t PresentCount() const { return presents_; }
+  HeadlessAudio& HeadlessAudioDevice() { return audio_; }
+
+ private:
+  void ApplyDueEvents();
+
+  std::mutex lock_;
+  uint64_t now_ = 0;
+  uint64_t sleep_calls_ = 0;
+  uint64_t slept_ms_ = 0;
+  std::deque<Message> queue_;
+  std::deque<InputEvent> events_;
+  std::array<bool, 256> keys_{};
+  std::array<bool, 2> buttons_{};
+  Point cursor_;
+  bool active_ = true;
+  bool text_input_ = false;
+  ScreenMode mode_ = ScreenMode::kWindowed;
+  std::string title_utf8_;
+  std::FILE* log_ = stdout;
+  MsgAnswer next_answer_ = MsgAnswer::kYes;
+  std::vector<LoggedBox> boxes_;
+  std::vector<std::string> opened_;
+  std::vector<uint8_t> frame_;
+  uint64_t presents_ = 0;
+  HeadlessAudio audio_;
+};
+
+}  // namespace tul::platform

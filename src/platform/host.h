@@ -1,0 +1,117 @@
+// The seam between the engine and the machine. Everything the engine asks of an
+// operating system goes through this interface, in the engine's own terms:
+// Shift-JIS text, the engine's message numbers and its key codes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tul::platform {
+
+// Message numbers of the engine's window protocol.
+enum MessageId : uint32_t {
+  kMsgNone = 0,
+  kMsgDestroy = 0x0002,
+  kMsgActivate = 0x0006,   // wparam: 0 inactive, 1 active
+  kMsgPaint = 0x000F,
+  kMsgClose = 0x0010,
+  kMsgKeyUp = 0x0101,      // wparam: virtual key (kVkEscape is the only one sent)
+  kMsgCommand = 0x0111,    // wparam: command id
+  kMsgSysCommand = 0x0112, // wparam: system command
+  kMsgMouseWheel = 0x020A, // wparam: delta << 16 (one notch is +-1 here)
+  kMsgUser = 0x0400,
+  kMsgSoundEnd = kMsgUser + 1,  // wparam: sound channel
+  kMsgTextInput = 0x8001,       // text: committed UTF-8 text, converted by the owner
+  kMsgTextEditing = 0x8002,     // text: the composition being typed
+  kMsgKeyDown = 0x8003,         // wparam: key code; for edit boxes (Backspace, arrows, Tab, Enter)
+};
+
+constexpr uint32_t kVkEscape = 0x1B;
+constexpr uint32_t kSysMaximize = 0xF030;
+constexpr uint32_t kSysMinimize = 0xF020;
+constexpr uint32_t kSysRestore = 0xF120;
+
+struct Message {
+  uint32_t id = kMsgNone;
+  uint64_t wparam = 0;
+  int64_t lparam = 0;
+  std::string text;
+};
+
+// Key codes of the engine's input tables (keyboard scan codes).
+enum KeyCode : int {
+  kKeyEscape = 1, kKeyBackspace = 14, kKeyTab = 15, kKeyEnter = 28, kKeyLCtrl = 29,
+  kKeyLShift = 42, kKeyZ = 44, kKeyX = 45, kKeyC = 46, kKeyV = 47, kKeyRShift = 54,
+  kKeySpace = 57, kKeyKp8 = 72, kKeyKp4 = 75, kKeyKp6 = 77, kKeyKp2 = 80,
+  kKeyKpEnter = 156, kKeyRCtrl = 157, kKeyHome = 199, kKeyUp = 200, kKeyPageUp = 201,
+  kKeyLeft = 203, kKeyRight = 205, kKeyEnd = 207, kKeyDown = 208, kKeyPageDown = 209,
+  kKeyDelete = 211,
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class ScreenMode : int { kWindowed = 0, kScaledFull = 1, kCentredFull = 2 };
+
+enum class MsgButtons { kOk, kOkCancel, kYesNo };
+enum class MsgIcon { kNone, kWarning, kInformation, kQuestion, kError };
+enum class MsgAnswer { kOk, kCancel, kYes, kNo };
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 720;
+
+class AudioDevice;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Clock in milliseconds; the engine clock.
+  virtual uint64_t NowMs() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+
+  // Removes at most one message from the queue. False when there was none.
+  virtual bool PumpOne(Message& out) = 0;
+  // Queues a message for a later PumpOne; safe from any thread.
+  virtual void PostMessage(Message msg) = 0;
+
+  virtual bool IsKeyDown(int code) = 0;
+  // Button 0 left, 1 right.
+  virtual bool IsMouseButtonDown(int button) = 0;
+  // Cursor in client (virtual-screen) coordinates.
+  virtual Point CursorPos() = 0;
+  virtual void WarpCursor(Point p) = 0;
+
+  // Window. Titles and texts are Shift-JIS as the engine holds them.
+  virtual bool CreateWindow(std::string_view title_sjis) = 0;
+  virtual void SetTitle(std::string_view title_sjis) = 0;
+  virtual bool SetScreenMode(ScreenMode mode) = 0;
+  virtual void ShowAndFocus() = 0;
+  virtual bool IsActive() = 0;
+  // Shows the rectangle r of a 1280x720 BGRA picture (stride in bytes).
+  virtual void Present(const uint8_t* pixels, int stride, Rect r) = 0;
+
+  virtual MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
+                                   MsgButtons buttons, MsgIcon icon) = 0;
+
+  // One-line text entry: composition and committed text arrive as messages.
+  virtual void StartTextInput(Rect where) = 0;
+  virtual void StopTextInput() = 0;
+
+  // The sound output; never null (a device that failed to open plays nothing).
+  virtual AudioDevice& Audio() = 0;
+
+  // Opens a document or address with the desktop's default action, without a shell.
+  virtual bool OpenDocument(std::string_view target_utf8) = 0;
+};
+
+}  // namespace tul::platform

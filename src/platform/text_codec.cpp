@@ -1,0 +1,77 @@
+#include "platform/text_codec.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+namespace tul::platform {
+namespace {
+
+// One converter per direction, opened on first use. iconv descriptors are not
+// thread-safe, so each is used under its own lock.
+struct Converter {
+  iconv_t cd;
+  std::mutex lock;
+  Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
+std::string Convert(Converter& conv, std::string_view in, std::string_view replacement,
+                    size_t skip_unit, bool* had_bad = nullptr) {
+  std::string out;
+  if (conv.cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+  std::lock_guard guard(conv.lock);
+  iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
+  char* src = const_cast<char*>(in.data());
+  size_t src_left = in.size();
+  char buf[512];
+  while (src_left > 0) {
+    char* dst = buf;
+    size_t dst_left = sizeof buf;
+    size_t r = iconv(conv.cd, &src, &src_left, &dst, &dst_left);
+    out.append(buf, static_cast<size_t>(dst - buf));
+    if (r == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL: skip one unit of the bad input and go on.
+      size_t n = std::min(src_left, skip_unit);
+      if (skip_unit > 1 && !IsSjisLead(static_cast<unsigned char>(*src))) n = 1;
+      if (skip_unit == 1) {
+        // UTF-8: skip the whole bad sequence.
+        n = 1;
+        while (n < src_left && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) ++n;
+      }
+      src += n;
+      src_left -= n;
+      if (had_bad) *had_bad = true;
+      out.append(replacement);
+    }
+  }
+  return out;
+}
+
+Converter& FromCp932() {
+  static Converter conv("UTF-8", "CP932");
+  return conv;
+}
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view sjis) { return Convert(FromCp932(), sjis, "?", 2); }
+
+std::optional<std::string> Cp932ToUtf8Strict(std::string_view sjis) {
+  bool bad = false;
+  std::string out = Convert(FromCp932(), sjis, "", 2, &bad);
+  if (bad) return std::nullopt;
+  return out;
+}
+
+std::string Utf8ToCp932(std::string_view utf8) {
+  static Converter conv("CP932", "UTF-8");
+  return Convert(conv, utf8, "", 1);
+}
+
+}  // namespace tul::platform

@@ -1,0 +1,228 @@
+#include "resources/archive.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace tul {
+namespace {
+
+constexpr size_t kDefaultChunk = 32768;
+// An index larger than this is refused rather than allocated (about 1.6 million entries).
+constexpr uint64_t kMaxIndexBytes = 64ull << 20;
+
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+unsigned char CharAt(std::string_view s, size_t i) {
+  return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+}
+
+// The cheap test of the first two characters: same spelling, or both in the
+// opposite case. Mixed patterns are left to the full passes.
+bool PreTest(std::string_view name, std::string_view entry) {
+  int n0 = CharAt(name, 0), n1 = CharAt(name, 1);
+  int e0 = CharAt(entry, 0), e1 = CharAt(entry, 1);
+  return (n0 == e0 && n1 == e1) || (n0 == e0 + 32 && n1 == e1 + 32) ||
+         (n0 + 32 == e0 && n1 + 32 == e1);
+}
+
+}  // namespace
+
+CArc::~CArc() { Close(); }
+
+int CArc::Open(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  entries_.clear();
+  last_hit_ = -1;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return 0;
+  if (!ReadIndex()) {
+    entries_.clear();
+    Close();
+    return 0;
+  }
+  return 1;
+}
+
+bool CArc::ReadIndex() {
+  off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end < 0) return false;
+  file_size_ = static_cast<uint64_t>(end);
+  uint8_t header[kArcHeaderSize];
+  if (ReadFile(0, header, sizeof header) != static_cast<int64_t>(sizeof header)) return false;
+  data_base_ = Le32(header + 4);
+  uint64_t index_size = Le32(header + 8);
+  if (index_size % kArcEntrySize != 0 || index_size > kMaxIndexBytes ||
+      kArcHeaderSize + index_size > file_size_) {
+    return false;
+  }
+  std::vector<uint8_t> index(static_cast<size_t>(index_size));
+  if (ReadFile(kArcHeaderSize, index.data(), index.size()) != static_cast<int64_t>(index.size())) {
+    return false;
+  }
+  entries_.reserve(index.size() / kArcEntrySize);
+  for (size_t at = 0; at < index.size(); at += kArcEntrySize) {
+    const uint8_t* rec = index.data() + at;
+    const void* nul = std::memchr(rec, 0, kArcNameSize);
+    size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - rec) : kArcNameSize;
+    entries_.push_back(ArcEntry{std::string(reinterpret_cast<const char*>(rec), len),
+                                Le32(rec + 32), Le32(rec + 36)});
+  }
+  return true;
+}
+
+int CArc::Reopen() {
+  Close();
+  if (path_.empty()) return 0;
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return 0;
+  off_t end = ::lseek(fd_, 0, SEEK_END);
+  file_size_ = end < 0 ? 0 : static_cast<uint64_t>(end);
+  return 1;
+}
+
+int CArc::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  return 1;
+}
+
+int CArc::SetChunkSize(int bytes) {
+  chunk_ = bytes > 0 ? bytes : 0;
+  return chunk_;
+}
+
+int64_t CArc::ReadFile(uint64_t pos, void* dest, size_t count) const {
+  size_t chunk = chunk_ > 0 ? static_cast<size_t>(chunk_) : kDefaultChunk;
+  auto* out = static_cast<uint8_t*>(dest);
+  size_t done = 0;
+  while (done < count) {
+    size_t piece = std::min(chunk, count - done);
+    ssize_t got = ::pread(fd_, out + done, piece, static_cast<off_t>(pos + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return -1;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int CArc::FindPass(std::string_view name, int from, bool pretest) const {
+  for (int i = from; i < Count(); ++i) {
+    const std::string& entry = entries_[static_cast<size_t>(i)].name;
+    if (pretest && !PreTest(name, entry)) continue;
+    if (EqualNoCase(name, entry)) return i;
+  }
+  return -1;
+}
+
+int CArc::Find(std::string_view name) {
+  if (!IsOpen()) return -1;
+  bool have_hit = last_hit_ >= 0 && last_hit_ < Count();
+  int found = -1;
+  if (have_hit) found = FindPass(name, last_hit_, true);
+  if (found < 0) found = FindPass(name, 0, true);
+  if (found < 0 && have_hit) found = FindPass(name, last_hit_, false);
+  if (found < 0) found = FindPass(name, 0, false);
+  last_hit_ = found;
+  return found;
+}
+
+int64_t CArc::SizeOf(std::string_view name) {
+  int i = Find(name);
+  return i < 0 ? -1 : int64_t{entries_[static_cast<size_t>(i)].size};
+}
+
+int64_t CArc::EntryPosition(int index) const {
+  if (index < 0 || index >= Count()) return -1;
+  const ArcEntry& e = entries_[static_cast<size_t>(index)];
+  uint64_t pos = uint64_t{data_base_} + e.offset;
+  if (pos + e.size > file_size_) return -1;  // an entry the file does not hold
+  return static_cast<int64_t>(pos);
+}
+
+int64_t CArc::ReadAt(int index, uint64_t pos, void* dest, size_t count) const {
+  if (!IsOpen()) return -1;
+  int64_t start = EntryPosition(index);
+  if (start < 0) return -1;
+  uint64_t size = entries_[static_cast<size_t>(index)].size;
+  if (pos >= size) return 0;
+  count = static_cast<size_t>(std::min<uint64_t>(count, size - pos));
+  return ReadFile(static_cast<uint64_t>(start) + pos, dest, count);
+}
+
+bool CArc::ReadEntry(std::string_view name, std::vector<uint8_t>& out) {
+  int i = Find(name);
+  if (i < 0 || EntryPosition(i) < 0) return false;
+  out.resize(entries_[static_cast<size_t>(i)].size);
+  if (out.empty()) return true;
+  return ReadAt(i, 0, out.data(), out.size()) == static_cast<int64_t>(out.size());
+}
+
+bool WriteArchive(const std::filesystem::path& out, const std::vector<ArcInput>& files,
+                  std::string& error) {
+  uint64_t index_size = files.size() * kArcEntrySize;
+  uint64_t data_base = kArcHeaderSize + index_size;
+  std::vector<uint8_t> head(static_cast<size_t>(data_base), 0);
+  PutLe32(head, 4, static_cast<uint32_t>(data_base));
+  PutLe32(head, 8, static_cast<uint32_t>(index_size));
+  uint64_t offset = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const ArcInput& f = files[i];
+    if (f.name.empty() || f.name.size() >= kArcNameSize) {
+      error = "entry name must have 1 to 31 bytes: " + f.name;
+      return false;
+    }
+    if (offset + f.bytes.size() + data_base > 0xFFFFFFFFull) {
+      error = "archive would exceed 4 GB";
+      return false;
+    }
+    size_t rec = kArcHeaderSize + i * kArcEntrySize;
+    std::memcpy(head.data() + rec, f.name.data(), f.name.size());
+    PutLe32(head, rec + 32, static_cast<uint32_t>(offset));
+    PutLe32(head, rec + 36, static_cast<uint32_t>(f.bytes.size()));
+    offset += f.bytes.size();
+  }
+  std::filesystem::path tmp = out;
+  tmp += ".tmp";
+  {
+    std::ofstream file(tmp, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    for (const ArcInput& f : files) {
+      file.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+    }
+    if (!file.flush()) {
+      error = "cannot write " + tmp.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, out, ec);
+  if (ec) {
+    error = "cannot write " + out.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tul

@@ -1,0 +1,8 @@
+// Script state: lines, labels, variables, call frames, read marks.
+#pragma once
+
+namespace tul {
+
+struct ScriptState {};
+
+}  // namespace tul
