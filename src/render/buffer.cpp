@@ -30,7 +30,7 @@ int CBuffer::Create(int /*kind*/, int width, int height, const int* use_mmx) {
   bits_ = 32;
   stride_ = StrideFor(width, 32);
   try {
-    storage_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(height), 0);
+    storage_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), 0);
   } catch (const std::bad_alloc&) {
     return 1;
   }

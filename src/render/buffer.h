@@ -3,6 +3,7 @@
 // someone else (a decoded picture, a frame image).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
