@@ -1,11 +1,26 @@
 #!/bin/bash
-# Builds the demo game: scripts to CP932 with CR LF, packed into the five archives.
-# usage: build-game.sh TUL_BINARY SOURCE_DIR OUT_DIR
+# Builds the demo game into OUT_DIR: assets from the generator, scripts converted
+# to CP932 with CR LF, everything packed into the five archives.
+# usage: build-game.sh TUL TUL_GAMEGEN SOURCE_DIR OUT_DIR
 set -euo pipefail
 shopt -s nullglob
-tul="$1"; src="$2"; out="$3"
+tul="$1"; gamegen="$2"; src="$3"; out="$4"
+stage="$out/.stage"
+rm -rf "$stage"
+mkdir -p "$stage/SCR" "$out"
+"$gamegen" "$stage"
+
+# Scripts stay loose in txt/ (plain CP932 text).
+rm -rf "$out/txt"
 mkdir -p "$out/txt"
 for f in "$src"/scripts/*.txt; do
   name=$(basename "$f" .txt | tr '[:lower:]' '[:upper:]')
   sed 's/$/\r/' "$f" | iconv -f UTF-8 -t CP932 > "$out/txt/$name.TXT"
 done
+
+for arc in GRP SCR BGM SE CV; do
+  files=("$stage/$arc"/*)
+  "$tul" aos pack "$out/$arc.AOS" "${files[@]}"
+done
+# Loose files (folders such as movie/) are copied as they are.
+cp -r "$stage/loose/." "$out/"

@@ -1,0 +1,10 @@
+#include "gen/assets.h"
+
+namespace tul::gamegen {
+
+bool GenerateAll(const std::filesystem::path& /*stage*/) {
+  // Asset groups are added here as the engine learns to show them.
+  return true;
+}
+
+}  // namespace tul::gamegen
