@@ -1,0 +1,104 @@
+#include "script/variables.h"
+
+#include <cmath>
+#include <limits>
+
+#include "script/lexer.h"
+#include "script/messages.h"
+#include "shell/engine.h"
+
+namespace tul {
+
+ScriptNode* FindGlobal(ScriptState& state, std::string_view name) { return state.globals.Find(name); }
+
+ScriptNode* FindScoped(ScriptState& state, ExecContext& ctx, std::string_view name) {
+  if (!ctx.top_level) {
+    if (ScriptNode* local = ctx.locals.Find(name)) return local;
+  }
+  return state.globals.Find(name);
+}
+
+ScriptNode& Reg(ScriptState& state) {
+  if (!state.globals.Head()) state.globals.Append("reg", kKindString);
+  return *state.globals.Head();
+}
+
+ScriptValue ValueOf(const ScriptNode& node, size_t max_text) {
+  ScriptValue v;
+  v.kind = node.kind;
+  v.cell = node.cell;
+  if (node.kind == kKindString) {
+    std::string_view text = node.text;
+    v.text.assign(text.substr(0, text.size() > max_text ? CharBoundaryAtMost(text, max_text) : text.size()));
+  }
+  return v;
+}
+
+void StoreValue(ScriptNode& node, const ScriptValue& value) {
+  switch (value.kind) {
+    case kKindFloat:
+      node.SetFloat(value.Float());
+      break;
+    case kKindString:
+      node.SetText(value.text);
+      break;
+    default:
+      node.SetInt(value.Int());
+      break;
+  }
+}
+
+int32_t TruncToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+void ReportMissingVariable(Engine& engine, char sigil, std::string_view name) {
+  ShowScriptMessage(engine, kCapDebug, "変数%c%sは宣言されていません。", {std::string_view(&sigil, 1), name});
+}
+
+void ReportBadVariableKind(Engine& engine, char sigil, std::string_view name) {
+  ShowScriptMessage(engine, kCapDebug, "変数%c%sの型が不正です。", {std::string_view(&sigil, 1), name});
+}
+
+}  // namespace tul
+
+namespace tul {
+
+void CheckNameLength(Engine& engine, std::string_view name, int line) {
+  if (name.size() <= kMaxNodeName) return;
+  ShowScriptMessage(engine, kCapDebug, "名前 %s は長すぎます。242バイトまでに切り詰められます。", {name}, line);
+}
+
+std::optional<ScriptValue> QueryPersistent(ScriptState& state, std::string_view name, char kind) {
+  ScriptNode* node = state.persistent.Find(name);
+  if (!node) return std::nullopt;
+  // Numbers share the 4-byte cell: another numeric kind takes its bits as they stand.
+  ScriptValue v;
+  v.kind = kind;
+  if (kind == kKindString) {
+    if (node->kind == kKindString) v.text = node->text;
+  } else if (node->kind != kKindString) {
+    v.cell = node->cell;
+  }
+  return v;
+}
+
+ScriptValue SetPersistent(Engine& engine, std::string_view name, const ScriptValue& value) {
+  ScriptState& state = engine.script;
+  ScriptValue previous;
+  previous.kind = kKindInt;
+  previous.cell = static_cast<uint32_t>(-1);
+  if (ScriptNode* node = state.persistent.Find(name)) {
+    previous = ValueOf(*node);
+    StoreValue(*node, value);
+  } else {
+    StoreValue(state.persistent.Append(name, kKindInt), value);
+  }
+  if (state.persistent_store_changed) state.persistent_store_changed(engine);
+  return previous;
+}
+
+}  // namespace tul
