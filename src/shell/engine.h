@@ -13,6 +13,8 @@
 #include "render/blend_tables.h"
 #include "resources/archives.h"
 #include "scene/scene_state.h"
+#include "scene/text_handover.h"
+#include "script/interpreter_state.h"
 #include "script/script_state.h"
 #include "shell/key_manager.h"
 #include "shell/settings.h"
@@ -81,6 +83,8 @@ struct Engine {
   uint64_t last_loop_tick = 0;
 
   ScriptState script;
+  InterpreterState interp;
+  TextHandover text;  // what the interpreter hands to the text display
   SceneState scene;
   SoundState sound;
 

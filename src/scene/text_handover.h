@@ -1,0 +1,164 @@
+// What the interpreter hands to the message windows and the choice display:
+// the prepared text, the effect queue, the shared wait state and display mode,
+// and the window records the interpreter lays text and choices out in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace tul {
+
+// The shared wait state: the script runs only while it is PND_NONE.
+enum WaitStateValue : uint32_t {
+  PND_NONE = 0,
+  PND_FADE = 0x1,
+  PND_TIMER = 0x2,
+  PND_PAUSE = 0x4,
+  PND_PPROMPT = 0x8,
+  PND_FPROMPT = 0x10,
+  PND_SLCT = 0x20,
+  PND_BUTTON = 0x40,
+  PND_TEXT = 0x80,
+  PND_MOVIE = 0x1000,
+  PND_SOUNDFADE = 0x2000,
+  PND_BACKLOG = 0x80000000u,
+};
+
+enum DisplayModeValue : int {
+  DISP_NOSKIP = 0,
+  DISP_NORMAL = 1,
+  DISP_REVEAL = 2,
+  DISP_SKIP_HELD = 4,
+  DISP_SKIP = 8,
+};
+
+constexpr bool IsSkipping(int display_mode) {
+  return display_mode == DISP_SKIP_HELD || display_mode == DISP_SKIP;
+}
+
+enum EffectTaskKind : int {
+  TASK_CLEAR_TEXT = 1,
+  TASK_CLEAR_TEXT_QUIET = 2,
+  TASK_TEXT = 75,
+};
+
+struct EffectTask {
+  int kind = 0;
+  int window = -1;
+  std::array<int32_t, 8> params{};
+};
+
+// Pending screen tasks; the head runs first.
+struct EffectQueue {
+  std::deque<EffectTask> tasks;
+
+  int HeadKind() const { return tasks.empty() ? 0 : tasks.front().kind; }
+  void ResetTo(EffectTask task) {
+    tasks.clear();
+    tasks.push_back(task);
+  }
+  void PopHead() {
+    if (!tasks.empty()) tasks.pop_front();
+  }
+};
+
+enum WindowState : uint8_t { kWindowHiddenByPlayer = 0, kWindowShown = 1, kWindowHiddenByScript = 2 };
+
+// The layout part of a message window record.
+struct MessageWindow {
+  int16_t x = 0, y = 0, width = 0, height = 0;
+  int8_t tint_percent = 0;
+  uint8_t state = kWindowHiddenByScript;
+  int16_t cursor_x = 0, cursor_y = 0;
+  int column = 0;
+  int line = 0;
+  int char_spacing = 0;
+  int line_spacing = 0;
+  int chars_per_line = 0;
+  int lines_per_page = 0;
+  int16_t origin_x = 0, origin_y = 0;
+  std::array<uint8_t, 3> area_color{};
+  int16_t area_x = 0, area_y = 0, area_width = 0, area_height = 0;
+  uint8_t area_opacity = 0;
+
+  void CursorToOrigin() {
+    cursor_x = origin_x;
+    cursor_y = origin_y;
+    column = 0;
+    line = 0;
+  }
+};
+
+constexpr size_t kTextBufferBytes = 65536;
+constexpr size_t kSpeakerNameBytes = 255;
+constexpr int kChoiceSlots = 15;
+constexpr size_t kChoiceTextBytes = 255;
+constexpr int kBacklogButtons = 5;
+
+struct ChoiceSlot {
+  int16_t x = 0, y = 0, width = 0, height = 0;
+  int32_t work0 = 0, work1 = 0;
+  std::string text;  // at most kChoiceTextBytes bytes
+};
+
+struct BacklogButton {
+  std::string picture;
+  int x = 0, y = 0;
+  int state = 0;
+};
+
+// The current font as the text renderer reports it.
+struct FontMetrics {
+  int size = 0;
+  int char_width = 0;
+  uint32_t text_color = 0;
+  uint32_t outline = 0;  // width << 24 | colour
+};
+
+struct TextHandover {
+  uint32_t wait_state = PND_NONE;
+  int display_mode = DISP_NORMAL;
+
+  // The prepared text line (at most kTextBufferBytes - 1 bytes) and, for
+  // commands with their own argument syntax, their argument text.
+  std::string text_buffer;
+  // Text already shown on the current page.
+  std::string pending_log;
+  std::string speaker_name;
+  EffectQueue effects;
+  int char_count = 0;    // displayable characters of the last text, for auto mode
+  int text_window = -1;  // window the text goes to
+  bool window_redraw_requested = false;
+
+  std::vector<MessageWindow> windows;
+  int current_window = -1;
+  FontMetrics font;
+
+  std::array<ChoiceSlot, kChoiceSlots> choices{};
+  int choice_count = 0;
+  int choice_selected = -1;
+
+  std::string backlog_voice;  // voice name of the text being shown
+  MessageWindow backlog_window;
+  int backlog_mode = 0;
+  std::string backlog_frame;
+  int backlog_frame_x = 0, backlog_frame_y = 0;
+  std::array<BacklogButton, kBacklogButtons> backlog_buttons{};
+
+  bool screen_changed = false;
+  bool screen_covered = false;
+  bool full_redraw = false;  // the whole screen must be redrawn
+
+  MessageWindow* CurrentWindow() {
+    if (current_window < 0 || static_cast<size_t>(current_window) >= windows.size()) return nullptr;
+    return &windows[static_cast<size_t>(current_window)];
+  }
+};
+
+// Backlog window defaults of a fresh engine.
+void ResetBacklogWindow(TextHandover& text);
+
+}  // namespace tul

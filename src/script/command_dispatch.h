@@ -1,0 +1,30 @@
+// Keyword statements: the word is looked up in the command table, the frame-
+// ending and screen keywords are noted, the arguments prepared by opcode, and
+// the handler called; a word that is no command may name a macro.
+#pragma once
+
+#include <string_view>
+
+#include "script/lexer.h"
+#include "script/script_state.h"
+
+namespace tul {
+
+struct Engine;
+
+constexpr size_t kMaxKeyword = 31;
+
+// Attaches a handler to the slot of a keyword ("bgoff" serves "cgoff" too);
+// false when the keyword has no slot of its own.
+bool AttachCommand(ScriptState& state, std::string_view keyword, CommandHandler handler);
+
+// Keywords whose statements end the frame's run of statements.
+bool EndsFrame(std::string_view keyword);
+// Keywords that change the screen, and those that present it.
+bool ChangesScreen(std::string_view keyword);
+bool PresentsScreen(std::string_view keyword);
+
+// Runs a statement line beginning with a letter, digit or '_'.
+void RunKeywordStatement(Engine& engine, ExecContext& ctx, Cursor& c);
+
+}  // namespace tul

@@ -1,0 +1,52 @@
+// Statements beginning with '^': jumps, calls and returns, conditional
+// blocks, switches and loops. Blocks are matched at run time by scanning the
+// lines forward; calls and loops are frames of the call stack.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "script/lexer.h"
+#include "script/script_state.h"
+
+namespace tul {
+
+struct Engine;
+
+// The control words, looked up by index after the '^'; an empty entry ends the
+// table. Words from index 17 on take part in block matching only.
+extern const char* const CONTROL_WORDS[24];
+enum ControlWord : int {
+  kCwJp = 0, kCwGo, kCwJsb, kCwGsb, kCwRet, kCwIf, kCwElif, kCwElse, kCwEndi, kCwSw, kCwCase, kCwDf,
+  kCwEnds, kCwWh, kCwCont, kCwBrk, kCwEndw, kCwFor, kCwEndf, kCwDo, kCwUntl, kCwMacro, kCwEndm,
+  kCwExecutable = kCwFor,  // words below this index act when executed
+};
+
+// The control word of a line beginning with '^' (the cursor is left after
+// it), or -1.
+int ReadControlWord(Cursor& c);
+
+// A line of the context's own list, found by walking from a node of known number.
+struct LinePos {
+  ScriptNode* node = nullptr;
+  int32_t line = 0;
+};
+
+// Searches from `from` (inclusive) for the closing word of the block that
+// `opening` opens, passing over nested blocks of the same pair. With
+// stop_at_else an if block also ends at a same-level "else" or "elif".
+// `word` receives the word found; the answer has no node when the lines ran out.
+LinePos BlockSkip(LinePos from, ControlWord opening, bool stop_at_else, int* word = nullptr);
+
+// Sets the context's position: the next statement is line n + 1.
+void GoToLine(ScriptState& state, ExecContext& ctx, LinePos pos);
+// Line n of the context's own list (the loaded file, or the macro body).
+LinePos LineOf(ScriptState& state, ExecContext& ctx, int32_t n);
+
+// Frees the call frames above "top".
+void CutCallStackToTop(ScriptState& state);
+
+// Runs a statement line beginning with '^' (the cursor stands on the '^').
+void RunControlStatement(Engine& engine, ExecContext& ctx, Cursor& c);
+
+}  // namespace tul

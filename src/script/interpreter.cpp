@@ -1,0 +1,271 @@
+#include "script/interpreter.h"
+
+#include <algorithm>
+
+#include "script/command_dispatch.h"
+#include "script/control_flow.h"
+#include "script/expressions.h"
+#include "script/lexer.h"
+#include "script/loader.h"
+#include "script/messages.h"
+#include "script/system_commands.h"
+#include "script/text_line.h"
+#include "script/variables.h"
+#include "shell/engine.h"
+
+namespace tul {
+namespace {
+
+// The callback once the script has ended: nothing runs until a restart
+// installs the scene reset or the step again.
+void ScriptEnded(Engine&) {}
+
+void RunEmptyLine(Engine& engine) {
+  TextHandover& t = engine.text;
+  if (engine.script.mode != 2 || t.pending_log.empty() || t.window_redraw_requested) return;
+  if (engine.interp.hooks.add_backlog_entry) engine.interp.hooks.add_backlog_entry(engine, "\\n");
+  RecordReadMark(engine);
+  if (t.pending_log.size() + 2 < kTextBufferBytes) t.pending_log += "\\n";
+  if (MessageWindow* w = t.CurrentWindow()) NewTextLine(*w, t.font);
+}
+
+void RunLabelLine(ScriptState& state, std::string_view text) {
+  if (text.size() >= 2 && text[1] == ':') return;  // a section label
+  state.marker = BoundedField(text.substr(1), kPositionNameBytes);
+}
+
+// Runs the line at the context's current node.
+void ExecuteLine(Engine& engine, ExecContext& ctx) {
+  Cursor c{ctx.node->text};
+  unsigned char first = c.Byte();
+  if (first == 0) {
+    RunEmptyLine(engine);
+  } else if (first == '\\' || first == '[' || first == '@' || IsLeadByte(first)) {
+    RunTextLine(engine, ctx);
+  } else if (first == '$') {
+    RunStringAssignment(engine, ctx, c);
+  } else if (first == '%') {
+    RunIntAssignment(engine, ctx, c);
+  } else if (first == '/') {
+    RunChoiceLine(engine, ctx);
+  } else if (first == ':') {
+    RunLabelLine(engine.script, ctx.node->text);
+  } else if (first == '^') {
+    RunControlStatement(engine, ctx, c);
+  } else if (IsAsciiAlnum(first) || first == '_') {
+    RunKeywordStatement(engine, ctx, c);
+  }
+  // '!' lines and any other first byte have no effect.
+}
+
+ExecContext* ParentOf(ScriptState& state, const ExecContext& ctx) {
+  for (ExecContext* p = &state.top; p->next; p = p->next.get()) {
+    if (p->next.get() == &ctx) return p;
+  }
+  return nullptr;
+}
+
+// Carries out a pending clear-text task at once while skipping.
+void ClearTextNow(Engine& engine) {
+  TextHandover& t = engine.text;
+  if (MessageWindow* w = t.CurrentWindow()) w->CursorToOrigin();
+  t.effects.PopHead();
+  t.pending_log.clear();
+  for (ExecContext* c = &engine.script.top; c; c = c->next.get()) c->cursor = c->page_start = 0;
+  if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
+  t.full_redraw = true;
+}
+
+}  // namespace
+
+std::string BoundedField(std::string_view text, size_t max_bytes) {
+  return std::string(text.substr(0, CharBoundaryAtMost(text, max_bytes)));
+}
+
+std::string ReadMarkKey(const ScriptState& state) {
+  return state.file_name + "," + state.section_label + "," + state.marker;
+}
+
+ScriptNode& RecordReadMark(Engine& engine) {
+  InterpreterState& interp = engine.interp;
+  std::string key = ReadMarkKey(engine.script);
+  ScriptNode* node = interp.read_mark_cache;
+  if (!node || node->name != NodeName(key)) {
+    node = interp.read_marks.Find(key);
+    if (!node) node = &interp.read_marks.Append(key, kKindInt);
+    interp.read_mark_cache = node;
+  }
+  if (node->Int() < engine.script.top.line) node->SetInt(engine.script.top.line);
+  return *node;
+}
+
+ExecContext& DeepestContext(ScriptState& state) {
+  ExecContext* c = &state.top;
+  while (c->next) c = c->next.get();
+  return *c;
+}
+
+void EndMacroContexts(ScriptState& state) { state.top.next.reset(); }
+
+void HaltScript(Engine& engine) {
+  engine.flags.continue_flag = false;
+  engine.script_step = ScriptEnded;
+}
+
+bool ScriptHasEnded(const Engine& engine) {
+  auto* f = engine.script_step.target<void (*)(Engine&)>();
+  return f && *f == &ScriptEnded;
+}
+
+void EnterFile(Engine& engine, std::string_view file, std::string_view label) {
+  ScriptState& state = engine.script;
+  state.file_name = BoundedField(file, kPositionNameBytes);
+  state.section_label = BoundedField(label, kPositionNameBytes);
+  state.marker.clear();
+  LoadScript(engine, file, label);
+}
+
+void RunStatement(Engine& engine, ExecContext& ctx) {
+  ScriptState& state = engine.script;
+  engine.flags.continue_flag = true;
+  ScriptNode* next = ctx.node ? ctx.node->next : (ctx.top_level ? FindLine(state, ctx.line + 1) : nullptr);
+  ++ctx.line;
+  ctx.node = next;
+  ctx.cursor = 0;
+  if (engine.text.pending_log.empty()) ctx.page_start = ctx.cursor;
+  if (!next) {
+    if (ExecContext* parent = ParentOf(state, ctx)) {
+      parent->next.reset();  // a macro body without its closing line returns at its end
+      return;
+    }
+    ShowScriptMessage(engine, "スクリプトエラー",
+                      "スクリプトの終端を越えて実行しようとしました。\n        スクリプトの実行を終了します。", {});
+    HaltScript(engine);
+    return;
+  }
+  RecordReadMark(engine);
+  ExecuteLine(engine, ctx);
+}
+
+void StartMacro(Engine& engine, ExecContext& ctx, const ScriptNode& macro) {
+  if (!macro.children || macro.children->Empty()) return;
+  auto body = std::make_unique<ExecContext>();
+  body->top_level = false;
+  body->line = 1;
+  body->node = macro.children->Head();
+  ctx.next = std::move(body);
+  // The body's first line runs now, as part of the call.
+  ExecuteLine(engine, *ctx.next);
+}
+
+void ScriptStep(Engine& engine) {
+  TextHandover& t = engine.text;
+  SystemSettings& s = engine.settings;
+  InterpreterState& interp = engine.interp;
+  const uint64_t now = engine.Now();
+  const bool skipping = IsSkipping(t.display_mode);
+
+  if (t.wait_state == PND_TIMER) {
+    if (now - interp.timer_start >= interp.timer_duration || skipping) {
+      t.wait_state = PND_NONE;
+      interp.timer_start = interp.timer_duration = 0;
+    } else {
+      engine.script_phase_toggle = 0;
+    }
+  }
+
+  if (s[kSetAutoAdvance] == 1 && (t.wait_state == PND_PPROMPT || t.wait_state == PND_FPROMPT) &&
+      !(interp.hooks.voice_pending && interp.hooks.voice_pending(engine)) &&
+      (s[kSetAutoNoWait] == 1 || static_cast<uint32_t>(now) >= static_cast<uint32_t>(s[kSetAutoDeadline]))) {
+    s[kSetAutoDeadline] = 0;
+    if (!skipping && interp.hooks.advance_request) interp.hooks.advance_request(engine, 0);
+  }
+
+  int head = t.effects.HeadKind();
+  if (skipping && (head == TASK_CLEAR_TEXT || head == TASK_CLEAR_TEXT_QUIET)) {
+    ClearTextNow(engine);
+    engine.script_phase_toggle = 0;
+  }
+
+  if (t.wait_state == PND_NONE) {
+    engine.script_phase_toggle = 1;
+    RunStatement(engine, DeepestContext(engine.script));
+  }
+}
+
+void InitEngineData(Engine& engine) {
+  ScriptState& state = engine.script;
+  InterpreterState& interp = engine.interp;
+  state.lines.Clear();
+  state.line_index.clear();
+  state.section_labels.Clear();
+  state.local_labels.Clear();
+  state.macros.Clear();
+  interp.read_marks.Clear();
+  interp.read_mark_cache = nullptr;
+
+  engine.archives.OpenAll(engine.config.game_dir);
+  state.mode = 0;
+
+  engine.text = TextHandover{};
+  engine.text.text_buffer.reserve(kTextBufferBytes);
+  engine.text.pending_log.reserve(kTextBufferBytes);
+  ResetBacklogWindow(engine.text);
+  for (ScriptValue& slot : state.args) slot.Clear();
+
+  ResetVariables(state);
+  state.call_stack.Clear();
+  state.call_stack.Append("top", kKindInt);
+  state.top = ExecContext{};
+  InstallSystemCommands(state);
+
+  interp.title = interp.caption = engine.config.title_sjis;
+  interp.memo.clear();
+  if (state.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = false;
+
+  EnterFile(engine, "START", "START");
+  RecordReadMark(engine);
+  engine.script_step = SceneReset;
+}
+
+void SceneReset(Engine& engine) {
+  TextHandover& t = engine.text;
+  for (MessageWindow& w : t.windows) {
+    w.CursorToOrigin();
+    w.state = kWindowHiddenByScript;
+  }
+  t.display_mode = DISP_NORMAL;
+  t.wait_state = PND_NONE;
+  t.char_count = 0;
+  t.backlog_voice.clear();
+  engine.script_step = ScriptStep;
+  if (engine.script.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = true;
+}
+
+void TeardownEngineData(Engine& engine) {
+  InterpreterHooks& hooks = engine.interp.hooks;
+  if (hooks.stop_movie) hooks.stop_movie(engine);
+  if (hooks.release_sound) hooks.release_sound(engine);
+  if (hooks.save_read_marks) hooks.save_read_marks(engine);
+  if (hooks.save_system_file) hooks.save_system_file(engine);
+
+  engine.text = TextHandover{};
+  ScriptState& state = engine.script;
+  state.constants.Clear();
+  state.globals.Clear();
+  state.call_stack.Clear();
+  state.section_labels.Clear();
+  state.local_labels.Clear();
+  engine.interp.read_marks.Clear();
+  engine.interp.read_mark_cache = nullptr;
+  state.macros.Clear();
+  EndMacroContexts(state);
+  state.top.node = nullptr;
+  state.line_index.clear();
+  state.lines.Clear();
+  for (ScriptValue& slot : state.args) slot.Clear();
+  engine.script_step = ScriptEnded;
+  engine.flags.quit_requested = true;
+}
+
+}  // namespace tul

@@ -1,0 +1,55 @@
+// The interpreter: the per-frame script step, one statement at a time, text
+// and choice lines handed to the message window, keyword statements to their
+// commands, macro calls, read marks, and the engine's script-side start,
+// reset and teardown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/script_state.h"
+
+namespace tul {
+
+struct Engine;
+
+// The frame loop's script callback.
+void ScriptStep(Engine& engine);
+// Executes the next statement of a context.
+void RunStatement(Engine& engine, ExecContext& ctx);
+
+// Updates the read mark of the current position with the top-level line and
+// answers its cell (the highest line executed there).
+ScriptNode& RecordReadMark(Engine& engine);
+// "file,section,marker" of the current position.
+std::string ReadMarkKey(const ScriptState& state);
+
+// The innermost running context.
+ExecContext& DeepestContext(ScriptState& state);
+// Ends the running macros: the top level continues.
+void EndMacroContexts(ScriptState& state);
+// No statement runs until the script is restarted (back-to-title, loading a save).
+void HaltScript(Engine& engine);
+bool ScriptHasEnded(const Engine& engine);
+
+// Runs a macro body in a new context below `ctx`, starting with its first line.
+void StartMacro(Engine& engine, ExecContext& ctx, const ScriptNode& macro);
+
+// Loads a file at a section label as the current position (file name,
+// section, marker cleared); the next statement is the second line after the label.
+void EnterFile(Engine& engine, std::string_view file, std::string_view label);
+
+// The engine's script-side start: lists, archives, buffers, variables, the
+// first script "START"; installs the scene reset as the script callback.
+void InitEngineData(Engine& engine);
+// Callback run once after start-up and back-to-title: clears the scene state
+// and installs ScriptStep in its own place.
+void SceneReset(Engine& engine);
+// The script-side part of the engine's exit, in its fixed order.
+void TeardownEngineData(Engine& engine);
+
+// Bounded copy of a name field (whole double-byte characters only).
+std::string BoundedField(std::string_view text, size_t max_bytes);
+
+}  // namespace tul

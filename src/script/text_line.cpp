@@ -1,0 +1,286 @@
+#include "script/text_line.h"
+
+#include <cctype>
+
+#include "script/interpreter.h"
+#include "script/lexer.h"
+#include "script/messages.h"
+#include "script/variables.h"
+#include "shell/engine.h"
+
+namespace tul {
+namespace {
+
+constexpr size_t kTextMax = kTextBufferBytes - 1;  // room for the terminator
+
+// Bytes of a '\c' parameter or a '\s' variable name: up to the next
+// double-byte character, escape, name label or the end of the line.
+size_t EscapeOperandLength(std::string_view s, size_t from) {
+  size_t i = from;
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (IsLeadByte(b) || b == '\\' || b == '@' || b == '[') break;
+    ++i;
+  }
+  return i - from;
+}
+
+// Appends whole characters while the text buffer has room.
+void AppendBounded(std::string& out, std::string_view piece, size_t limit = kTextMax) {
+  if (out.size() >= limit) return;
+  size_t room = limit - out.size();
+  out.append(piece.substr(0, piece.size() > room ? CharBoundaryAtMost(piece, room) : piece.size()));
+}
+
+std::string_view VariableText(Engine& engine, ExecContext& ctx, std::string_view name) {
+  ScriptNode* var = FindScoped(engine.script, ctx, name);
+  return var && var->kind == kKindString ? std::string_view(var->text) : std::string_view();
+}
+
+void ReportNoWindowForName(Engine& engine) {
+  ShowScriptMessage(engine, kCapDebug, "名前ラベルを表示するカレントウィンドウが設定されていません。", {});
+}
+
+// Shows the current window when a name or a choice needs it.
+void OpenWindow(TextHandover& t, MessageWindow& w) {
+  if (w.state == kWindowShown) return;
+  if (w.state == kWindowHiddenByScript) t.full_redraw = true;
+  w.state = kWindowShown;
+  t.window_redraw_requested = true;
+}
+
+class TextLineBuilder {
+ public:
+  TextLineBuilder(Engine& engine, ExecContext& ctx) : engine_(engine), ctx_(ctx), t_(engine.text) {}
+
+  // Copies the line into the text buffer; answers whether it ended at a \f or \i code.
+  bool Build(std::string_view line) {
+    std::string& out = t_.text_buffer;
+    out.clear();
+    w_ = t_.CurrentWindow();
+    size_t i = 0;
+    while (i < line.size() && out.size() < kTextMax) {
+      unsigned char b = static_cast<unsigned char>(line[i]);
+      if (IsLeadByte(b) && i + 1 < line.size()) {
+        AppendBounded(out, line.substr(i, 2));
+        ++count_;
+        i += 2;
+      } else if (b == '\\' || b == '@') {
+        if (!Escape(line, i)) return ended_by_code_;
+      } else if (b == '[') {
+        i = NameLabel(line, i);
+      } else {
+        out.push_back(static_cast<char>(b));
+        ++i;
+      }
+    }
+    return false;
+  }
+
+  int count() const { return count_; }
+
+ private:
+  // False when the escape ends the text.
+  bool Escape(std::string_view line, size_t& i) {
+    std::string& out = t_.text_buffer;
+    char letter = i + 1 < line.size() ? line[i + 1] : '\0';
+    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    if (lower == 'c') {
+      size_t n = EscapeOperandLength(line, i + 2);
+      AppendBounded(out, line.substr(i, 2 + n));
+      i += 2 + n;
+    } else if (lower == 'f' || lower == 'i') {
+      AppendBounded(out, line.substr(i, 2));
+      ended_by_code_ = true;
+      return false;
+    } else if (lower == 'n') {
+      AppendBounded(out, line.substr(i, 2));
+      if (w_) {
+        ++w_->line;
+        w_->column = 0;
+      }
+      i += 2;
+    } else if (letter >= '0' && letter <= '9') {
+      AppendBounded(out, line.substr(i, 2));
+      ++count_;
+      i += 2;
+    } else if (lower == 's') {
+      size_t n = EscapeOperandLength(line, i + 2);
+      AppendBounded(out, VariableText(engine_, ctx_, line.substr(i + 2, n)));
+      i += 2 + n;
+    } else {
+      return false;  // an unknown code ends the text and is dropped
+    }
+    return true;
+  }
+
+  // Copies "[name]" and takes the name as the speaker; answers the index after it.
+  size_t NameLabel(std::string_view line, size_t i) {
+    std::string& out = t_.text_buffer;
+    if (!w_) {
+      ReportNoWindowForName(engine_);
+    } else {
+      OpenWindow(t_, *w_);
+    }
+    t_.speaker_name.clear();
+    AppendBounded(out, "[");
+    ++i;
+    while (i < line.size() && line[i] != ']') {
+      unsigned char b = static_cast<unsigned char>(line[i]);
+      if (b == '\\' && i + 1 < line.size()) {
+        size_t n = EscapeOperandLength(line, i + 2);
+        if (n > 0 && line[i + 2 + n - 1] == ']') --n;
+        std::string_view text = VariableText(engine_, ctx_, line.substr(i + 2, n));
+        AppendBounded(out, text);
+        AppendBounded(t_.speaker_name, text, kSpeakerNameBytes);
+        i += 2 + n;
+        continue;
+      }
+      size_t len = IsLeadByte(b) && i + 1 < line.size() ? 2 : 1;
+      AppendBounded(out, line.substr(i, len));
+      AppendBounded(t_.speaker_name, line.substr(i, len), kSpeakerNameBytes);
+      i += len;
+    }
+    if (i < line.size()) {
+      AppendBounded(out, "]");
+      ++i;
+    }
+    if (w_) {
+      w_->line = 1;
+      w_->column = 0;
+      w_->cursor_x = w_->origin_x;
+      w_->cursor_y = static_cast<int16_t>(w_->cursor_y + t_.font.size + w_->line_spacing);
+    }
+    return i;
+  }
+
+  Engine& engine_;
+  ExecContext& ctx_;
+  TextHandover& t_;
+  MessageWindow* w_ = nullptr;
+  int count_ = 0;
+  bool ended_by_code_ = false;
+};
+
+bool NextLineIsEmpty(const ExecContext& ctx) { return ctx.node && ctx.node->next && ctx.node->next->text.empty(); }
+
+}  // namespace
+
+void NewTextLine(MessageWindow& w, const FontMetrics& font) {
+  w.cursor_x = w.origin_x;
+  w.column = 0;
+  ++w.line;
+  w.cursor_y = static_cast<int16_t>(w.cursor_y + font.size + w.line_spacing);
+  if (w.line >= w.lines_per_page) {
+    w.line = 0;
+    w.cursor_y = w.origin_y;
+  }
+}
+
+void RunTextLine(Engine& engine, ExecContext& ctx) {
+  TextHandover& t = engine.text;
+  engine.flags.continue_flag = false;
+  t.char_count = 0;
+  TextLineBuilder builder(engine, ctx);
+  bool ended_by_code = builder.Build(ctx.node->text);
+  // A page ends where the script leaves an empty line (one code is enough).
+  if (engine.script.mode != 2 && NextLineIsEmpty(ctx) && !ended_by_code) AppendBounded(t.text_buffer, "\\f");
+
+  if (engine.interp.hooks.add_backlog_entry) engine.interp.hooks.add_backlog_entry(engine, t.text_buffer);
+  RecordReadMark(engine);
+  MessageWindow* w = t.CurrentWindow();
+  if (!w) ShowScriptMessage(engine, kCapDebug, "テキストを表示するカレントウィンドウが設定されていません。", {});
+  if (w && !t.window_redraw_requested) {
+    w->column = 0;
+    w->line = 0;
+  }
+  t.text_window = t.current_window;
+  t.char_count = builder.count();
+  t.effects.ResetTo(EffectTask{TASK_TEXT});
+  t.wait_state = PND_TEXT;
+  engine.settings[kSetAutoDeadline] =
+      static_cast<int>(static_cast<uint32_t>(AutoAdvanceDeadline(engine.settings, engine.Now(), t.char_count)));
+  if (engine.script.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = false;
+}
+
+void RunChoiceLine(Engine& engine, ExecContext& ctx) {
+  TextHandover& t = engine.text;
+  engine.flags.continue_flag = false;
+  MessageWindow* w = t.CurrentWindow();
+  if (!w) {
+    ReportNoWindowForName(engine);
+  } else {
+    OpenWindow(t, *w);
+  }
+  const int cpl = w ? w->chars_per_line : 0;
+  const int width = w ? (t.font.char_width + w->char_spacing) * cpl : 0;
+  const int height = t.font.size + (w ? w->line_spacing : 0);
+  for (int i = 0; i < kChoiceSlots; ++i) {
+    ChoiceSlot& s = t.choices[static_cast<size_t>(i)];
+    s = ChoiceSlot{};
+    s.x = static_cast<int16_t>((w ? w->cursor_x : 0) + width * (i / kChoiceSlots));
+    s.y = static_cast<int16_t>((w ? w->cursor_y : 0) + height * (i % kChoiceSlots));
+    s.width = static_cast<int16_t>(width);
+    s.height = static_cast<int16_t>(height);
+  }
+
+  std::string_view line = ctx.node->text;
+  const size_t line_bytes = cpl > 0 ? static_cast<size_t>(cpl) * 2 : 0;
+  t.choice_count = 0;
+  bool dropped = false;
+  size_t i = line.empty() || line[0] != '/' ? 0 : 1;
+  while (i < line.size()) {
+    if (line[i] == '/') {
+      if (i + 1 < line.size() && line[i + 1] == '/') {
+        t.wait_state = PND_SLCT;
+        break;
+      }
+      ++i;
+      continue;
+    }
+    // One item, up to the next '/'.
+    int slot = t.choice_count;
+    if (slot >= kChoiceSlots) dropped = true;
+    ++t.choice_count;
+    while (i < line.size() && line[i] != '/') {
+      unsigned char b = static_cast<unsigned char>(line[i]);
+      if (!IsLeadByte(b) || i + 1 >= line.size()) {
+        ++i;  // single-byte characters are outside the choice syntax
+        continue;
+      }
+      if (slot < kChoiceSlots) {
+        ChoiceSlot& s = t.choices[static_cast<size_t>(slot)];
+        if (line_bytes > 0 && !s.text.empty() && s.text.size() % line_bytes == 0) {
+          s.height = static_cast<int16_t>(s.height + height);
+          for (int later = slot + 1; later < kChoiceSlots; ++later) {
+            ChoiceSlot& l = t.choices[static_cast<size_t>(later)];
+            l.y = static_cast<int16_t>(l.y + height);
+          }
+        }
+        if (s.text.size() + 2 <= kChoiceTextBytes) s.text.append(line.substr(i, 2));
+      }
+      i += 2;
+    }
+  }
+  if (dropped) {
+    t.choice_count = kChoiceSlots;
+    ShowScriptMessage(engine, kCapDebug, "選択肢が多すぎます。%s 個目以降の選択肢は捨てられます。",
+                      {std::to_string(kChoiceSlots + 1)});
+  }
+
+  RecordReadMark(engine);
+  t.choice_selected = -1;
+  if (engine.interp.hooks.show_choices) engine.interp.hooks.show_choices(engine);
+  PointAtFirstChoice(engine);
+  if (t.display_mode == DISP_SKIP) t.display_mode = DISP_NORMAL;
+}
+
+void PointAtFirstChoice(Engine& engine) {
+  TextHandover& t = engine.text;
+  MessageWindow* w = t.CurrentWindow();
+  if (!w || t.choice_count == 0) return;
+  const ChoiceSlot& first = t.choices[0];
+  engine.host.WarpCursor({w->x + first.x + 4, w->y + first.y + first.height - 5});
+}
+
+}  // namespace tul

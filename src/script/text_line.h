@@ -1,0 +1,23 @@
+// Text lines and choice lines: prepared for the message window and the choice
+// display and handed over through the text buffer, the effect queue, the
+// choice slots and the wait state.
+#pragma once
+
+#include "scene/text_handover.h"
+#include "script/script_state.h"
+
+namespace tul {
+
+struct Engine;
+
+void RunTextLine(Engine& engine, ExecContext& ctx);
+void RunChoiceLine(Engine& engine, ExecContext& ctx);
+
+// Moves a window's text position to the start of the next line, back to the
+// top of the page after its last line.
+void NewTextLine(MessageWindow& w, const FontMetrics& font);
+
+// Puts the mouse pointer on the first choice.
+void PointAtFirstChoice(Engine& engine);
+
+}  // namespace tul

@@ -1,0 +1,150 @@
+// Control flow played headless: blocks, switches, loops, calls and returns.
+#include <gtest/gtest.h>
+
+#include "scenario/scenario_support.h"
+#include "script/interpreter.h"
+
+namespace tul::test {
+namespace {
+
+// START runs from the second line after its label; every script here puts a
+// spare line there.
+std::string Game(const std::string& body) {
+  return "::START\nnop\nvar %r,%n,%i,%j\n" + body + "\n^ret\n::END\n";
+}
+
+struct FlowCase {
+  const char* name;
+  std::string body;
+  int expected_r;
+};
+
+class ControlFlowScenario : public testing::TestWithParam<FlowCase> {};
+
+TEST_P(ControlFlowScenario, ComputesTheExpectedResult) {
+  ScenarioGame game(Scripts{{"START", Game(GetParam().body)}});
+  game.Start();
+  game.RunUntilBlocked();
+  EXPECT_EQ(game.Int("r"), GetParam().expected_r);
+  // The closing ^ret has no call: it ends the script with its message and nothing else is shown.
+  ASSERT_EQ(game.Messages().size(), 1u) << game.Messages()[0];
+  EXPECT_NE(game.Messages()[0].find("^ret"), std::string::npos);
+  EXPECT_TRUE(game.Ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ControlFlowScenario,
+    testing::Values(
+        FlowCase{"IfTrue", "%n=1\n^if(%n==1)\n%r=10\n^else\n%r=20\n^endi\n%r+=1", 11},
+        FlowCase{"IfFalseElse", "^if(%n==1)\n%r=10\n^else\n%r=20\n^endi\n%r+=1", 21},
+        FlowCase{"IfFalseNoElse", "^if(%n==1)\n%r=10\n^endi\n%r+=1", 1},
+        // A nested ^if ... ^else ... ^endi inside a false branch is passed over as a whole.
+        FlowCase{"NestedInFalseBranch",
+                 "^if(%n==1)\n^if(%n==0)\n%r=1\n^else\n%r=2\n^endi\n%r=3\n^else\n%r=40\n^endi", 40},
+        FlowCase{"ElifTrueThenElseSkipped",
+                 "%n=2\n^if(%n==1)\n%r=1\n^elif(%n==2)\n%r=2\n^elif(%n==2)\n%r=3\n^else\n%r=4\n^endi\n%r+=100", 102},
+        FlowCase{"AllFalseReachesElse", "%n=5\n^if(%n==1)\n%r=1\n^elif(%n==2)\n%r=2\n^else\n%r=3\n^endi", 3},
+        FlowCase{"IntSwitchNoFallThrough",
+                 "%n=2\n^sw(%n)\n^case(1)\n%r=1\n^case(2)\n%r=2\n^case(3)\n%r=3\n^df\n%r=9\n^ends\n%r+=10", 12},
+        FlowCase{"IntSwitchDefault", "%n=7\n^sw(%n)\n^case(1)\n%r=1\n^df\n%r=9\n^ends", 9},
+        FlowCase{"IntSwitchNoMatchNoDefault", "%n=7\n^sw(%n)\n^case(1)\n%r=1\n^ends\n%r+=5", 5},
+        // A nested switch in an earlier case does not stop the outer scan.
+        FlowCase{"NestedSwitchPassedOver",
+                 "%n=3\n%i=1\n^sw(%n)\n^case(1)\n^sw(%i)\n^case(1)\n%r=50\n^ends\n^case(3)\n%r=3\n^ends", 3},
+        FlowCase{"NestedSwitchTaken",
+                 "%n=1\n%i=2\n^sw(%n)\n^case(1)\n^sw(%i)\n^case(1)\n%r=1\n^case(2)\n%r=2\n^ends\n%r+=10\n^case(3)\n%r=3\n^ends", 12},
+        FlowCase{"WhileCounts", "^wh(%i<5)\n%i+=1\n%r+=2\n^endw", 10},
+        FlowCase{"WhileFalseOnEntry", "%i=9\n^wh(%i<5)\n%r=1\n^endw\n%r+=7", 7},
+        // The inner loop is false on entry: execution goes on after its own ^endw.
+        FlowCase{"NestedWhileFalseOnEntry",
+                 "^wh(%i<3)\n%i+=1\n%j=9\n^wh(%j<3)\n%r=100\n^endw\n%r+=1\n^endw", 3},
+        FlowCase{"BreakLeavesInnerLoopOnly",
+                 "^wh(%i<3)\n%i+=1\n%j=0\n^wh(%j<10)\n%j+=1\n^if(%j==2)\n^brk\n^endi\n%r+=1\n^endw\n%r+=100\n^endw", 303},
+        FlowCase{"ContinueSkipsRest",
+                 "^wh(%i<6)\n%i+=1\n^if(%i==3)\n^cont\n^endi\n%r+=1\n^endw", 5},
+        FlowCase{"ContinueOnLastRoundLeaves", "^wh(%i<2)\n%i+=1\n^cont\n%r=99\n^endw\n%r+=4", 4},
+        FlowCase{"JsbReturnsAfterCall", "^jsb(sub)\n%r+=1\n^jsb(sub)\n%r+=1\n^jp(done)\n:sub\n%r+=10\n^ret\n:done", 22},
+        FlowCase{"JpToLocalLabel", "^jp(skip)\n%r=1\n:skip\n%r+=2", 2}),
+    [](const testing::TestParamInfo<FlowCase>& p) { return p.param.name; });
+
+TEST(ControlFlowScenarioTest, StringSwitchTakesTheMatchingCase) {
+  ScenarioGame game(Scripts{{"START", "::START\nnop\nvar %r,$s\n$s=\"b\"\n^sw($s)\n^case(\"a\")\n%r=1\n^case(\"b\")\n%r=2\n"
+                                "^case(\"c\")\n%r=3\n^ends\n^ret\n::END\n"}});
+  game.Start();
+  game.RunUntilBlocked();
+  EXPECT_EQ(game.Int("r"), 2);
+}
+
+TEST(ControlFlowScenarioTest, GsbIntoAnotherFileAndBack) {
+  ScenarioGame game(Scripts{{"START", "::START\nnop\nvar %r\n^gsb(SUB.WORK)\n%r+=1\n^gsb(SUB)\n%r+=1\n^ret\n::END\n"},
+                     {"SUB", "::START\n%r+=100\n^ret\n::WORK\n%r+=10\n^jsb(inner)\n^ret\n:inner\n%r+=1000\n^ret\n::END\n"}});
+  game.Start();
+  game.RunUntilBlocked();
+  // WORK: +10 +1000, back +1; START of SUB: +100, back +1.
+  EXPECT_EQ(game.Int("r"), 1112);
+  EXPECT_EQ(game.engine().script.file_name, "START");
+  EXPECT_EQ(game.Messages().size(), 1u);  // only the final ^ret without a call
+}
+
+TEST(ControlFlowScenarioTest, GoCutsTheCallStack) {
+  ScenarioGame game(Scripts{{"START", "::START\nnop\nvar %r\n^jsb(a)\n%r=5\n^ret\n:a\n^wh(%r<1)\n^go(.NEXT)\n^endw\n"
+                                "::NEXT\n%r=7\n^ret\n%r=8\n::END\n"}});
+  game.Start();
+  game.RunUntilBlocked();
+  EXPECT_EQ(game.Int("r"), 7);
+  ASSERT_EQ(game.Messages().size(), 1u);
+  EXPECT_EQ(game.Messages()[0],
+            "デバッグ|^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。");
+  EXPECT_EQ(game.engine().script.call_stack.Size(), 1u);
+  // Nothing runs after the message until a restart.
+  for (int i = 0; i < 10; ++i) game.RunFrame();
+  EXPECT_EQ(game.Int("r"), 7);
+}
+
+TEST(ControlFlowScenarioTest, JsbAndRetMarkers) {
+  ScenarioGame game(Scripts{{"START", "::START\nnop\n^jsb(sub)\npause\n^ret\n:sub\n^if(%dbg==0)\n^endi\n^ret\n::END\n"}});
+  game.Start();
+  game.RunUntilBlocked();
+  ScriptState& s = game.engine().script;
+  // Back after the ^jsb with the marker cleared; the pause holds the script there.
+  EXPECT_EQ(s.marker, "");
+  EXPECT_EQ(s.top.line, 4);
+  EXPECT_EQ(s.call_stack.Size(), 1u);
+}
+
+struct BadCase {
+  const char* name;
+  std::string body;
+  const char* message;
+};
+
+class ControlFlowBadInput : public testing::TestWithParam<BadCase> {};
+
+// Malformed statements show their message and are ignored; the script goes on.
+TEST_P(ControlFlowBadInput, ReportsAndContinues) {
+  ScenarioGame game(Scripts{{"START", Game(GetParam().body + "\n%r=1")}});
+  game.Start();
+  game.RunUntilBlocked();
+  EXPECT_EQ(game.Int("r"), 1);
+  std::vector<std::string> m = game.Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0], GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ControlFlowBadInput,
+    testing::Values(
+        BadCase{"GoTargetMalformed", "^go(FILE,X)", "スクリプトエラー|^go のジャンプ先指定が間違っています。"},
+        BadCase{"GsbTargetMalformed", "^gsb(A+B)", "スクリプトエラー|^gsb のジャンプ先指定が間違っています。"},
+        BadCase{"JpMissingLabel", "^jp(nowhere)", "スクリプトエラー|「 nowhere 」ラベルは存在しません。"},
+        BadCase{"JsbMissingLabel", "^jsb(nowhere)", "スクリプトエラー|「 nowhere 」ラベルは存在しません。"},
+        BadCase{"GoMissingSection", "^go(.NOWHERE)", "スクリプトエラー|「 NOWHERE 」ラベルは存在しません。"},
+        BadCase{"EndwWithoutLoop", "^endw", "スクリプトエラー|^wh のない ^endw が発行されました。"},
+        BadCase{"BrkWithoutLoop", "^brk", "スクリプトエラー|^wh のない ^brk が発行されました。"},
+        BadCase{"ContWithoutLoop", "^cont", "スクリプトエラー|^wh のない ^cont が発行されました。"},
+        BadCase{"IfWithoutEndi", "^if(%r==1)\n%r=5", "スクリプトエラー|^if に対応する ^endi が見つかりません。"},
+        BadCase{"WhWithoutEndw", "%i=5\n^wh(%i<1)", "スクリプトエラー|^wh に対応する ^endw が見つかりません。"}),
+    [](const testing::TestParamInfo<BadCase>& p) { return p.param.name; });
+
+}  // namespace
+}  // namespace tul::test

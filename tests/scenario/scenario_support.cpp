@@ -1,0 +1,82 @@
+#include "scenario/scenario_support.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/text_codec.h"
+#include "script/interpreter.h"
+#include "script/variables.h"
+
+namespace tul::test {
+
+std::string ScriptBytes(const std::string& utf8) {
+  std::string crlf;
+  for (char ch : utf8) {
+    if (ch == '\n') crlf += '\r';
+    crlf += ch;
+  }
+  return platform::Utf8ToCp932(crlf);
+}
+
+ScenarioGame::ScenarioGame(const std::map<std::string, std::string>& scripts) {
+  for (const auto& [name, text] : scripts) WriteFile(dir_.path() / "txt" / (name + ".TXT"), ScriptBytes(text));
+  host_.SetLog(nullptr);
+  engine_ = std::make_unique<Engine>(host_, EngineConfig{dir_.path(), dir_.path() / "save"});
+}
+
+void ScenarioGame::Start() { InitEngineData(*engine_); }
+
+bool ScenarioGame::RunFrame() {
+  Engine& e = *engine_;
+  bool ran = false;
+  if (e.script_phase_toggle != 1) {
+    e.script_phase_toggle = 1;
+  } else {
+    e.script_phase_toggle = 0;
+    ran = true;
+    do {
+      e.flags.continue_flag = false;
+      e.flags.in_script_step = true;
+      if (e.script_step) e.script_step(e);
+      e.flags.in_script_step = false;
+      if (e.flags.return_to_title) {
+        e.flags.return_to_title = false;
+        e.flags.continue_flag = false;
+      }
+    } while (e.flags.continue_flag);
+  }
+  host_.SleepMs(1);
+  return ran;
+}
+
+int ScenarioGame::RunUntilBlocked(int limit) {
+  int frames = 0;
+  while (frames < limit && !Ended()) {
+    uint32_t w = engine_->text.wait_state;
+    if (w != PND_NONE && w != PND_TIMER && w != PND_MOVIE) break;
+    RunFrame();
+    ++frames;
+  }
+  return frames;
+}
+
+std::vector<std::string> ScenarioGame::Messages() const {
+  std::vector<std::string> out;
+  for (const auto& box : host_.MessageBoxes()) out.push_back(box.caption_utf8 + "|" + box.text_utf8);
+  return out;
+}
+
+int32_t ScenarioGame::Int(const std::string& name) {
+  ScriptNode* node = FindGlobal(engine_->script, platform::Utf8ToCp932(name));
+  EXPECT_NE(node, nullptr) << name;
+  return node ? node->Int() : 0;
+}
+
+std::string ScenarioGame::Text(const std::string& name) {
+  ScriptNode* node = FindGlobal(engine_->script, platform::Utf8ToCp932(name));
+  EXPECT_NE(node, nullptr) << name;
+  return node ? platform::Cp932ToUtf8(node->text) : std::string();
+}
+
+bool ScenarioGame::Ended() const { return ScriptHasEnded(*engine_); }
+
+}  // namespace tul::test
