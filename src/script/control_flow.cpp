@@ -188,18 +188,18 @@ void RunGoOrGsb(Engine& engine, ExecContext& ctx, Cursor& c, int word) {
   std::optional<SectionTarget> t = ReadSectionTarget(engine, ctx, c, word);
   if (!t) return;
   ScriptState& state = engine.script;
-  ExecContext& top = FileContext(state);
-  if (!t->file.empty() || state.section_labels.Find(t->label)) {
-    if (word == kCwGsb) {
-      NodeList& frame = state.call_stack.Append("gsb", kKindList).MakeList();
-      frame.Append("gsb", kKindString).SetText(state.file_name);
-      frame.Append("gsb", kKindString).SetText(state.section_label);
-      frame.Append("gsb", kKindInt).SetInt(top.line);
-      frame.Append("gsb", kKindString).SetText(state.marker);
-    }
-  }
+  const int32_t line = FileContext(state).line;
+  const std::string file = state.file_name, label = state.section_label, marker = state.marker;
   if (!EnterSection(engine, *t)) return;
-  if (word == kCwGo) CutCallStackToTop(state);
+  if (word == kCwGo) {
+    CutCallStackToTop(state);
+    return;
+  }
+  NodeList& frame = state.call_stack.Append("gsb", kKindList).MakeList();
+  frame.Append("gsb", kKindString).SetText(file);
+  frame.Append("gsb", kKindString).SetText(label);
+  frame.Append("gsb", kKindInt).SetInt(line);
+  frame.Append("gsb", kKindString).SetText(marker);
 }
 
 // The call frame nearest to the tail, or null.

@@ -48,6 +48,11 @@ bool ScenarioGame::RunFrame() {
   return ran;
 }
 
+void ScenarioGame::RunPhase() {
+  while (!RunFrame()) {
+  }
+}
+
 int ScenarioGame::RunUntilBlocked(int limit) {
   int frames = 0;
   while (frames < limit && !Ended()) {

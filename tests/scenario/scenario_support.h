@@ -28,6 +28,8 @@ class ScenarioGame {
   void Start();
   // One pass of the frame loop's script side; answers whether the script phase ran.
   bool RunFrame();
+  // Frames up to and including the next one that runs the script phase.
+  void RunPhase();
   // Frames until the script waits on something other than a timer or ended, at most `limit`.
   int RunUntilBlocked(int limit = 10000);
 
