@@ -150,7 +150,7 @@ void CAntiFont::Rasterise(uint32_t key, uint8_t* cell) {
   } else {
     DrawTextGlyph(key);
   }
-  Reduce(cell);
+  ReduceCanvas(canvas_.data(), kCanvasSize, glyph_height_, cell_width_, cell);
 }
 
 // The mask stretched (nearest neighbour) to the 4x cell: a half-bright copy
@@ -193,18 +193,16 @@ void CAntiFont::DrawTextGlyph(uint32_t key) {
   raster_.Stamp(canvas, 2, 2 - e - d, 0xFF);
 }
 
-// Each cell byte averages a 4 x 4 canvas block. Towards the right edge of the
-// cell only the block columns left of the cell width count.
-void CAntiFont::Reduce(uint8_t* cell) const {
-  const int row_bytes = RowBytes();
-  for (int r = 0; r < glyph_height_; ++r) {
-    const uint8_t* block = canvas_.data() + static_cast<ptrdiff_t>(4 * r) * kCanvasSize;
+void ReduceCanvas(const uint8_t* canvas, int stride, int glyph_height, int cell_width, uint8_t* cell) {
+  const int row_bytes = (cell_width + 7) & ~7;
+  for (int r = 0; r < glyph_height; ++r) {
+    const uint8_t* block = canvas + static_cast<ptrdiff_t>(4 * r) * stride;
     uint8_t* out = cell + static_cast<ptrdiff_t>(r) * row_bytes;
     for (int i = 1; i <= row_bytes; ++i) {
-      int columns = i + 3 > cell_width_ ? std::clamp(cell_width_ - (i - 1), 0, 4) : 4;
+      int columns = i + 3 > cell_width ? std::clamp(cell_width - (i - 1), 0, 4) : 4;
       int sum = 0;
       for (int j = 0; j < columns; ++j)
-        for (int k = 0; k < 4; ++k) sum += block[k * kCanvasSize + 4 * (i - 1) + j];
+        for (int k = 0; k < 4; ++k) sum += block[k * stride + 4 * (i - 1) + j];
       out[i - 1] = columns ? static_cast<uint8_t>(sum / (4 * columns)) : 0;
     }
   }

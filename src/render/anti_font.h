@@ -48,6 +48,14 @@ constexpr uint32_t kPictureGlyphKey = 0x40 * 256;
 // text ends inside a double-byte character or at pos).
 uint32_t CharacterKey(std::string_view text, size_t pos, int& length);
 
+// Reduces a 4x canvas to a coverage cell of glyph-height rows of
+// ((cell width + 7) & ~7) bytes: each byte averages a 4 x 4 block. Towards the
+// right edge only the block columns j with i - 1 + j below the cell width count
+// (i the 1-based cell column), so the last three columns average fewer canvas
+// columns and the columns from the cell width on are 0. Reads canvas columns
+// below 4 x cell width and rows below 4 x glyph height.
+void ReduceCanvas(const uint8_t* canvas, int stride, int glyph_height, int cell_width, uint8_t* cell);
+
 class CAntiFont {
  public:
   static constexpr int kCanvasSize = 256;
@@ -104,7 +112,6 @@ class CAntiFont {
   void Rasterise(uint32_t key, uint8_t* cell);
   void DrawPictureGlyph(uint32_t key);
   void DrawTextGlyph(uint32_t key);
-  void Reduce(uint8_t* cell) const;
   void Blend(const uint8_t* cell, CBuffer& target, int x, int y, uint32_t colour) const;
   void BlendPaired(const uint8_t* cell, CBuffer& target, int x, int y, uint32_t colour) const;
 
