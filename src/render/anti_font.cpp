@@ -94,6 +94,8 @@ void CAntiFont::SetFont(const FontDesc& desc) {
                          platform::MsgButtons::kOk, platform::MsgIcon::kWarning);
     height = kMaxHeight;
   }
+  given_ = desc;
+  given_.height = desc.height < 0 ? -height : height;
   desc_ = desc;
   desc_.height = -4 * height;
   folded_face_ = platform::FoldFaceName(desc.face);

@@ -87,6 +87,9 @@ class CAntiFont {
   // How many fonts were made so far (a repeated SetFont makes none).
   int FontsMade() const { return fonts_made_; }
   const platform::FontFile& CurrentFile() const { return file_; }
+  // The description in effect (as last given, the height limited); null
+  // before the first SetFont.
+  const FontDesc* Current() const { return has_font_ ? &given_ : nullptr; }
 
   platform::FontLookup& Fonts() { return fonts_; }
 
@@ -120,6 +123,7 @@ class CAntiFont {
   platform::GlyphRaster raster_;
   platform::FontFile file_;
   std::vector<uint8_t> canvas_;  // kCanvasSize squared, one coverage byte per pixel
+  FontDesc given_;               // as the caller gave it
   FontDesc desc_;                // height stored as -4 x the glyph height
   std::string folded_face_;
   bool has_font_ = false;
