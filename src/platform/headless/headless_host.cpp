@@ -174,6 +174,7 @@ void HeadlessHost::WarpCursor(Point p) {
 }
 
 bool HeadlessHost::CreateWindow(std::string_view title_sjis) {
+  if (window_fails_) return false;
   SetTitle(title_sjis);
   return true;
 }

@@ -68,6 +68,8 @@ class HeadlessHost : public Host {
   void SetLog(std::FILE* out) { log_ = out; }
   // Answer given to the next yes/no or OK/Cancel box (yes/OK by default).
   void SetNextAnswer(MsgAnswer answer) { next_answer_ = answer; }
+  // Makes CreateWindow fail, to exercise the start-up failure path.
+  void SetWindowFails(bool fails) { window_fails_ = fails; }
 
   struct LoggedBox {
     std::string caption_utf8, text_utf8;
@@ -98,6 +100,7 @@ class HeadlessHost : public Host {
   Point cursor_;
   bool active_ = true;
   bool text_input_ = false;
+  bool window_fails_ = false;
   ScreenMode mode_ = ScreenMode::kWindowed;
   std::string title_utf8_;
   std::FILE* log_ = stdout;
