@@ -127,7 +127,7 @@ TEST_F(ShellFixture, InputScanOrderAndActionOnRelease) {
 
   // Page Down alone acts once, on release; frames keep running while it is held.
   host.SetKey(platform::kKeyLeft, false);
-  host.AddEvents({{host.NowMs() + 200, platform::InputEvent::kKeyUp, platform::kKeyPageDown}});
+  host.AddEvents({{host.NowMs() + 200, platform::InputEvent::kKeyRelease, platform::kKeyPageDown}});
   DispatchInput(e);
   EXPECT_EQ(keys, std::vector<int>{512});
   EXPECT_GE(host.NowMs(), 200u);
@@ -136,7 +136,7 @@ TEST_F(ShellFixture, InputScanOrderAndActionOnRelease) {
   // Up comes before Page Up in the table.
   host.SetKey(platform::kKeyPageUp, true);
   host.SetKey(platform::kKeyKp8, true);
-  host.AddEvents({{host.NowMs() + 10, platform::InputEvent::kKeyUp, platform::kKeyKp8}});
+  host.AddEvents({{host.NowMs() + 10, platform::InputEvent::kKeyRelease, platform::kKeyKp8}});
   DispatchInput(e);
   EXPECT_EQ(keys, (std::vector<int>{512, 4}));
 }
@@ -150,8 +150,8 @@ TEST_F(ShellFixture, HeldCtrlSkipsEveryFrameAndEndsOnRelease) {
   e.input.skip_released = [&](Engine&) { ++released; };
   host.SetKey(platform::kKeyLCtrl, true);
   host.SetKey(platform::kKeyHome, true);  // seen by the skip dispatch while Ctrl is held
-  host.AddEvents({{host.NowMs() + 5, platform::InputEvent::kKeyUp, platform::kKeyHome},
-                  {host.NowMs() + 50, platform::InputEvent::kKeyUp, platform::kKeyLCtrl}});
+  host.AddEvents({{host.NowMs() + 5, platform::InputEvent::kKeyRelease, platform::kKeyHome},
+                  {host.NowMs() + 50, platform::InputEvent::kKeyRelease, platform::kKeyLCtrl}});
   DispatchInput(e);
   ASSERT_GE(keys.size(), 2u);
   EXPECT_EQ(keys[0], 128);

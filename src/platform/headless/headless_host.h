@@ -19,9 +19,9 @@ namespace tul::platform {
 // One line of an input script: "MS key down|up NAME", "MS mouse move X Y",
 // "MS mouse down|up left|right", "MS wheel DELTA", "MS text UTF8", "MS quit".
 struct InputEvent {
-  enum Kind { kKeyDown, kKeyUp, kMouseMove, kMouseDown, kMouseUp, kWheel, kText, kQuit };
+  enum Kind { kKeyPress, kKeyRelease, kMouseMove, kMouseDown, kMouseUp, kWheel, kText, kQuit };
   uint64_t at_ms = 0;
-  Kind kind = kKeyDown;
+  Kind kind = kKeyPress;
   int code = 0;  // key code, mouse button, or wheel delta
   Point pos;
   std::string text;
