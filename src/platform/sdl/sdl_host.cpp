@@ -100,6 +100,8 @@ void SdlHost::PostMessage(Message msg) {
 }
 
 bool SdlHost::PumpOne(Message& out) {
+  // Rectangles presented since the last iteration reach the window once per iteration.
+  if (present_pending_) Redraw();
   {
     std::lock_guard guard(posted_lock_);
     if (!posted_.empty()) {
@@ -251,7 +253,8 @@ bool SdlHost::CreateWindow(std::string_view title_sjis) {
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return false;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  // No vsync: the frame loop paces itself and must not block in a present.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -296,6 +299,7 @@ void SdlHost::Redraw() {
   SDL_Rect dst = PictureRect();
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
+  present_pending_ = false;
 }
 
 void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {
@@ -308,7 +312,7 @@ void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {
   SDL_Rect area{r.x, r.y, r.w, r.h};
   // BGRA bytes in memory are SDL's ARGB8888 on a little-endian machine.
   SDL_UpdateTexture(texture_, &area, pixels + static_cast<ptrdiff_t>(r.y) * stride + r.x * 4, stride);
-  Redraw();
+  present_pending_ = true;
 }
 
 MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,

@@ -49,6 +49,7 @@ class SdlHost : public Host {
   SDL_Texture* texture_ = nullptr;
   ScreenMode mode_ = ScreenMode::kWindowed;
   bool active_ = true;
+  bool present_pending_ = false;  // the texture changed since the window was last drawn
   std::mutex posted_lock_;
   std::deque<Message> posted_;
   std::unique_ptr<AudioDevice> audio_;
