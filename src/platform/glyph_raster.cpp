@@ -85,6 +85,12 @@ bool LoadOutline(FT_Face face, char32_t code_point, bool embolden, int pixel_hei
   return true;
 }
 
+// v x level / 255 without a division (exact for products up to 255 x 255).
+inline uint8_t Scale(uint8_t v, uint8_t level) {
+  auto m = static_cast<uint16_t>(v * level);
+  return static_cast<uint8_t>((m + 1 + (m >> 8)) >> 8);
+}
+
 }  // namespace
 
 int GlyphRaster::InkAndRightWidth(char32_t code_point) {
@@ -123,10 +129,16 @@ void GlyphRaster::Stamp(GlyphCanvas canvas, int x, int y, uint8_t level) const {
   for (int r = r0; r < r1; ++r) {
     const uint8_t* src = s.bitmap.data() + static_cast<ptrdiff_t>(r) * s.bitmap_w;
     uint8_t* dst = canvas.pixels + static_cast<ptrdiff_t>(y0 + r) * canvas.stride + x0;
-    for (int c = c0; c < c1; ++c) {
-      auto v = static_cast<uint8_t>(src[c] * level / 255);
-      if (v > dst[c]) dst[c] = v;
+    // Blocks of a fixed length let the compiler use vector instructions.
+    int c = c0;
+    for (; c + 16 <= c1; c += 16) {
+      uint8_t in[16], out[16];
+      std::copy(src + c, src + c + 16, in);
+      std::copy(dst + c, dst + c + 16, out);
+      for (int k = 0; k < 16; ++k) out[k] = std::max(out[k], Scale(in[k], level));
+      std::copy(out, out + 16, dst + c);
     }
+    for (; c < c1; ++c) dst[c] = std::max(dst[c], Scale(src[c], level));
   }
 }
 

@@ -43,8 +43,6 @@ int MeiryoLetterShift(uint32_t key) {
   }
 }
 
-uint8_t Clamp255(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
-
 }  // namespace
 
 uint32_t CharacterKey(std::string_view text, size_t pos, int& length) {
@@ -235,36 +233,58 @@ void CAntiFont::DrawString(std::string_view text, CBuffer& target, int x, int y,
   }
 }
 
+namespace {
+
+// The ink 0x00BBGGRR as a pixel (blue, green, red, alpha 0).
+uint32_t InkPixel(uint32_t colour) {
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+constexpr uint32_t kLanes = 0x00FF00FF;  // two channels in 16-bit lanes
+
+// floor((t (scale - w) + s w) / scale) for the two channels of each lane word;
+// scale is 1 << shift. The terms are never negative and stay below 1 << 16.
+uint32_t MixLanes(uint32_t t, uint32_t s, uint32_t w, int shift) {
+  return (((t * ((1u << shift) - w) + s * w) >> shift) & kLanes);
+}
+
+}  // namespace
+
+// t + floor(a (c - t) / 256) equals floor((t (256 - a) + c a) / 256): blue
+// and red in one word, green alone; alpha unchanged.
 void CAntiFont::Blend(const uint8_t* cell, CBuffer& target, int x, int y, uint32_t colour) const {
-  const int ink[3] = {static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                      static_cast<int>(colour & 0xFF)};  // blue, green, red
+  const uint32_t ink = InkPixel(colour);
+  const uint32_t ink_br = ink & kLanes, ink_g = (ink >> 8) & 0xFF;
   const int row_bytes = RowBytes();
   for (int r = 0; r < glyph_height_; ++r) {
-    auto* px = reinterpret_cast<uint8_t*>(target.Pixel32(x, y + r));
+    uint32_t* px = target.Pixel32(x, y + r);
     const uint8_t* cov = cell + static_cast<ptrdiff_t>(r) * row_bytes;
-    for (int c = 0; c < row_bytes; ++c, px += 4) {
-      int a = cov[c];
+    for (int c = 0; c < row_bytes; ++c) {
+      const uint32_t a = cov[c];
       if (a == 0) continue;
-      for (int ch = 0; ch < 3; ++ch) px[ch] = static_cast<uint8_t>(px[ch] + ((a * (ink[ch] - px[ch])) >> 8));
+      const uint32_t t = px[c];
+      const uint32_t br = MixLanes(t & kLanes, ink_br, a, 8);
+      const uint32_t g = MixLanes((t >> 8) & 0xFF, ink_g, a, 8);
+      px[c] = (t & 0xFF000000) | (g << 8) | br;
     }
   }
 }
 
 // Two pixels a step, all four channels (the ink's alpha is 0) with half the
-// coverage over 128, as the paired blends do.
+// coverage over 128, as the paired blends do: d + floor(h (s - d) / 128) with
+// h = floor(c / 2) is floor((d (128 - h) + s h) / 128), always within 0..255.
 void CAntiFont::BlendPaired(const uint8_t* cell, CBuffer& target, int x, int y, uint32_t colour) const {
-  const int ink[4] = {static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                      static_cast<int>(colour & 0xFF), 0};
+  const uint32_t ink = InkPixel(colour);
+  const uint32_t ink_br = ink & kLanes, ink_ga = (ink >> 8) & kLanes;
   const int row_bytes = RowBytes();
   for (int r = 0; r < glyph_height_; ++r) {
-    auto* px = reinterpret_cast<uint8_t*>(target.Pixel32(x, y + r));
+    uint32_t* px = target.Pixel32(x, y + r);
     const uint8_t* cov = cell + static_cast<ptrdiff_t>(r) * row_bytes;
-    for (int c = 0; c < row_bytes; c += 2, px += 8) {
+    for (int c = 0; c < row_bytes; c += 2) {
       if (cov[c] == 0 && cov[c + 1] == 0) continue;
-      for (int p = 0; p < 2; ++p) {
-        int a = cov[c + p] / 2;
-        uint8_t* q = px + 4 * p;
-        for (int ch = 0; ch < 4; ++ch) q[ch] = Clamp255(q[ch] + ((a * (ink[ch] - q[ch])) >> 7));
+      for (int p = c; p < c + 2; ++p) {
+        const uint32_t h = cov[p] / 2u, t = px[p];
+        px[p] = MixLanes(t & kLanes, ink_br, h, 7) | (MixLanes((t >> 8) & kLanes, ink_ga, h, 7) << 8);
       }
     }
   }
