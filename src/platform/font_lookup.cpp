@@ -117,33 +117,40 @@ std::string FoldFaceName(std::string_view sjis) {
 }
 
 struct FontLookup::Impl {
+  bool loaded = false;
   FcConfig* config = nullptr;
   std::map<std::string, std::optional<FontFile>> resolved;  // by CP932 name as asked
   ~Impl() {
     if (config) FcConfigDestroy(config);
   }
+  // The system configuration with our aliases, built on first use: reading
+  // the font directories is not free, and many runs never draw text.
+  FcConfig* Config() {
+    if (loaded) return config;
+    loaded = true;
+    config = FcInitLoadConfig();
+    if (config) {
+      FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(AliasConfig().c_str()), FcTrue);
+      if (!FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        config = nullptr;
+      }
+    }
+    return config;
+  }
 };
 
-FontLookup::FontLookup() : impl_(std::make_unique<Impl>()) {
-  FcConfig* config = FcInitLoadConfig();
-  if (config) {
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(AliasConfig().c_str()), FcTrue);
-    if (!FcConfigBuildFonts(config)) {
-      FcConfigDestroy(config);
-      config = nullptr;
-    }
-  }
-  impl_->config = config;
-}
+FontLookup::FontLookup() : impl_(std::make_unique<Impl>()) {}
 
 FontLookup::~FontLookup() = default;
 
 int FontLookup::EnumerateFonts() {
-  if (enumerated_ || !impl_->config) return Count();
+  FcConfig* config = impl_->Config();
+  if (enumerated_ || !config) return Count();
   enumerated_ = true;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, FC_FONTFORMAT, nullptr);
-  FcFontSet* set = FcFontList(impl_->config, pattern, objects);
+  FcFontSet* set = FcFontList(config, pattern, objects);
   std::vector<std::string> names;
   for (int i = 0; set && i < set->nfont; ++i) {
     FcPattern* font = set->fonts[i];
@@ -187,7 +194,8 @@ bool FontLookup::GetFontName(int index, std::string& out_sjis) const {
 }
 
 std::optional<FontFile> FontLookup::Match(const std::string& family_utf8, bool exact_family) {
-  if (!impl_->config) return std::nullopt;
+  FcConfig* config = impl_->Config();
+  if (!config) return std::nullopt;
   FcPattern* pattern = FcPatternCreate();
   if (!family_utf8.empty())
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_utf8.c_str()));
@@ -195,10 +203,10 @@ std::optional<FontFile> FontLookup::Match(const std::string& family_utf8, bool e
   FcLangSetAdd(ja, reinterpret_cast<const FcChar8*>("ja"));
   FcPatternAddLangSet(pattern, FC_LANG, ja);
   FcLangSetDestroy(ja);
-  FcConfigSubstitute(impl_->config, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* font = FcFontMatch(impl_->config, pattern, &result);
+  FcPattern* font = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   std::optional<FontFile> file;
   if (font && CoversJapanese(font) && (!exact_family || HasFamily(font, family_utf8))) {
