@@ -42,7 +42,7 @@ std::vector<ReadMarkRecord> DecodeReadMarks(std::span<const uint8_t> data) {
     std::optional<uint32_t> kind = key ? in.Word() : std::nullopt;  // passed over
     std::optional<int32_t> line = kind ? in.Int() : std::nullopt;
     if (!line) break;
-    marks.push_back({std::move(*key), *line});
+    if (!key->empty()) marks.push_back({std::move(*key), *line});
   }
   return marks;
 }

@@ -35,7 +35,7 @@ std::string ReadMarkKey(std::string_view file, std::string_view section, std::st
 // end of the list and is left out.
 std::vector<uint8_t> EncodeReadMarks(std::span<const ReadMarkRecord> marks);
 // Every whole record before the zero word; the records up to the last whole
-// one when the data ends early.
+// one when the data ends early. A record with an empty key adds nothing.
 std::vector<ReadMarkRecord> DecodeReadMarks(std::span<const uint8_t> data);
 
 // Start-up: replaces `marks` with the file's records; creates an empty file

@@ -40,6 +40,9 @@ TEST(ReadMarksTest, DamagedFilesKeepTheWholeRecordsBeforeTheDamage) {
         << size << " bytes";
   }
   EXPECT_TRUE(DecodeReadMarks(std::vector<uint8_t>(100, 0xFF)).empty());  // a key without its NUL
+  // A first word that is not zero but starts with NUL: an empty key, passed over.
+  const std::string_view empty_key("\0\xff\xff\x0c%\0\0\0\x01\0\0\0abc\0%\0\0\0\x02\0\0\0\0\0\0\0", 28);
+  EXPECT_EQ(DecodeReadMarks(test::Bytes(empty_key)), (std::vector<ReadMarkRecord>{{"abc", 2}}));
 }
 
 TEST(ReadMarksFileTest, MarksBeyondTheOldBlockSizeSurviveARoundTrip) {
