@@ -47,7 +47,6 @@ class WordReader {
   // zero byte and the padding after it (either may be cut off at the very end).
   std::optional<std::string> PaddedBytesUntil(uint8_t terminator);
 
-  size_t Position() const { return pos_; }
   bool AtEnd() const { return pos_ >= data_.size(); }
 
  private:

@@ -88,14 +88,20 @@ TEST(GlobalRecordsTest, DamagedFilesKeepTheWholeRecordsBeforeTheDamage) {
   }
 }
 
-TEST(GlobalFileTest, LoadReplacesTheStoreAndSaveWritesIt) {
-  test::SaveFolderFixture f;
-  std::vector<GlobalRecord> store = {{"Mode01", '%', 1, {}}, {"cg_01", '%', 1, {}}};
-  ASSERT_TRUE(SaveGlobalFile(f.engine, store));
+TEST(GlobalFileTest, ValuesSurviveIntoTheNextRun) {
+  test::SaveFolderFixture first;
+  std::vector<GlobalRecord> store;
+  LoadGlobalFile(first.engine, store);
+  store = {{"Mode01", '%', 1, {}}, {"cg_01", '%', 1, {}}};
+  ASSERT_TRUE(SaveGlobalFile(first.engine, store));
+
+  test::SaveFolderFixture next;
+  next.engine.config.save_dir = first.save_dir;
   std::vector<GlobalRecord> loaded = {{"stale", '%', 9, {}}};
-  LoadGlobalFile(f.engine, loaded);
+  LoadGlobalFile(next.engine, loaded);
   EXPECT_EQ(loaded, store);
-  EXPECT_TRUE(f.Boxes().empty());
+  EXPECT_TRUE(first.Boxes().empty());
+  EXPECT_TRUE(next.Boxes().empty());
 }
 
 TEST(GlobalFileTest, LockedFileShowsTheMessagesAndChangesNothing) {
