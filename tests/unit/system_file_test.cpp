@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "persistence/global_file.h"
 #include "persistence/read_marks_file.h"
 #include "persistence_fixture.h"
@@ -272,6 +274,24 @@ TEST(SharedFilesTest, LongerSystemFileIsReadUpToTheRecord) {
   tul::test::WriteFile(f.save_dir / kSystemFileName, record);
   LoadSystemFile(f.engine);
   EXPECT_EQ(Stored(f.engine.settings), Stored(Changed()));
+}
+
+// The real start-up and shutdown of `tul play`: a first run creates the file,
+// a later one reads it (mending a bad value) and writes it back on exit.
+TEST(SharedFilesTest, HeadlessRunsReadAndWriteTheSystemFile) {
+  tul::test::TempDir save;
+  const std::string run = std::string(TUL_BINARY) + " play --headless --until 200 --save-dir " +
+                          save.path().string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0);
+  EXPECT_EQ(tul::test::ReadFileBytes(save.path() / kSystemFileName), EncodeSystemRecord(Defaults()));
+
+  std::vector<uint8_t> record = EncodeSystemRecord(Changed());
+  record[(11 + 3 + 10) * 4] = 250;  // opacity out of range
+  tul::test::WriteFile(save.path() / kSystemFileName, record);
+  ASSERT_EQ(std::system(run.c_str()), 0);
+  SystemSettings mended = Changed();
+  mended[kSetWindowOpacity] = Defaults()[kSetWindowOpacity];
+  EXPECT_EQ(tul::test::ReadFileBytes(save.path() / kSystemFileName), EncodeSystemRecord(mended));
 }
 
 }  // namespace
