@@ -80,7 +80,9 @@ TEST_F(AtomicFileTest, FullDiskLeavesOldFileUntouched) {
   EXPECT_EXIT(
       {
         LimitFileSize(4096);
-        std::_Exit(ReplaceFile(file, big) ? 1 : 0);
+        bool failed = !ReplaceFile(file, big);
+        bool untouched = tul::test::ReadFileBytes(file) == Bytes("old") && !fs::exists(temp);
+        std::_Exit(failed && untouched ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(tul::test::ReadFileBytes(file), Bytes("old"));
