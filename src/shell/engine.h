@@ -25,7 +25,7 @@ enum AppState : int { APP_NONE = 0, APP_ACTIVE = 1, APP_INACTIVE = 2, APP_QUITTI
 
 struct EngineConfig {
   std::filesystem::path game_dir;
-  std::filesystem::path save_dir;
+  std::filesystem::path save_dir;  // empty: GAME_DIR/save, or the per-user folder, chosen at start-up
   std::string title_sjis = "TUL";
 };
 
