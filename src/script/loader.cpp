@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/text_codec.h"
 #include "resources/huffman.h"
 #include "script/command_table.h"
 #include "script/line_reader.h"
@@ -88,10 +89,10 @@ std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name) 
     if (auto txt = engine.files.Find("txt\\" + sname + ".TXT")) {
       // Text and its terminator fit the text buffer.
       status = ReadLooseFile(*txt, kScriptTextBufferSize - 1, result.text);
-      result.origin = "txt/" + txt->filename().string();
+      result.origin = "txt/" + platform::Utf8ToCp932(txt->filename().string());
     } else if (auto scr = engine.files.Find("SCR\\" + sname + ".scr")) {
       status = ReadCompressedFile(*scr, result.text);
-      result.origin = "SCR/" + scr->filename().string();
+      result.origin = "SCR/" + platform::Utf8ToCp932(scr->filename().string());
     } else {
       status = ReadArchiveEntry(engine.archives.script, sname + ".SCR", result.text);
       result.origin = "SCR.AOS:" + sname + ".SCR";
