@@ -162,7 +162,7 @@ bool SplitScript(Engine& engine, std::string_view text) {
     if (line == "::END") return true;
     ++n;
   }
-  ShowScriptMessage(engine, kCapError, "スクリプトの終わりを示す ::END がありません。", {}, c.line);
+  ShowScriptMessage(engine, kCapError, "スクリプトの終わりを示す ::END がありません。", {}, c.line_start);
   return false;
 }
 
