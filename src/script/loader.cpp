@@ -8,6 +8,7 @@
 #include "script/command_table.h"
 #include "script/line_reader.h"
 #include "script/messages.h"
+#include "script/variables.h"
 #include "shell/engine.h"
 
 namespace tul {
@@ -135,6 +136,7 @@ void RegisterMacro(Engine& engine, std::string_view name, Cursor& c) {
                       c.line_start);
     return;
   }
+  CheckNameLength(engine, macro_name, c.line_start);
   NodeList& body = *state.macros.Append(macro_name, kKindList).children;
   std::string line;
   int n = 1;
@@ -158,7 +160,11 @@ bool SplitScript(Engine& engine, std::string_view text) {
     ScriptNode& node = state.lines.Append(std::to_string(n), kKindString);
     node.text = line;
     state.line_index.push_back(&node);
-    if (StartsWith(line, "::")) state.section_labels.Append(std::string_view(line).substr(2), kKindInt).SetInt(n);
+    if (StartsWith(line, "::")) {
+      std::string_view label = std::string_view(line).substr(2);
+      CheckNameLength(engine, label, c.line_start);
+      state.section_labels.Append(label, kKindInt).SetInt(n);
+    }
     if (line == "::END") return true;
     ++n;
   }

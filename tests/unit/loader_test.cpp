@@ -149,6 +149,15 @@ TEST_F(LoaderTest, RefusesOversizedAndBrokenTexts) {
   EXPECT_EQ(Line(2), "^ret");
 }
 
+TEST_F(LoaderTest, CutsLongLabelsWithAMessage) {
+  std::string label(250, 'L');
+  SplitScript(engine, "::" + label + "\r\n^jp(" + label + ")\r\n::END\r\n");
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"デバッグ|名前 " + label +
+                                                  " は長すぎます。242バイトまでに切り詰められます。"});
+  EXPECT_EQ(engine.script.section_labels.Head()->name.size(), kMaxNodeName);
+  EXPECT_EQ(engine.script.section_labels.Find(label)->Int(), 1);
+}
+
 TEST_F(LoaderTest, ReportsAMissingEnd) {
   engine.script.mode = 1;
   EXPECT_FALSE(SplitScript(engine, "::START\r\n%a=1\r\n"));
