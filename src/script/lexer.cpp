@@ -1,7 +1,6 @@
 #include "script/lexer.h"
 
 #include "script/messages.h"
-#include "script/script_node.h"
 
 namespace tul {
 
@@ -136,7 +135,15 @@ Operator ReadOperator(Cursor& c) {
     op.text.push_back('=');
     c.Skip();
   }
-  op.index = FindKeyword(OPERATOR_TABLE, op.text);
+  // The table holds every one- and two-character form, so the index is found
+  // by its characters alone.
+  char second = op.text.size() > 1 ? '=' : '\0';
+  for (int i = 0; OPERATOR_TABLE[i][0] != '\0'; ++i) {
+    if (OPERATOR_TABLE[i][0] == ch && OPERATOR_TABLE[i][1] == second) {
+      op.index = i;
+      break;
+    }
+  }
   return op;
 }
 

@@ -174,7 +174,7 @@ void ReadChoiceLine(Engine& engine, Cursor& c, LineWriter& w) {
   c.Skip();
   for (;;) {
     if (c.AtEnd()) {
-      ShowScriptMessage(engine, kCapDebug, "選択肢の終わりを示す // がありません。", {}, c.line);
+      ShowScriptMessage(engine, kCapDebug, "選択肢の終わりを示す // がありません。", {}, c.line_start);
       return;
     }
     if (AtLineEnd(c)) {

@@ -3,10 +3,12 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/text_codec.h"
 #include "resources/huffman.h"
 #include "script/command_table.h"
 #include "script/line_reader.h"
 #include "script/messages.h"
+#include "script/variables.h"
 #include "shell/engine.h"
 
 namespace tul {
@@ -88,10 +90,10 @@ std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name) 
     if (auto txt = engine.files.Find("txt\\" + sname + ".TXT")) {
       // Text and its terminator fit the text buffer.
       status = ReadLooseFile(*txt, kScriptTextBufferSize - 1, result.text);
-      result.origin = "txt/" + txt->filename().string();
+      result.origin = "txt/" + platform::Utf8ToCp932(txt->filename().string());
     } else if (auto scr = engine.files.Find("SCR\\" + sname + ".scr")) {
       status = ReadCompressedFile(*scr, result.text);
-      result.origin = "SCR/" + scr->filename().string();
+      result.origin = "SCR/" + platform::Utf8ToCp932(scr->filename().string());
     } else {
       status = ReadArchiveEntry(engine.archives.script, sname + ".SCR", result.text);
       result.origin = "SCR.AOS:" + sname + ".SCR";
@@ -134,6 +136,7 @@ void RegisterMacro(Engine& engine, std::string_view name, Cursor& c) {
                       c.line_start);
     return;
   }
+  CheckNameLength(engine, macro_name, c.line_start);
   NodeList& body = *state.macros.Append(macro_name, kKindList).children;
   std::string line;
   int n = 1;
@@ -157,11 +160,15 @@ bool SplitScript(Engine& engine, std::string_view text) {
     ScriptNode& node = state.lines.Append(std::to_string(n), kKindString);
     node.text = line;
     state.line_index.push_back(&node);
-    if (StartsWith(line, "::")) state.section_labels.Append(std::string_view(line).substr(2), kKindInt).SetInt(n);
+    if (StartsWith(line, "::")) {
+      std::string_view label = std::string_view(line).substr(2);
+      CheckNameLength(engine, label, c.line_start);
+      state.section_labels.Append(label, kKindInt).SetInt(n);
+    }
     if (line == "::END") return true;
     ++n;
   }
-  ShowScriptMessage(engine, kCapError, "スクリプトの終わりを示す ::END がありません。", {}, c.line);
+  ShowScriptMessage(engine, kCapError, "スクリプトの終わりを示す ::END がありません。", {}, c.line_start);
   return false;
 }
 

@@ -25,7 +25,7 @@ inline constexpr std::string_view FALLBACK_SCRIPT = "::START\r\n^ret\r\n::END\r\
 
 struct ScriptText {
   std::string text;
-  std::string origin;  // where it came from: "txt/NAME.TXT", "SCR/NAME.scr", "SCR.AOS:NAME.SCR"
+  std::string origin;  // CP932: "txt/NAME.TXT", "SCR/NAME.scr" or "SCR.AOS:NAME.SCR"
 };
 
 // The text of a script: txt/NAME.TXT as it stands, else SCR/NAME.scr or the

@@ -1,11 +1,8 @@
 #include "script/messages.h"
 
-#include "platform/text_codec.h"
 #include "shell/engine.h"
 
 namespace tul {
-
-std::string Sjis(std::string_view utf8) { return platform::Utf8ToCp932(utf8); }
 
 std::string FillTemplate(std::string_view tmpl, std::initializer_list<std::string_view> pieces) {
   std::string out;

@@ -8,13 +8,11 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "shell/show_message.h"
 
 namespace tul {
 
 struct Engine;
-
-// CP932 bytes of a UTF-8 text.
-std::string Sjis(std::string_view utf8);
 
 // Fills the %s, %d, %c and %f places of a CP932 template in order with the
 // given (already formatted) pieces. "%%" is a percent sign.

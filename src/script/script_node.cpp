@@ -127,8 +127,9 @@ void NodeList::Clear() {
 }
 
 int FindKeyword(const char* const* table, std::string_view word) {
+  if (word.empty()) return -1;
   for (int i = 0; table[i] && table[i][0] != '\0'; ++i) {
-    if (word == table[i]) return i;
+    if (table[i][0] == word[0] && word == table[i]) return i;
   }
   return -1;
 }
