@@ -21,7 +21,7 @@ void Call(const Fn& fn, Engine& engine, Args... args) {
 bool WaitingForPlayer(Engine& engine) {
   if (!engine.input.wait_state) return false;
   uint32_t state = engine.input.wait_state(engine);
-  return state == PND_PPROMPT || state == PND_FPROMPT || state == PND_SELECT;
+  return state == PND_PPROMPT || state == PND_FPROMPT || state == PND_SLCT;
 }
 
 // Rows Z and X: the save (0) or load (1) screen.
@@ -33,7 +33,7 @@ void OpenScreenRow(Engine& engine, uint32_t mask, int kind) {
   bool enabled = kind == 0 ? engine.flags.save_enabled : engine.flags.load_enabled;
   if (enabled) Call(engine.input.open_screen, engine, kind);
   // Saving glides back only when the screen opened; loading glides in any case.
-  if (state == PND_SELECT && (enabled || kind == 1)) Call(engine.input.glide_to_current, engine);
+  if (state == PND_SLCT && (enabled || kind == 1)) Call(engine.input.glide_to_current, engine);
 }
 
 // The input table in scan order; `skipping` leaves out the Shift and Ctrl rows.

@@ -4,15 +4,11 @@
 
 #include <cstdint>
 
+#include "scene/text_handover.h"  // the wait states the input table tests
+
 namespace tul {
 
 struct Engine;
-
-// Wait states the input table tests.
-constexpr uint32_t PND_PPROMPT = 8;
-constexpr uint32_t PND_FPROMPT = 16;
-constexpr uint32_t PND_SELECT = 32;
-constexpr uint32_t PND_BACKLOG = 0x80000000u;
 
 // One message-pump step plus pacing; false once quit has been requested.
 bool PumpAndPace(Engine& engine);
