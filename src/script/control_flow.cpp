@@ -63,8 +63,12 @@ void OpenParen(Cursor& c) {
 
 LinePos Here(ExecContext& ctx) { return {ctx.node, ctx.line}; }
 
-// A jump target: a name, or '$' and a string variable holding it.
+// A jump target: a name, a quoted name, or '$' and a string variable holding it.
 std::string ReadTargetText(Engine& engine, ExecContext& ctx, Cursor& c) {
+  if (c.Peek() == '"') {
+    c.Skip();
+    return ReadStringLiteral(engine, c);
+  }
   if (c.Peek() != '$') return ReadIdentifier(engine, c);
   c.Skip();
   std::string name = ReadIdentifier(engine, c);
@@ -95,7 +99,7 @@ std::optional<SectionTarget> SplitSectionTarget(std::string_view text) {
 std::optional<SectionTarget> ReadSectionTarget(Engine& engine, ExecContext& ctx, Cursor& c, int word) {
   OpenParen(c);
   std::string text;
-  if (c.Peek() == '$') {
+  if (c.Peek() == '$' || c.Peek() == '"') {
     text = ReadTargetText(engine, ctx, c);
   } else {
     if (c.Peek() != '.') text = ReadIdentifier(engine, c);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "persistence/system_file.h"
 #include "script/command_dispatch.h"
 #include "script/control_flow.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/loader.h"
 #include "script/messages.h"
+#include "script/script_files.h"
 #include "script/system_commands.h"
 #include "script/text_line.h"
 #include "script/variables.h"
@@ -201,8 +203,7 @@ void InitEngineData(Engine& engine) {
   state.section_labels.Clear();
   state.local_labels.Clear();
   state.macros.Clear();
-  interp.read_marks.Clear();
-  interp.read_mark_cache = nullptr;
+  // The read marks and the persistent store were read from their files just before.
 
   engine.archives.OpenAll(engine.config.game_dir);
   state.mode = 0;
@@ -218,6 +219,9 @@ void InitEngineData(Engine& engine) {
   state.call_stack.Append("top", kKindInt);
   state.top = ExecContext{};
   InstallSystemCommands(state);
+  interp.hooks.save_read_marks = SaveReadMarkList;
+  interp.hooks.save_system_file = [](Engine& e) { persistence::SaveSystemFile(e); };
+  state.persistent_store_changed = SavePersistentStore;
 
   interp.title = interp.caption = engine.config.title_sjis;
   interp.memo.clear();

@@ -2,6 +2,8 @@
 
 #include "persistence/save_dir.h"
 #include "persistence/system_file.h"
+#include "script/interpreter.h"
+#include "script/script_files.h"
 #include "shell/show_message.h"
 
 namespace tul {
@@ -19,10 +21,11 @@ bool CTulBase::Init() {
   e.config.save_dir = save.dir;
   if (!save.ok) ShowMessage(e, persistence::SaveDirFailureMessage(save.dir));
   persistence::LoadSystemFile(e);
+  LoadScriptFiles(e);
   e.host.SetTitle(e.config.title_sjis);
   e.script_phase_toggle = 0;
 
-  e.archives.OpenAll(e.config.game_dir);
+  InitEngineData(e);  // opens the archives, enters "START" and installs the scene reset
   if (e.settings.screen_mode != 0) {
     e.host.SetScreenMode(static_cast<ScreenMode>(e.settings.screen_mode));
   }
@@ -47,7 +50,7 @@ void CTulBase::Prologue() {
 }
 
 void CTulBase::Exit() {
-  persistence::SaveSystemFile(*engine_);
+  TeardownEngineData(*engine_);  // writes the read marks and the system file
   engine_->screen.Release();
 }
 

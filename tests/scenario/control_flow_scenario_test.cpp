@@ -86,6 +86,17 @@ TEST(ControlFlowScenarioTest, GsbIntoAnotherFileAndBack) {
   EXPECT_EQ(game.Messages().size(), 1u);  // only the final ^ret without a call
 }
 
+TEST(ControlFlowScenarioTest, TargetsQuotedOrInVariables) {
+  ScenarioGame game(Scripts{{"START", "::START\nnop\nvar %r,$t\n$t=\"OTHER.B\"\n^gsb($t)\n$t=\"lab\"\n^jsb($t)\n"
+                                       "^go(\"OTHER\")\n:lab\n%r+=1\n^ret\n::END\n"},
+                            {"OTHER", "::START\n%r+=100\npause\n::B\n%r+=10\n^ret\n::END\n"}});
+  game.Start();
+  game.RunUntilBlocked();
+  EXPECT_EQ(game.Int("r"), 111);
+  EXPECT_EQ(game.engine().script.file_name, "OTHER");
+  EXPECT_TRUE(game.Messages().empty());
+}
+
 TEST(ControlFlowScenarioTest, GoCutsTheCallStack) {
   ScenarioGame game(Scripts{{"START", "::START\nnop\nvar %r\n^jsb(a)\n%r=5\n^ret\n:a\n^wh(%r<1)\n^go(.NEXT)\n^endw\n"
                                 "::NEXT\n%r=7\n^ret\n%r=8\n::END\n"}});

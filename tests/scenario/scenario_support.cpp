@@ -19,6 +19,7 @@ std::string ScriptBytes(const std::string& utf8) {
 
 ScenarioGame::ScenarioGame(const std::map<std::string, std::string>& scripts) {
   for (const auto& [name, text] : scripts) WriteFile(dir_.path() / "txt" / (name + ".TXT"), ScriptBytes(text));
+  std::filesystem::create_directories(dir_.path() / "save");
   host_.SetLog(nullptr);
   engine_ = std::make_unique<Engine>(host_, EngineConfig{dir_.path(), dir_.path() / "save"});
 }

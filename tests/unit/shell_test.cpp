@@ -15,7 +15,10 @@ namespace {
 using platform::HeadlessHost;
 
 struct ShellFixture : ::testing::Test {
-  ShellFixture() { host.SetLog(nullptr); }
+  ShellFixture() {
+    host.SetLog(nullptr);
+    test::WriteFile(dir.path() / "txt" / "START.TXT", "::START\r\nnop\r\npause\r\n::END\r\n");
+  }
   EngineConfig Config() { return EngineConfig{dir.path(), dir.path() / "save"}; }
   test::TempDir dir;
   HeadlessHost host;
