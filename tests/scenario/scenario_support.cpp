@@ -17,11 +17,17 @@ std::string ScriptBytes(const std::string& utf8) {
   return platform::Utf8ToCp932(crlf);
 }
 
-ScenarioGame::ScenarioGame(const std::map<std::string, std::string>& scripts) {
+ScenarioGame::ScenarioGame(const Scripts& scripts) {
   for (const auto& [name, text] : scripts) WriteFile(dir_.path() / "txt" / (name + ".TXT"), ScriptBytes(text));
   std::filesystem::create_directories(dir_.path() / "save");
   host_.SetLog(nullptr);
   engine_ = std::make_unique<Engine>(host_, EngineConfig{dir_.path(), dir_.path() / "save"});
+}
+
+ScenarioGame::ScenarioGame(const std::filesystem::path& game_dir) {
+  std::filesystem::create_directories(dir_.path() / "save");
+  host_.SetLog(nullptr);
+  engine_ = std::make_unique<Engine>(host_, EngineConfig{game_dir, dir_.path() / "save"});
 }
 
 void ScenarioGame::Start() { InitEngineData(*engine_); }

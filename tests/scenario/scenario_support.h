@@ -3,6 +3,7 @@
 // started on a HeadlessHost and frames are run as the frame loop runs them.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,9 @@ using Scripts = std::map<std::string, std::string>;
 class ScenarioGame {
  public:
   // name -> script text (UTF-8, LF)
-  explicit ScenarioGame(const std::map<std::string, std::string>& scripts);
+  explicit ScenarioGame(const Scripts& scripts);
+  // An existing game folder; saves go to a folder of the test's own.
+  explicit ScenarioGame(const std::filesystem::path& game_dir);
 
   Engine& engine() { return *engine_; }
   platform::HeadlessHost& host() { return host_; }
