@@ -9,6 +9,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/png_writer.h"
 #include "platform/sdl/sdl_host.h"
+#include "script/interpreter.h"
 #include "shell/app_base.h"
 
 namespace tul::app {
@@ -141,7 +142,10 @@ int RunPlay(const std::vector<std::string>& args) {
         shots_ok = false;
       }
     }
-    if ((o.frames && iteration >= *o.frames) || (o.until_ms && now >= *o.until_ms)) {
+    // Without a limit a headless run ends with the script; a windowed game stays open.
+    const bool limited = o.frames || o.until_ms;
+    if ((o.frames && iteration >= *o.frames) || (o.until_ms && now >= *o.until_ms) ||
+        (o.headless && !limited && ScriptHasEnded(e))) {
       e.flags.quit_requested = true;
     }
   });

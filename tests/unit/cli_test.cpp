@@ -97,5 +97,15 @@ TEST(CliTest, ScreenshotIsWritten) {
   EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
 }
 
+TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT",
+                  "::START\r\n\r\n%dbg=1\r\nwait(2000)\r\ndebug(\"done\")\r\n^ret\r\n::END\r\n");
+  CliResult r = Tul("play " + dir.path().string() + " --headless");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("MSGBOX\tdebugコマンド実行\tdone"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("^gsb / ^jsb のない ^ret"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace tul
