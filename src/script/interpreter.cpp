@@ -88,11 +88,23 @@ std::string ReadMarkKey(const ScriptState& state) {
   return state.file_name + "," + state.section_label + "," + state.marker;
 }
 
+namespace {
+
+// Whether a key is "file,section,marker" of the current position, without building it.
+bool IsKeyOf(std::string_view key, const ScriptState& s) {
+  const size_t size = s.file_name.size() + s.section_label.size() + s.marker.size() + 2;
+  return key.size() == size && key.substr(0, s.file_name.size()) == s.file_name &&
+         key[s.file_name.size()] == ',' && key.substr(s.file_name.size() + 1, s.section_label.size()) == s.section_label &&
+         key[size - s.marker.size() - 1] == ',' && key.substr(size - s.marker.size()) == s.marker;
+}
+
+}  // namespace
+
 ScriptNode& RecordReadMark(Engine& engine) {
   InterpreterState& interp = engine.interp;
-  std::string key = ReadMarkKey(engine.script);
   ScriptNode* node = interp.read_mark_cache;
-  if (!node || node->name != NodeName(key)) {
+  if (!node || !IsKeyOf(node->name, engine.script)) {
+    std::string key = ReadMarkKey(engine.script);
     node = interp.read_marks.Find(key);
     if (!node) node = &interp.read_marks.Append(key, kKindInt);
     interp.read_mark_cache = node;
