@@ -229,7 +229,11 @@ void InitEngineData(Engine& engine) {
   ResetVariables(state);
   state.call_stack.Clear();
   state.call_stack.Append("top", kKindInt);
-  state.top = ExecContext{};
+  EndMacroContexts(state);
+  state.top.locals.Clear();
+  state.top.line = 0;
+  state.top.node = nullptr;
+  state.top.page_start = state.top.cursor = 0;
   InstallSystemCommands(state);
   interp.hooks.save_read_marks = SaveReadMarkList;
   interp.hooks.save_system_file = [](Engine& e) { persistence::SaveSystemFile(e); };

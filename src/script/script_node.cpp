@@ -1,8 +1,5 @@
 #include "script/script_node.h"
 
-#include <cstring>
-#include <utility>
-
 #include "script/lexer.h"
 
 namespace tul {
@@ -41,21 +38,6 @@ NodeList& ScriptNode::MakeList() {
 std::string_view NodeName(std::string_view name) {
   if (name.size() <= kMaxNodeName) return name;
   return name.substr(0, CharBoundaryAtMost(name, kMaxNodeName));
-}
-
-NodeList::NodeList(NodeList&& other) noexcept
-    : head_(std::exchange(other.head_, nullptr)),
-      tail_(std::exchange(other.tail_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
-
-NodeList& NodeList::operator=(NodeList&& other) noexcept {
-  if (this != &other) {
-    Clear();
-    head_ = std::exchange(other.head_, nullptr);
-    tail_ = std::exchange(other.tail_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
 }
 
 ScriptNode& NodeList::Append(std::string_view name, char kind) {

@@ -65,8 +65,6 @@ class NodeList {
   ~NodeList() { Clear(); }
   NodeList(const NodeList&) = delete;
   NodeList& operator=(const NodeList&) = delete;
-  NodeList(NodeList&& other) noexcept;
-  NodeList& operator=(NodeList&& other) noexcept;
 
   ScriptNode* Head() const { return head_; }
   ScriptNode* Tail() const { return tail_; }

@@ -65,7 +65,7 @@ struct ScriptState {
 
   // The loaded file.
   NodeList lines;           // '$' nodes named "1", "2", ...
-  std::vector<ScriptNode*> line_index;  // line number -> node of `lines` (0 unused)
+  std::vector<ScriptNode*> line_index;  // line number -> node of `lines` (0 unused); rebuilt with it
   NodeList section_labels;  // '%': label -> line number
   NodeList local_labels;    // '%': labels of the section being executed
   NodeList macros;          // '*': the macro's lines "1", "2", ...; lives until shutdown
