@@ -131,6 +131,8 @@ struct TextHandover {
   EffectQueue effects;
   int char_count = 0;    // displayable characters of the last text, for auto mode
   int text_window = -1;  // window the text goes to
+  // Set when a name or a choice opened the window; the text display clears
+  // it once it has redrawn the window.
   bool window_redraw_requested = false;
 
   std::vector<MessageWindow> windows;
@@ -148,9 +150,9 @@ struct TextHandover {
   int backlog_frame_x = 0, backlog_frame_y = 0;
   std::array<BacklogButton, kBacklogButtons> backlog_buttons{};
 
-  bool screen_changed = false;
+  bool screen_changed = false;  // a scene command changed the picture since the last effect
   bool screen_covered = false;
-  bool full_redraw = false;  // the whole screen must be redrawn
+  bool full_redraw = false;     // the whole screen must be redrawn (cleared by the presentation)
 
   MessageWindow* CurrentWindow() {
     if (current_window < 0 || static_cast<size_t>(current_window) >= windows.size()) return nullptr;

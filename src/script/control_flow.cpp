@@ -148,7 +148,7 @@ bool EnterSection(Engine& engine, const SectionTarget& t) {
   ScriptState& state = engine.script;
   if (!t.file.empty()) {
     EnterFile(engine, t.file, t.label);
-    GoToLine(state, state.top, LineOf(state, state.top, state.top.line - 1));
+    GoToLine(state.top, LineOf(state, state.top, state.top.line - 1));
     RecordReadMark(engine);
     return true;
   }
@@ -157,7 +157,7 @@ bool EnterSection(Engine& engine, const SectionTarget& t) {
     ReportMissingLabel(engine, t.label);
     return false;
   }
-  GoToLine(state, state.top, LineOf(state, state.top, label->Int()));
+  GoToLine(state.top, LineOf(state, state.top, label->Int()));
   BuildLocalLabels(state, label->Int() + 1);
   state.section_label = t.label;
   state.marker.clear();
@@ -170,7 +170,7 @@ void RunJp(Engine& engine, ExecContext& ctx, Cursor& c) {
   if (!line) return;
   ScriptState& state = engine.script;
   ExecContext& top = FileContext(state);
-  GoToLine(state, top, LineOf(state, top, *line));
+  GoToLine(top, LineOf(state, top, *line));
   state.marker = BoundedField(label, kPositionNameBytes);
   CutBackToInnermostCall(state);
 }
@@ -184,7 +184,7 @@ void RunJsb(Engine& engine, ExecContext& ctx, Cursor& c) {
   NodeList& frame = state.call_stack.Append("jsb", kKindList).MakeList();
   frame.Append("jsb", kKindString).SetText(state.section_label);
   frame.Append("jsb", kKindInt).SetInt(top.line);
-  GoToLine(state, top, LineOf(state, top, *line));
+  GoToLine(top, LineOf(state, top, *line));
   state.marker = BoundedField(label, kPositionNameBytes);
 }
 
@@ -223,7 +223,7 @@ void ReturnToLine(Engine& engine, int32_t line) {
     HaltScript(engine);
     return;
   }
-  GoToLine(state, state.top, pos);
+  GoToLine(state.top, pos);
 }
 
 void RunRet(Engine& engine) {
@@ -282,7 +282,7 @@ void SkipToBranch(Engine& engine, ExecContext& ctx, LinePos from) {
         continue;
       }
     }
-    GoToLine(state, ctx, stop);
+    GoToLine(ctx, stop);
     return;
   }
 }
@@ -294,7 +294,7 @@ void LeaveBranch(Engine& engine, ExecContext& ctx, ControlWord opening, std::str
     ReportUnclosedBlock(engine, opening);
     return;
   }
-  GoToLine(engine.script, ctx, end);
+  GoToLine(ctx, end);
   engine.script.marker = Numbered(marker, end.line);
 }
 
@@ -341,7 +341,7 @@ void RunSw(Engine& engine, ExecContext& ctx, Cursor& c) {
       continue;
     }
     if (word == kCwEnds || word == kCwDf || (word == kCwCase && CaseMatches(engine, *p.node, s))) {
-      GoToLine(state, ctx, p);
+      GoToLine(ctx, p);
       state.marker = Numbered("^sw", p.line);
       return;
     }
@@ -362,7 +362,7 @@ void ExitLoop(Engine& engine, ExecContext& ctx, LinePos from) {
     ReportUnclosedBlock(engine, kCwWh);
     return;
   }
-  GoToLine(engine.script, ctx, end);
+  GoToLine(ctx, end);
 }
 
 void RunWh(Engine& engine, ExecContext& ctx, Cursor& c) {
@@ -401,7 +401,7 @@ void RunLoopEnd(Engine& engine, ExecContext& ctx, int word) {
     return;
   }
   if (EvalLoopCondition(engine, *wh.node)) {
-    GoToLine(state, ctx, wh);
+    GoToLine(ctx, wh);
     return;
   }
   state.call_stack.Remove(frame);
@@ -457,7 +457,7 @@ LinePos LineOf(ScriptState& state, ExecContext& ctx, int32_t n) {
   return p.line == n ? p : LinePos{};
 }
 
-void GoToLine(ScriptState&, ExecContext& ctx, LinePos pos) {
+void GoToLine(ExecContext& ctx, LinePos pos) {
   ctx.line = pos.line;
   ctx.node = pos.node;
   ctx.cursor = 0;

@@ -39,7 +39,7 @@ struct LinePos {
 LinePos BlockSkip(LinePos from, ControlWord opening, bool stop_at_else, int* word = nullptr);
 
 // Sets the context's position: the next statement is line n + 1.
-void GoToLine(ScriptState& state, ExecContext& ctx, LinePos pos);
+void GoToLine(ExecContext& ctx, LinePos pos);
 // Line n of the context's own list (the loaded file, or the macro body).
 LinePos LineOf(ScriptState& state, ExecContext& ctx, int32_t n);
 

@@ -235,6 +235,11 @@ void InitEngineData(Engine& engine) {
   state.top.node = nullptr;
   state.top.page_start = state.top.cursor = 0;
   InstallSystemCommands(state);
+  engine.input.wait_state = [](Engine& e) { return e.text.wait_state; };
+  engine.input.any_window_shown = [](Engine& e) {
+    return std::any_of(e.text.windows.begin(), e.text.windows.end(),
+                       [](const MessageWindow& w) { return w.state == kWindowShown; });
+  };
   interp.hooks.save_read_marks = SaveReadMarkList;
   interp.hooks.save_system_file = [](Engine& e) { persistence::SaveSystemFile(e); };
   state.persistent_store_changed = SavePersistentStore;
