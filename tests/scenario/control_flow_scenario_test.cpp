@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "^wh(%i<3)\n%i+=1\n%j=0\n^wh(%j<10)\n%j+=1\n^if(%j==2)\n^brk\n^endi\n%r+=1\n^endw\n%r+=100\n^endw", 303},
         FlowCase{"ContinueSkipsRest",
                  "^wh(%i<6)\n%i+=1\n^if(%i==3)\n^cont\n^endi\n%r+=1\n^endw", 5},
+        FlowCase{"ContinueInInnerLoop",
+                 "^wh(%i<2)\n%i+=1\n%j=0\n^wh(%j<3)\n%j+=1\n^if(%j==2)\n^cont\n^endi\n%r+=1\n^endw\n%r+=10\n^endw", 24},
         FlowCase{"ContinueOnLastRoundLeaves", "^wh(%i<2)\n%i+=1\n^cont\n%r=99\n^endw\n%r+=4", 4},
         FlowCase{"JsbReturnsAfterCall", "^jsb(sub)\n%r+=1\n^jsb(sub)\n%r+=1\n^jp(done)\n:sub\n%r+=10\n^ret\n:done", 22},
         FlowCase{"JpToLocalLabel", "^jp(skip)\n%r=1\n:skip\n%r+=2", 2}),
