@@ -20,6 +20,7 @@ bool CTulBase::Init() {
   if (!save.ok) ShowMessage(e, persistence::SaveDirFailureMessage(save.dir));
   persistence::LoadSystemFile(e);
   e.host.SetTitle(e.config.title_sjis);
+  e.font.Fonts().EnumerateFonts();
   e.script_phase_toggle = 0;
 
   e.archives.OpenAll(e.config.game_dir);
