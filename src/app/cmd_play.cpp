@@ -82,7 +82,6 @@ std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, st
       return error = "unknown option " + a, std::nullopt;
     }
   }
-  if (o.save_dir.empty()) o.save_dir = o.game_dir / "save";
   return o;
 }
 

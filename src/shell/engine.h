@@ -10,6 +10,7 @@
 #include "media/sound_state.h"
 #include "platform/game_files.h"
 #include "platform/host.h"
+#include "render/anti_font.h"
 #include "render/blend_tables.h"
 #include "render/buffer.h"
 #include "resources/archives.h"
@@ -25,7 +26,7 @@ enum AppState : int { APP_NONE = 0, APP_ACTIVE = 1, APP_INACTIVE = 2, APP_QUITTI
 
 struct EngineConfig {
   std::filesystem::path game_dir;
-  std::filesystem::path save_dir;
+  std::filesystem::path save_dir;  // empty: GAME_DIR/save, or the per-user folder, chosen at start-up
   std::string title_sjis = "TUL";
 };
 
@@ -81,6 +82,7 @@ struct Engine {
   Archives archives;
   BlendTables tables;
   CKeyManager keys;
+  CAntiFont font;
   CWinHookList hooks;
   InputHandlers input;
   FrameParts frame;

@@ -1,7 +1,7 @@
 #include "shell/tul_base.h"
 
-#include <system_error>
-
+#include "persistence/save_dir.h"
+#include "persistence/system_file.h"
 #include "shell/show_message.h"
 
 namespace tul {
@@ -15,12 +15,12 @@ CTulBase::CTulBase(Host& host, EngineConfig config)
 
 bool CTulBase::Init() {
   Engine& e = *engine_;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(e.config.save_dir, ec) &&
-      !std::filesystem::create_directories(e.config.save_dir, ec)) {
-    ShowMessage(e, Sjis("指定のフォルダ ") + e.config.save_dir.string() + Sjis(" が作成できません。"));
-  }
+  persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
+  e.config.save_dir = save.dir;
+  if (!save.ok) ShowMessage(e, persistence::SaveDirFailureMessage(save.dir));
+  persistence::LoadSystemFile(e);
   e.host.SetTitle(e.config.title_sjis);
+  e.font.Fonts().EnumerateFonts();
   e.script_phase_toggle = 0;
 
   e.archives.OpenAll(e.config.game_dir);
@@ -47,7 +47,10 @@ void CTulBase::Prologue() {
   e.flags.mode_running = false;
 }
 
-void CTulBase::Exit() { engine_->screen.Release(); }
+void CTulBase::Exit() {
+  persistence::SaveSystemFile(*engine_);
+  engine_->screen.Release();
+}
 
 int CTulBase::ConfirmQuit(Engine& e) {
   int answer = e.input.quit_confirm ? e.input.quit_confirm(e) : -1;
