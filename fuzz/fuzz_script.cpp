@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     default: {
-      tul::CommandHandler handler = state.commands[data[1] % 17];
+      // The variable commands but global, which writes its file.
+      tul::CommandHandler handler = state.commands[data[1] % 16];
       if (handler) handler(engine, state.top, c);
       break;
     }

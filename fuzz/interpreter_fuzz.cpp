@@ -54,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tul::InitEngineData(engine);
   // The shared files are the file writers' own fuzzing; here they would only slow the run down.
   engine.interp.hooks.save_read_marks = nullptr;
-  engine.script.persistent_store_changed = nullptr;
   engine.text.windows.resize(1);
   engine.text.current_window = 0;
   engine.text.windows[0].chars_per_line = 4;

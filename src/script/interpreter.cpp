@@ -242,7 +242,6 @@ void InitEngineData(Engine& engine) {
   };
   interp.hooks.save_read_marks = SaveReadMarkList;
   interp.hooks.save_system_file = [](Engine& e) { persistence::SaveSystemFile(e); };
-  state.persistent_store_changed = SavePersistentStore;
 
   interp.title = interp.caption = engine.config.title_sjis;
   interp.memo.clear();

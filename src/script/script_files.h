@@ -10,7 +10,5 @@ struct Engine;
 void LoadScriptFiles(Engine& engine);
 // Writes the read marks (back-to-title, shutdown).
 void SaveReadMarkList(Engine& engine);
-// Writes the persistent store (after "global" set a value).
-void SavePersistentStore(Engine& engine);
 
 }  // namespace tul

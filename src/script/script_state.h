@@ -85,8 +85,6 @@ struct ScriptState {
 
   std::array<CommandHandler, kCommandSlots> commands{};
 
-  // Called after the persistent store changed, to write it to its file.
-  std::function<void(Engine&)> persistent_store_changed;
   // Author tools watch every message (CP932 caption and text, physical line or 0).
   std::function<void(std::string_view caption, std::string_view text, int line)> message_observer;
 };

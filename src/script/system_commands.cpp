@@ -9,6 +9,7 @@
 #include "script/interpreter.h"
 #include "script/lexer.h"
 #include "script/messages.h"
+#include "script/persistent_store.h"
 #include "script/text_line.h"
 #include "script/variables.h"
 #include "shell/engine.h"

@@ -6,6 +6,7 @@
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/messages.h"
+#include "script/persistent_store.h"
 #include "script/variables.h"
 #include "shell/engine.h"
 

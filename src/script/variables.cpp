@@ -72,33 +72,4 @@ void CheckNameLength(Engine& engine, std::string_view name, int line) {
   ShowScriptMessage(engine, kCapDebug, "名前 %s は長すぎます。242バイトまでに切り詰められます。", {name}, line);
 }
 
-std::optional<ScriptValue> QueryPersistent(ScriptState& state, std::string_view name, char kind) {
-  ScriptNode* node = state.persistent.Find(name);
-  if (!node) return std::nullopt;
-  // Numbers share the 4-byte cell: another numeric kind takes its bits as they stand.
-  ScriptValue v;
-  v.kind = kind;
-  if (kind == kKindString) {
-    if (node->kind == kKindString) v.text = node->text;
-  } else if (node->kind != kKindString) {
-    v.cell = node->cell;
-  }
-  return v;
-}
-
-ScriptValue SetPersistent(Engine& engine, std::string_view name, const ScriptValue& value) {
-  ScriptState& state = engine.script;
-  ScriptValue previous;
-  previous.kind = kKindInt;
-  previous.cell = static_cast<uint32_t>(-1);
-  if (ScriptNode* node = state.persistent.Find(name)) {
-    previous = ValueOf(*node);
-    StoreValue(*node, value);
-  } else {
-    StoreValue(state.persistent.Append(name, kKindInt), value);
-  }
-  if (state.persistent_store_changed) state.persistent_store_changed(engine);
-  return previous;
-}
-
 }  // namespace tul

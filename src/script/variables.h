@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,12 +36,5 @@ namespace tul {
 
 // Reports a name longer than a node keeps (it is stored cut).
 void CheckNameLength(Engine& engine, std::string_view name, int line = 0);
-
-// The persistent store. A query gives the stored value in the asked kind
-// ('%', '!' or '$'), or nothing when the name was never stored.
-std::optional<ScriptValue> QueryPersistent(ScriptState& state, std::string_view name, char kind);
-// Stores a value and returns the previous one in its stored kind, or the
-// integer -1 when the name was new; the store's file is written afterwards.
-ScriptValue SetPersistent(Engine& engine, std::string_view name, const ScriptValue& value);
 
 }  // namespace tul

@@ -32,6 +32,12 @@ bool CAppBase::StartUp() {
   Engine& e = root_->engine();
   e.processor_class = ProcessorClass();
   e.use_mmx = UseMmxFor(e.processor_class);
+  // The glide is stepped by the frame loop: the window system is driven from the
+  // engine thread only, and a virtual clock needs the steps in frame order.
+  if (!e.keys.Init(CKeyManager::GlideDriver::kFrameLoop)) {
+    ShowMessage(host_, Sjis("キーマネージャークラスの初期化に失敗しました。"));
+    return false;
+  }
   e.keys.SetRange(kScreenWidth, kScreenHeight);
   if (!root_->Init()) return false;
   e.hooks.Add(this);
@@ -57,6 +63,7 @@ void CAppBase::MainLoop(const LoopObserver& observe) {
 
 void CAppBase::ShutDown() {
   if (root_) {
+    root_->engine().keys.Shutdown();
     root_->engine().hooks.Clear();
     root_.reset();
   }

@@ -10,6 +10,7 @@
 #include "media/sound_state.h"
 #include "platform/game_files.h"
 #include "platform/host.h"
+#include "render/anti_font.h"
 #include "render/blend_tables.h"
 #include "render/buffer.h"
 #include "resources/archives.h"
@@ -83,6 +84,7 @@ struct Engine {
   Archives archives;
   BlendTables tables;
   CKeyManager keys;
+  CAntiFont font;
   CWinHookList hooks;
   InputHandlers input;
   FrameParts frame;

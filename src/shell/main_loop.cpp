@@ -130,6 +130,7 @@ int WaitForRelease(Engine& engine, uint32_t mask, bool skipping) {
 
 void FrameStep(Engine& engine) {
   engine.flags.in_script_step = true;
+  engine.keys.StepGlide(engine.Now());
   engine.keys.RefreshCursor();
   if (int64_t wheel = engine.keys.PendingWheel()) {
     Call(engine.input.wheel, engine, wheel);

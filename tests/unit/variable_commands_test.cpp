@@ -2,11 +2,14 @@
 
 #include "script/command_table.h"
 #include "script/lexer.h"
+#include "script/persistent_store.h"
 #include "script/variables.h"
 #include "script_fixture.h"
 
 namespace tul::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 class VariableCommandsTest : public ScriptFixture {
  protected:
@@ -78,18 +81,21 @@ TEST_F(VariableCommandsTest, DefRefusesExistingNames) {
 }
 
 TEST_F(VariableCommandsTest, GlobalQueriesAndSetsThePersistentStore) {
-  int writes = 0;
-  engine.script.persistent_store_changed = [&](Engine&) { ++writes; };
+  const fs::path file = dir.path() / "save" / "global.dat";
+  fs::create_directories(file.parent_path());
+  auto stored = [&] {
+    auto bytes = ReadFileBytes(file);
+    return persistence::DecodeGlobalRecords(bytes);
+  };
   Run("global", "(%seen,-1)");
   EXPECT_EQ(Reg().kind, '%');
   EXPECT_EQ(Reg().Int(), -1);
-  EXPECT_EQ(writes, 0);
+  EXPECT_FALSE(fs::exists(file));
   Run("global", "(%seen,1)");
   EXPECT_EQ(Reg().Int(), -1);
-  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(stored(), (std::vector<persistence::GlobalRecord>{{"seen", '%', 1, ""}}));
   Run("global", "(%seen,2)");
   EXPECT_EQ(Reg().Int(), 1);
-  EXPECT_EQ(engine.script.persistent.Find("seen")->Int(), 2);
   Run("global", "(%seen,-1)");
   EXPECT_EQ(Reg().Int(), 2);
   // A value taken from an integer variable; a missing one counts as 0.
@@ -104,14 +110,25 @@ TEST_F(VariableCommandsTest, GlobalQueriesAndSetsThePersistentStore) {
   Run("global", "($name)");
   EXPECT_EQ(Reg().kind, '$');
   EXPECT_EQ(U(Reg().text), "花子");
-  // No value for '%' sets 0.
+  // No value for '%' sets 0; a float from an integer variable keeps its bits.
   Run("global", "(%zero)");
-  EXPECT_EQ(engine.script.persistent.Find("zero")->Int(), 0);
-  EXPECT_EQ(writes, 6);
+  Run("global", "(!bits,%v)");
+  EXPECT_EQ(stored(), (std::vector<persistence::GlobalRecord>{{"seen", '%', 2, ""},
+                                                              {"other", '%', 0, ""},
+                                                              {"name", '$', 0, S("花子")},
+                                                              {"zero", '%', 0, ""},
+                                                              {"bits", '!', 7, ""}}));
   Run("global", "(name)");
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"デバッグ|グローバル変数nameの宣言に型識別子がありません。"});
   Run("global", "(%x+1)");
   EXPECT_FALSE(engine.script.persistent.Find("x"));
+
+  // A fresh engine reads the store back from the file.
+  Engine again(host, EngineConfig{dir.path(), dir.path() / "save"});
+  LoadPersistentStore(again);
+  ASSERT_TRUE(again.script.persistent.Find("name"));
+  EXPECT_EQ(U(again.script.persistent.Find("name")->text), "花子");
+  EXPECT_EQ(again.script.persistent.Find("bits")->kind, '!');
 }
 
 TEST_F(VariableCommandsTest, QueuesAndStacks) {

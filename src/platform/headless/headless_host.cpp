@@ -123,7 +123,10 @@ void HeadlessHost::ApplyDueEvents() {
     InputEvent ev = std::move(events_.front());
     events_.pop_front();
     switch (ev.kind) {
-      case InputEvent::kKeyPress: keys_[static_cast<size_t>(ev.code & 0xFF)] = true; break;
+      case InputEvent::kKeyPress:
+        keys_[static_cast<size_t>(ev.code & 0xFF)] = true;
+        queue_.push_back(Message{kMsgKeyDown, static_cast<uint64_t>(ev.code), 0, {}});
+        break;
       case InputEvent::kKeyRelease:
         keys_[static_cast<size_t>(ev.code & 0xFF)] = false;
         if (ev.code == kKeyEscape) queue_.push_back(Message{kMsgKeyUp, kVkEscape, 0, {}});
