@@ -163,6 +163,12 @@ void RunStatement(Engine& engine, ExecContext& ctx) {
 
 void StartMacro(Engine& engine, ExecContext& ctx, const ScriptNode& macro) {
   if (!macro.children || macro.children->Empty()) return;
+  int depth = 0;
+  for (const ExecContext* c = engine.script.top.next.get(); c; c = c->next.get()) ++depth;
+  if (depth >= kMaxMacroDepth) {  // a macro that calls itself without end
+    ShowScriptMessage(engine, kCapDebug, "マクロ %s の呼び出しが深すぎます。", {macro.name});
+    return;
+  }
   auto body = std::make_unique<ExecContext>();
   body->top_level = false;
   body->line = 1;

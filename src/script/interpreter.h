@@ -34,6 +34,8 @@ void HaltScript(Engine& engine);
 bool ScriptHasEnded(const Engine& engine);
 
 // Runs a macro body in a new context below `ctx`, starting with its first line.
+// Calls nested deeper than kMaxMacroDepth are refused with a message.
+constexpr int kMaxMacroDepth = 64;
 void StartMacro(Engine& engine, ExecContext& ctx, const ScriptNode& macro);
 
 // Loads a file at a section label as the current position (file name,

@@ -239,6 +239,19 @@ TEST(InterpreterScenarioTest, MacroWaitsLikeTheTopLevel) {
   EXPECT_EQ(game.Int("dbg"), 11);
 }
 
+TEST(InterpreterScenarioTest, SelfCallingMacroIsStoppedAtTheDepthLimit) {
+  WindowGame game(Scripts{{"START", "::START\nnop\n^macro(\"loop\")\n%dbg+=1\nloop\n^endm\n^macro(\"deep\")\ndeep\n^endm\n"
+                             "loop\ndeep\npause\n^ret\n::END\n"}});
+  game.RunUntilBlocked();
+  EXPECT_EQ(game.Int("dbg"), kMaxMacroDepth);
+  std::vector<std::string> m = game.Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0], "デバッグ|マクロ loop の呼び出しが深すぎます。");
+  EXPECT_EQ(m[1], "デバッグ|マクロ deep の呼び出しが深すぎます。");
+  EXPECT_EQ(game.engine().text.wait_state, PND_PAUSE);
+  EXPECT_EQ(game.engine().script.top.next, nullptr);
+}
+
 TEST(InterpreterScenarioTest, ReadMarksKeepTheHighestLinePerPosition) {
   WindowGame game(Scripts{{"START", "::START\nnop\n%dbg=1\n^if(%dbg==1)\n%dbg=2\n^endi\n:here\npause\n^ret\n::END\n"}});
   game.RunUntilBlocked();
