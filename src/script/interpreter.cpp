@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "persistence/read_marks_file.h"
 #include "persistence/system_file.h"
 #include "script/command_dispatch.h"
 #include "script/control_flow.h"
@@ -67,6 +68,15 @@ ExecContext* ParentOf(ScriptState& state, const ExecContext& ctx) {
   return nullptr;
 }
 
+// Whether a key is "file,section,marker" of the current position, without building it.
+bool IsKeyOf(std::string_view key, const ScriptState& s) {
+  const size_t size = s.file_name.size() + s.section_label.size() + s.marker.size() + 2;
+  return key.size() == size && key.substr(0, s.file_name.size()) == s.file_name &&
+         key[s.file_name.size()] == ',' && key.substr(s.file_name.size() + 1, s.section_label.size()) == s.section_label &&
+         key[size - s.marker.size() - 1] == ',' && key.substr(size - s.marker.size()) == s.marker;
+}
+
+
 // Carries out a pending clear-text task at once while skipping.
 void ClearTextNow(Engine& engine) {
   TextHandover& t = engine.text;
@@ -84,27 +94,12 @@ std::string BoundedField(std::string_view text, size_t max_bytes) {
   return std::string(text.substr(0, CharBoundaryAtMost(text, max_bytes)));
 }
 
-std::string ReadMarkKey(const ScriptState& state) {
-  return state.file_name + "," + state.section_label + "," + state.marker;
-}
-
-namespace {
-
-// Whether a key is "file,section,marker" of the current position, without building it.
-bool IsKeyOf(std::string_view key, const ScriptState& s) {
-  const size_t size = s.file_name.size() + s.section_label.size() + s.marker.size() + 2;
-  return key.size() == size && key.substr(0, s.file_name.size()) == s.file_name &&
-         key[s.file_name.size()] == ',' && key.substr(s.file_name.size() + 1, s.section_label.size()) == s.section_label &&
-         key[size - s.marker.size() - 1] == ',' && key.substr(size - s.marker.size()) == s.marker;
-}
-
-}  // namespace
-
 ScriptNode& RecordReadMark(Engine& engine) {
   InterpreterState& interp = engine.interp;
   ScriptNode* node = interp.read_mark_cache;
   if (!node || !IsKeyOf(node->name, engine.script)) {
-    std::string key = ReadMarkKey(engine.script);
+    const ScriptState& st = engine.script;
+    std::string key = persistence::ReadMarkKey(st.file_name, st.section_label, st.marker);
     node = interp.read_marks.Find(key);
     if (!node) node = &interp.read_marks.Append(key, kKindInt);
     interp.read_mark_cache = node;

@@ -22,8 +22,6 @@ void RunStatement(Engine& engine, ExecContext& ctx);
 // Updates the read mark of the current position with the top-level line and
 // answers its cell (the highest line executed there).
 ScriptNode& RecordReadMark(Engine& engine);
-// "file,section,marker" of the current position.
-std::string ReadMarkKey(const ScriptState& state);
 
 // The innermost running context.
 ExecContext& DeepestContext(ScriptState& state);
