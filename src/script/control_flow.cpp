@@ -20,8 +20,6 @@ const char* const CONTROL_WORDS[24] = {
 
 namespace {
 
-constexpr std::string_view kCapScriptError = "スクリプトエラー";
-
 // The closing word of each opening word, or -1.
 int ClosingWord(int opening) {
   switch (opening) {
@@ -406,16 +404,6 @@ void RunLoopEnd(Engine& engine, ExecContext& ctx, int word) {
   }
   state.call_stack.Remove(frame);
   if (word == kCwCont) ExitLoop(engine, ctx, NextLine(wh));
-}
-
-// A macro body's closing line returns to the calling context.
-void EndMacro(ScriptState& state, ExecContext& ctx) {
-  for (ExecContext* p = &state.top; p->next; p = p->next.get()) {
-    if (p->next.get() == &ctx) {
-      p->next.reset();
-      return;
-    }
-  }
 }
 
 }  // namespace

@@ -61,13 +61,6 @@ void ExecuteLine(Engine& engine, ExecContext& ctx) {
   // '!' lines and any other first byte have no effect.
 }
 
-ExecContext* ParentOf(ScriptState& state, const ExecContext& ctx) {
-  for (ExecContext* p = &state.top; p->next; p = p->next.get()) {
-    if (p->next.get() == &ctx) return p;
-  }
-  return nullptr;
-}
-
 // Whether a key is "file,section,marker" of the current position, without building it.
 bool IsKeyOf(std::string_view key, const ScriptState& s) {
   const size_t size = s.file_name.size() + s.section_label.size() + s.marker.size() + 2;
@@ -116,6 +109,15 @@ ExecContext& DeepestContext(ScriptState& state) {
 
 void EndMacroContexts(ScriptState& state) { state.top.next.reset(); }
 
+void EndMacro(ScriptState& state, ExecContext& ctx) {
+  for (ExecContext* p = &state.top; p->next; p = p->next.get()) {
+    if (p->next.get() == &ctx) {
+      p->next.reset();
+      return;
+    }
+  }
+}
+
 void HaltScript(Engine& engine) {
   engine.flags.continue_flag = false;
   engine.script_step = ScriptEnded;
@@ -143,11 +145,11 @@ void RunStatement(Engine& engine, ExecContext& ctx) {
   ctx.cursor = 0;
   if (engine.text.pending_log.empty()) ctx.page_start = ctx.cursor;
   if (!next) {
-    if (ExecContext* parent = ParentOf(state, ctx)) {
-      parent->next.reset();  // a macro body without its closing line returns at its end
+    if (!ctx.top_level) {
+      EndMacro(state, ctx);  // a macro body without its closing line returns at its end
       return;
     }
-    ShowScriptMessage(engine, "スクリプトエラー",
+    ShowScriptMessage(engine, kCapScriptError,
                       "スクリプトの終端を越えて実行しようとしました。\n        スクリプトの実行を終了します。", {});
     HaltScript(engine);
     return;

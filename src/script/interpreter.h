@@ -27,6 +27,8 @@ ScriptNode& RecordReadMark(Engine& engine);
 ExecContext& DeepestContext(ScriptState& state);
 // Ends the running macros: the top level continues.
 void EndMacroContexts(ScriptState& state);
+// Ends one running macro (and those it called): its caller continues.
+void EndMacro(ScriptState& state, ExecContext& ctx);
 // No statement runs until the script is restarted (back-to-title, loading a save).
 void HaltScript(Engine& engine);
 bool ScriptHasEnded(const Engine& engine);
