@@ -1,5 +1,6 @@
 #include "script/text_line.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "script/interpreter.h"
@@ -128,8 +129,7 @@ class TextLineBuilder {
     while (i < line.size() && line[i] != ']') {
       unsigned char b = static_cast<unsigned char>(line[i]);
       if (b == '\\' && i + 1 < line.size()) {
-        size_t n = EscapeOperandLength(line, i + 2);
-        if (n > 0 && line[i + 2 + n - 1] == ']') --n;
+        size_t n = std::min(EscapeOperandLength(line, i + 2), line.find(']', i + 2) - (i + 2));
         std::string_view text = VariableText(engine_, ctx_, line.substr(i + 2, n));
         AppendBounded(out, text);
         AppendBounded(t_.speaker_name, text, kSpeakerNameBytes);

@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"VoiceCodeKept", "\\cv001あ", "\\cv001あ", 1},
                     TextCase{"VariableSubstituted", "あ\\snameい", "あＸＹい", 2},
                     TextCase{"UnknownVariableInsertsNothing", "あ\\snothereい", "あい", 2},
-                    TextCase{"NameLabel", "[太郎]やあ", "[太郎]やあ", 2}),
+                    TextCase{"NameLabel", "[太郎]やあ", "[太郎]やあ", 2},
+                    TextCase{"NameFromVariable", "[\\sname]やあ", "[ＸＹ]やあ", 2}),
     [](const testing::TestParamInfo<TextCase>& p) { return p.param.name; });
 
 TEST(InterpreterScenarioTest, NameLabelSetsSpeakerAndMovesBelowTheName) {
