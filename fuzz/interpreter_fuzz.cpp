@@ -28,9 +28,9 @@ class QuietHost : public tul::platform::HeadlessHost {
 struct Game {
   Game()
       : dir(fs::temp_directory_path() / ("tul-fuzz-interp-" + std::to_string(::getpid()))),
-        engine(host, tul::EngineConfig{dir, dir / "save"}) {
+        // No save folder: the shared files fail at once instead of being synced to disk.
+        engine(host, tul::EngineConfig{dir, dir / "no-save-folder"}) {
     fs::create_directories(dir / "txt");
-    fs::create_directories(dir / "save");
     host.SetLog(nullptr);
   }
   fs::path dir;
@@ -52,8 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.interp.read_marks.Clear();
   engine.interp.read_mark_cache = nullptr;
   tul::InitEngineData(engine);
-  // The shared files are the file writers' own fuzzing; here they would only slow the run down.
-  engine.interp.hooks.save_read_marks = nullptr;
   engine.text.windows.resize(1);
   engine.text.current_window = 0;
   engine.text.windows[0].chars_per_line = 4;
