@@ -198,6 +198,24 @@ TEST(InterpreterScenarioTest, ChoicesPastTheFifteenthAreDropped) {
   EXPECT_EQ(game.Messages()[0], "デバッグ|選択肢が多すぎます。16 個目以降の選択肢は捨てられます。");
 }
 
+TEST(InterpreterScenarioTest, LongTextsStayInsideTheirBuffers) {
+  // A 40,000-byte variable substituted twice, and a choice item of 200 characters.
+  std::string item;
+  for (int i = 0; i < 200; ++i) item += "あ";
+  WindowGame game(Scripts{{"START", "::START\nnop\nvar $s\n$s=\"ＡＢＣＤＥＦＧＨＩＪ\"\n"
+                             "^wh(%dbg<12)\n$s+=$s\n%dbg+=1\n^endw\nあ\\ss\\ssい\n/" + item + "/い//\n^ret\n::END\n"}});
+  game.RunUntilBlocked();
+  const TextHandover& t = game.engine().text;
+  EXPECT_EQ(t.wait_state, PND_TEXT);
+  EXPECT_EQ(t.text_buffer.size(), kTextBufferBytes - 2);  // whole characters within 65,535 bytes
+  EXPECT_EQ(t.text_buffer.substr(0, 2), platform::Utf8ToCp932("あ"));
+  game.Advance();
+  game.RunUntilBlocked();
+  EXPECT_EQ(t.wait_state, PND_SLCT);
+  EXPECT_EQ(t.choices[0].text.size(), 254u);  // whole characters within 255 bytes
+  EXPECT_EQ(U8(t.choices[1].text), "い");
+}
+
 TEST(InterpreterScenarioTest, KeywordsMarkTheScreenAndEndTheFrame) {
   WindowGame game(Scripts{{"START", "::START\nnop\nchon\nmsg\ncall(1)\n%dbg=1\nef\n%dbg=2\npause\n^ret\n::END\n"}});
   game.RunPhase();  // the scene reset
