@@ -346,6 +346,60 @@ int ChannelAttenuation(const Engine& e, int ch) {
   return e.settings.se_attenuation;
 }
 
+namespace {
+
+// The channel, or null while sound is unavailable or for a number out of range.
+CSoundChannel* ChannelOf(Engine& e, int ch) {
+  if (!e.sound.available || ch < 0 || ch >= kSoundChannels) return nullptr;
+  return &e.sound.output->Channel(ch);
+}
+
+}  // namespace
+
+const std::string& ChannelFileName(Engine& e, int ch) {
+  static const std::string kNone;
+  CSoundChannel* c = ChannelOf(e, ch);
+  return c ? c->file_name : kNone;  // written only on the engine thread
+}
+
+int ChannelEndPosted(Engine& e, int ch) {
+  CSoundChannel* c = ChannelOf(e, ch);
+  if (!c) return 0;
+  std::lock_guard guard(c->lock);
+  return c->end_posted;
+}
+
+void SetChannelEndPosted(Engine& e, int ch, int value) {
+  CSoundChannel* c = ChannelOf(e, ch);
+  if (!c) return;
+  std::lock_guard guard(c->lock);
+  c->end_posted = value;
+}
+
+int CurrentAttenuation(Engine& e, int ch) {
+  CSoundChannel* c = ChannelOf(e, ch);
+  return c ? c->attenuation.load() : 0;
+}
+
+void SetStreamArchive(Engine& e, int ch, CArc* archive) {
+  CSoundChannel* c = ChannelOf(e, ch);
+  if (!c) return;
+  std::lock_guard guard(c->lock);
+  c->ogg.SetArchive(archive);
+}
+
+void SetLoopFrames(Engine& e, int ch, uint32_t start, uint32_t end) {
+  CSoundChannel* c = ChannelOf(e, ch);
+  if (!c) return;
+  std::lock_guard guard(c->lock);
+  c->loop_start = start;
+  c->loop_end = end;
+}
+
+void SetChannelRepeat(Engine& e, int ch, bool repeat) {
+  if (CSoundChannel* c = ChannelOf(e, ch)) c->repeat = repeat;
+}
+
 bool InitSound(Engine& e) {
   e.sound.available = 0;
   e.sound.output = std::make_unique<CSoundManager>(e.host, e.host.Audio());
@@ -367,10 +421,10 @@ void ReleaseSound(Engine& e) {
 }
 
 int SetChannelVolume(Engine& e, int attenuation, int ch) {
-  if (!e.sound.available || ch < 0 || ch >= kSoundChannels) return 0;
-  CSoundChannel& c = e.sound.output->Channel(ch);
-  c.attenuation = attenuation;
-  c.volume = AttenuationToVolume(attenuation);
+  CSoundChannel* c = ChannelOf(e, ch);
+  if (!c) return 0;
+  c->attenuation = attenuation;
+  c->volume = AttenuationToVolume(attenuation);
   return 0;
 }
 
@@ -432,9 +486,10 @@ int PlayAttenuation(Engine& e, int ch) {
 }  // namespace
 
 bool PlayFile(Engine& e, std::string_view name, int ch) {
-  if (!e.sound.available || ch < 0 || ch >= kSoundChannels) return false;
+  CSoundChannel* cp = ChannelOf(e, ch);
+  if (!cp) return false;
+  CSoundChannel& c = *cp;
   CSoundManager& m = *e.sound.output;
-  CSoundChannel& c = m.Channel(ch);
   if (!c.file_name.empty()) {
     if (BaseName(name) == c.file_name) return false;
     // The old source is closed only once its thread has let go of it.
@@ -469,9 +524,10 @@ bool PlayFile(Engine& e, std::string_view name, int ch) {
 }
 
 bool StopChannel(Engine& e, int ch) {
-  if (!e.sound.available || ch < 0 || ch >= kSoundChannels) return false;
+  CSoundChannel* cp = ChannelOf(e, ch);
+  if (!cp) return false;
+  CSoundChannel& c = *cp;
   CSoundManager& m = *e.sound.output;
-  CSoundChannel& c = m.Channel(ch);
   if (m.Stop(c)) c.volume = AttenuationToVolume(ChannelAttenuation(e, ch));
   {
     std::lock_guard guard(c.lock);

@@ -156,6 +156,17 @@ void ReleaseSound(Engine& e);
 bool PlayFile(Engine& e, std::string_view name, int ch);
 bool StopChannel(Engine& e, int ch);
 int SetChannelVolume(Engine& e, int attenuation, int ch);
+// Channel state as the engine thread sees it; empty/0 while sound is unavailable.
+const std::string& ChannelFileName(Engine& e, int ch);
+int ChannelEndPosted(Engine& e, int ch);
+void SetChannelEndPosted(Engine& e, int ch, int value);
+int CurrentAttenuation(Engine& e, int ch);
+// Set before PlayFile: the archive the channel's stream reads from (null: a loose file).
+void SetStreamArchive(Engine& e, int ch, CArc* archive);
+// Set before PlayFile on channel 0: loop start and end frames (kNoLoopFrame: none).
+void SetLoopFrames(Engine& e, int ch, uint32_t start, uint32_t end);
+// Whether a channel starts over when its data runs out.
+void SetChannelRepeat(Engine& e, int ch, bool repeat);
 // The attenuation setting that governs a channel.
 int ChannelAttenuation(const Engine& e, int ch);
 // Shows the failures the refill threads reported since the last call.
