@@ -290,7 +290,7 @@ void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {
   const uint8_t* buf = c.buffer.data();
   int done = 0;
   while (done < frames) {
-    // On a virtual clock the cursor waits for every refill, so timing is exact.
+    // On a virtual clock the cursor waits for every refill (the start's too), so timing is exact.
     if (virtual_clock_) WaitAnswered(c);
     const int32_t gain = VolumeToGain(c.volume.load());
     const uint64_t frame = c.cursor_ >> 32;
@@ -323,6 +323,7 @@ void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {
       } else {
         Raise(c, kEventHalf);
       }
+      if (virtual_clock_) WaitAnswered(c);
     }
   }
 }
