@@ -16,7 +16,6 @@ namespace {
 
 constexpr size_t kNameWithExtensionMax = 31;
 constexpr size_t kBareNameMax = 27;
-constexpr uint64_t kDefaultFadeMs = 1200;
 // Header and sixteen pairs plus the end marker: all of a .cog block that is ever read.
 constexpr size_t kLipSyncReadMax = kLipSyncHeaderBytes + (kLipSyncMaxRanges + 1) * 8;
 

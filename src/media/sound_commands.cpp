@@ -8,6 +8,7 @@ namespace tul {
 namespace {
 
 constexpr int kFastTextSpeed = 4;  // from this text speed on, voices play only on unread lines
+constexpr uint64_t kDefaultFadeMs = 1200;
 
 void SetVariable(Engine& e, std::string_view name, const SoundVariable& value) {
   if (e.sound.links.set_variable) e.sound.links.set_variable(e, name, value);
@@ -22,7 +23,8 @@ bool IsCurrentMusic(const SoundRecord& r, std::string_view name) {
   return r.bgm_name.size() >= 4 && std::string_view(r.bgm_name).substr(0, r.bgm_name.size() - 4) == name;
 }
 
-uint64_t FadeDuration(int ms) { return ms > 0 ? static_cast<uint64_t>(ms) : 1200; }
+// No time, or a negative one, fades over the default.
+uint64_t FadeDuration(int ms) { return ms > 0 ? static_cast<uint64_t>(ms) : kDefaultFadeMs; }
 
 void StartFade(Engine& e, int ch, int range, int ms) {
   e.sound.fades[static_cast<size_t>(ch)] = SoundFade{true, e.Now(), FadeDuration(ms), range};
