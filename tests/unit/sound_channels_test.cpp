@@ -375,3 +375,45 @@ TEST(BgmLoopTableTest, RowsHaveNoLoopPoints) {
 
 }  // namespace
 }  // namespace tul
+
+namespace tul {
+namespace {
+
+// The demo game's sounds, as built, play from its archives and loose folder.
+TEST(DemoSoundsTest, MusicAmbientEffectsAndVoicesPlay) {
+  platform::HeadlessHost host;
+  host.SetLog(nullptr);
+  test::TempDir save;
+  Engine e(host, EngineConfig{TUL_DEMO_GAME_DIR, save.path()});
+  e.archives.OpenAll(TUL_DEMO_GAME_DIR);
+  ASSERT_TRUE(InitSound(e));
+  ASSERT_TRUE(CmdBgmOn(e, SoundVariable{false, 0, "bgm01"}, 0));
+  ASSERT_TRUE(CmdEnvOn(e, "rain", 0));
+  ASSERT_TRUE(CmdSeOn(e, "chime", 0, 1));
+  ASSERT_TRUE(CmdSeOn(e, "knock", 0, 2));
+  ASSERT_TRUE(CmdCvOn(e, "ga0001"));
+  EXPECT_EQ(ChannelFileName(e, 0), "bgm01.ogg");
+  EXPECT_EQ(ChannelFileName(e, 1), "rain.ogg");
+  EXPECT_EQ(ChannelFileName(e, 4), "chime.ogg");
+  EXPECT_EQ(ChannelFileName(e, 5), "knock.wav") << "the loose effect";
+  EXPECT_EQ(ChannelFileName(e, 2), "ga0001.ogg");
+  EXPECT_EQ(e.settings[kSetCurrentSpeaker], 25);
+  host.AdvanceClock(200);
+  const auto& mix = host.HeadlessAudioDevice().LastMix();
+  EXPECT_GT(*std::max_element(mix.begin(), mix.end()), 1000);
+  for (int i = 0; i < 200; ++i) {
+    host.AdvanceClock(100);
+    platform::Message m;
+    while (host.PumpOne(m)) {
+      if (m.id == platform::kMsgSoundEnd) OnSoundEnd(e, static_cast<int>(m.wparam));
+    }
+    UpdateSoundFrame(e);
+  }
+  EXPECT_EQ(ChannelFileName(e, 0), "bgm01.ogg") << "music and rain loop";
+  EXPECT_EQ(ChannelFileName(e, 1), "rain.ogg");
+  for (int ch : {2, 4, 5}) EXPECT_TRUE(ChannelFileName(e, ch).empty()) << ch;
+  EXPECT_TRUE(host.MessageBoxes().empty());
+}
+
+}  // namespace
+}  // namespace tul
