@@ -290,8 +290,14 @@ void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {
   const uint8_t* buf = c.buffer.data();
   int done = 0;
   while (done < frames) {
-    // On a virtual clock the cursor waits for every refill (the start's too), so timing is exact.
-    if (virtual_clock_) WaitAnswered(c);
+    // On a virtual clock the cursor waits for every refill (the start's too), so timing is
+    // exact. On a real device taking the event lock is enough: it orders the refills already
+    // answered before these reads of the buffer.
+    if (virtual_clock_) {
+      WaitAnswered(c);
+    } else {
+      std::lock_guard guard(c.event_mutex_);
+    }
     const int32_t gain = VolumeToGain(c.volume.load());
     const uint64_t frame = c.cursor_ >> 32;
     const uint64_t boundary = frame < half ? half : total;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -290,8 +291,11 @@ TEST_F(SoundTest, StartsAndStopsUnderLoadNeverDeadlock) {
     ASSERT_TRUE(PlayFile(e, files.back(), ch));
   }
   std::atomic<bool> done{false};
-  std::thread clock([&] {
-    while (!done) host.AdvanceClock(7);
+  std::thread clock([&] {  // a device asking for 7 ms of sound about every millisecond
+    while (!done) {
+      host.AdvanceClock(7);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   });
   std::mt19937 rng(7);
   for (int i = 0; i < 400; ++i) {
