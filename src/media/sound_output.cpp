@@ -40,13 +40,41 @@ std::string_view BaseName(std::string_view name) {
   return sep == std::string_view::npos ? name : name.substr(sep + 1);
 }
 
-int SampleAt(const uint8_t* buf, size_t frame, int side, const PcmFormat& f) {
-  if (f.channels == 1) side = 0;
-  if (f.bits == 16) {
-    const uint8_t* p = buf + frame * static_cast<size_t>(f.channels) * 2 + static_cast<size_t>(side) * 2;
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
+template <int Bits, int Channels>
+int SampleAt(const uint8_t* buf, size_t frame, int side) {
+  const size_t at = (frame * Channels + static_cast<size_t>(Channels == 2 ? side : 0)) * (Bits / 8);
+  if constexpr (Bits == 16) {
+    return static_cast<int16_t>(buf[at] | (buf[at + 1] << 8));
+  } else {
+    return (buf[at] - 128) << 8;
   }
-  return (buf[frame * static_cast<size_t>(f.channels) + static_cast<size_t>(side)] - 128) << 8;
+}
+
+// Adds n output frames of a buffer, read from the 32.32 position `pos` on and
+// interpolated linearly, at `gain` (1.0 = 65536).
+template <int Bits, int Channels>
+void MixFrames(const uint8_t* buf, size_t total, uint64_t pos, uint64_t step, int n, int32_t gain, int32_t* acc) {
+  for (int i = 0; i < n; ++i, pos += step) {
+    const size_t f0 = static_cast<size_t>(pos >> 32);
+    const size_t f1 = f0 + 1 == total ? 0 : f0 + 1;
+    const int frac = static_cast<int>((pos >> 16) & 0xFFFF);
+    for (int side = 0; side < 2; ++side) {
+      const int s0 = SampleAt<Bits, Channels>(buf, f0, side);
+      const int s1 = SampleAt<Bits, Channels>(buf, f1, side);
+      const int s = s0 + (((s1 - s0) * frac) >> 16);
+      acc[i * 2 + side] += static_cast<int32_t>((int64_t{s} * gain) >> 16);
+    }
+  }
+}
+
+void MixFramesOf(const PcmFormat& f, const uint8_t* buf, size_t total, uint64_t pos, uint64_t step, int n,
+                 int32_t gain, int32_t* acc) {
+  if (f.bits == 16) {
+    if (f.channels == 2) return MixFrames<16, 2>(buf, total, pos, step, n, gain, acc);
+    return MixFrames<16, 1>(buf, total, pos, step, n, gain, acc);
+  }
+  if (f.channels == 2) return MixFrames<8, 2>(buf, total, pos, step, n, gain, acc);
+  MixFrames<8, 1>(buf, total, pos, step, n, gain, acc);
 }
 
 }  // namespace
@@ -303,24 +331,8 @@ void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {
     const uint64_t boundary = frame < half ? half : total;
     const uint64_t until = ((boundary << 32) - c.cursor_ + step - 1) / step;
     const int n = static_cast<int>(std::min<uint64_t>(until, static_cast<uint64_t>(frames - done)));
-    uint64_t pos = c.cursor_;
-    if (gain > 0) {
-      int32_t* a = acc + done * 2;
-      for (int i = 0; i < n; ++i, pos += step) {
-        const size_t f0 = static_cast<size_t>(pos >> 32);
-        const size_t f1 = f0 + 1 == total ? 0 : f0 + 1;
-        const int frac = static_cast<int>((pos >> 16) & 0xFFFF);
-        for (int side = 0; side < 2; ++side) {
-          int s0 = SampleAt(buf, f0, side, f);
-          int s1 = SampleAt(buf, f1, side, f);
-          int s = s0 + (((s1 - s0) * frac) >> 16);
-          a[i * 2 + side] += static_cast<int32_t>((int64_t{s} * gain) >> 16);
-        }
-      }
-    } else {
-      pos += step * static_cast<uint64_t>(n);
-    }
-    c.cursor_ = pos;
+    if (gain > 0) MixFramesOf(f, buf, static_cast<size_t>(total), c.cursor_, step, n, gain, acc + done * 2);
+    c.cursor_ += step * static_cast<uint64_t>(n);
     done += n;
     if ((c.cursor_ >> 32) >= boundary) {
       if (boundary == total) {
