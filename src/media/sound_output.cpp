@@ -114,8 +114,7 @@ class CSoundChannel::RefillThread : public CThread {
 
 CSoundChannel::CSoundChannel(CSoundManager& owner, int number)
     : ogg([&owner](std::string_view caption, std::string_view text) { owner.Report(caption, text); }),
-      number_(number),
-      owner_(owner) {
+      number_(number) {
   SetFormat(ChannelFormat(number));
   thread_ = std::make_unique<RefillThread>(owner, *this);
 }
@@ -148,17 +147,17 @@ CSoundManager::~CSoundManager() {
   for (auto& c : channels_) c->thread_->Stop();
 }
 
-bool CSoundManager::Start() {
+CSoundManager::StartResult CSoundManager::Start() {
   for (auto& c : channels_) {
-    if (c->thread_->Start() != 0) return false;
+    if (c->thread_->Start() != 0) return StartResult::kNoChannel;
   }
   if (!device_.Open(platform::AudioFormat{44100, 2},
                     [this](int16_t* out, int frames) { Mix(out, frames); })) {
-    return false;
+    return StartResult::kNoDevice;
   }
   device_rate_ = device_.Format().rate;
   virtual_clock_ = device_.VirtualClock();
-  return true;
+  return StartResult::kStarted;
 }
 
 void CSoundManager::Raise(CSoundChannel& c, int event) {
@@ -422,9 +421,14 @@ void SetChannelRepeat(Engine& e, int ch, bool repeat) {
 bool InitSound(Engine& e) {
   e.sound.available = 0;
   e.sound.output = std::make_unique<CSoundManager>(e.host, e.host.Audio());
-  if (!e.sound.output->Start()) {
+  CSoundManager::StartResult result = e.sound.output->Start();
+  if (result != CSoundManager::StartResult::kStarted) {
     e.sound.output.reset();
-    ShowSoundMessage(e, "警告", "DirectSoundが使用できません。");
+    if (result == CSoundManager::StartResult::kNoDevice) {
+      ShowSoundMessage(e, "警告", "DirectSoundが使用できません。");
+    } else {
+      ShowSoundMessage(e, "デバッグ", "DirectSoundのセカンダリバッファ生成に失敗しました。");
+    }
     return false;
   }
   e.sound.available = 1;

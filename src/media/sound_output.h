@@ -16,6 +16,7 @@
 
 #include "media/ogg_stream.h"
 #include "media/pcm_format.h"
+#include "media/sound_state.h"
 #include "media/wave_reader.h"
 #include "shell/thread.h"
 
@@ -27,7 +28,7 @@ class AudioDevice;
 class Host;
 }  // namespace platform
 
-constexpr int kSoundChannels = 19;
+constexpr int kSoundChannels = kSoundChannelCount;
 constexpr int kChannelMusic = 0;
 constexpr int kChannelAmbient = 1;
 constexpr int kChannelVoice = 2;
@@ -85,7 +86,6 @@ class CSoundChannel {
   class RefillThread;
 
   int number_;
-  CSoundManager& owner_;
   // Mixer side, guarded by the device lock.
   bool playing_ = false;
   uint64_t cursor_ = 0;  // source frame position, 32.32 fixed point
@@ -107,8 +107,9 @@ class CSoundManager {
   CSoundManager(const CSoundManager&) = delete;
   CSoundManager& operator=(const CSoundManager&) = delete;
 
-  // Opens the device and starts the channels; false when no device opens.
-  bool Start();
+  enum class StartResult { kStarted, kNoDevice, kNoChannel };
+  // Starts the channels' threads and opens the device.
+  StartResult Start();
 
   CSoundChannel& Channel(int ch) { return *channels_.at(static_cast<size_t>(ch)); }
 
