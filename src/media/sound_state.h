@@ -65,7 +65,8 @@ struct SoundLinks {
   // The read mark of the current line is brought up to date; true while the line is unread.
   std::function<void(Engine&)> record_read_mark;
   std::function<bool(Engine&)> current_line_unread;
-  // Lip-sync objects of the scene: any active, switch their mouths on, reset their mouths.
+  // Lip-sync objects of the scene: whether any is active; switching on the mouth frames
+  // of those named "T1" and a non-digit; resetting their mouths when a voice ends.
   std::function<bool(Engine&)> lip_sync_active;
   std::function<void(Engine&)> start_mouths;
   std::function<void(Engine&)> reset_mouths;
