@@ -232,7 +232,10 @@ bool CSoundManager::RefillHalf(CSoundChannel& c, int n) {
       if (!repeat) {
         c.end_half = 1 - n;
       } else {
-        if (!c.wave.StartData()) return false;
+        if (!c.wave.StartData()) {
+          c.FillSilence(target + got, half - got);
+          return false;
+        }
         got += c.wave.Read(dst + got, half - got);
       }
       c.FillSilence(target + got, half - got);
