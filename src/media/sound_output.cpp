@@ -457,7 +457,9 @@ int SetChannelVolume(Engine& e, int attenuation, int ch) {
 namespace {
 
 // Opens the named source on a channel (its lock held); false when it cannot play.
-bool OpenSource(Engine& e, CSoundChannel& c, std::string_view name) {
+// Messages wait until the lock is released.
+bool OpenSource(CSoundManager& m, CSoundChannel& c, std::string_view name) {
+  const std::string bad_file = "指定サウンドファイル：" + platform::Cp932ToUtf8(name) + " は不正なファイルです。";
   std::string ext = Extension(name);
   if (ext == ".ogg") {
     if (c.ogg.Open(name) != 0) return false;
@@ -476,14 +478,13 @@ bool OpenSource(Engine& e, CSoundChannel& c, std::string_view name) {
     }
     if (!c.wave.Format().Playable()) {
       c.wave.Close();
-      ShowSoundMessage(e, "デバッグ",
-                       "指定サウンドファイル：" + platform::Cp932ToUtf8(name) + " は不正なファイルです。");
+      m.Report("デバッグ", bad_file);
       return false;
     }
     c.SetFormat(c.wave.Format().Pcm());
     return true;
   }
-  ShowSoundMessage(e, "デバッグ", "指定サウンドファイル：" + platform::Cp932ToUtf8(name) + " は不正なファイルです。");
+  m.Report("デバッグ", bad_file);
   return false;
 }
 
@@ -529,18 +530,22 @@ bool PlayFile(Engine& e, std::string_view name, int ch) {
     ShowSoundMessage(e, "デバッグ", "不正なBGMが指定されました。");
     return false;
   }
+  bool opened;
   {
     std::lock_guard guard(c.lock);
     bool from_archive = c.ogg.Archive() != nullptr;
-    if (!OpenSource(e, c, name)) {
-      ShowSoundReports(e);
-      return false;
+    opened = OpenSource(m, c, name);
+    if (opened) {
+      c.file_name = std::string(from_archive ? name : BaseName(name));
+      c.end_half = -1;
+      c.last_half = 1;
+      c.ogg.ResetFramePosition();
+      m.RefillHalf(c, kEventHalf);  // fills half 0
     }
-    c.file_name = std::string(from_archive ? name : BaseName(name));
-    c.end_half = -1;
-    c.last_half = 1;
-    c.ogg.ResetFramePosition();
-    m.RefillHalf(c, kEventHalf);  // fills half 0
+  }
+  if (!opened) {
+    ShowSoundReports(e);
+    return false;
   }
   SetChannelVolume(e, PlayAttenuation(e, ch), ch);
   e.sound.fades[static_cast<size_t>(ch)].active = false;
