@@ -301,7 +301,8 @@ void ApplyAttenuation(Engine& e, int ch, int attenuation) {
 
 void RunFade(Engine& e, int ch, SoundFade& fade) {
   uint64_t elapsed = e.Now() - fade.start;
-  if (elapsed < fade.duration) {
+  // Fades switched off while one runs end it at once, so the script never waits for it forever.
+  if (elapsed < fade.duration && e.settings.fade_enabled == 1) {
     int64_t a = int64_t{fade.range} * static_cast<int64_t>(elapsed) / static_cast<int64_t>(fade.duration) +
                 ChannelAttenuation(e, ch);
     ApplyAttenuation(e, ch, static_cast<int>(std::min<int64_t>(a, 100)));
@@ -349,11 +350,9 @@ void DuckForVoice(Engine& e) {
 
 void UpdateSoundFrame(Engine& e) {
   ShowSoundReports(e);
-  if (e.settings.fade_enabled == 1) {
-    for (int ch = 0; ch < kSoundChannels; ++ch) {
-      SoundFade& fade = e.sound.fades[static_cast<size_t>(ch)];
-      if (fade.active) RunFade(e, ch, fade);
-    }
+  for (int ch = 0; ch < kSoundChannels; ++ch) {
+    SoundFade& fade = e.sound.fades[static_cast<size_t>(ch)];
+    if (fade.active) RunFade(e, ch, fade);
   }
   if (e.settings.voice_ducking == 1) DuckForVoice(e);
 }

@@ -218,6 +218,14 @@ TEST_F(SoundChannelsTest, FadesRunOnTheEngineClock) {
   ASSERT_TRUE(CmdBgmOn(e, SoundVariable{false, 0, "song"}, 0));
   CmdBgmOff(e, 0, -5);
   EXPECT_EQ(e.sound.fades[0].duration, 1200u) << "a negative time fades over the default";
+
+  // Fades switched off during a fade: it ends at the next frame and the script goes on.
+  e.settings.fade_enabled = 0;
+  host.AdvanceClock(100);
+  UpdateSoundFrame(e);
+  EXPECT_FALSE(e.sound.fades[0].active);
+  EXPECT_TRUE(Playing(0).empty());
+  EXPECT_EQ(script.wait, kWaitNone);
 }
 
 TEST_F(SoundChannelsTest, SpeakerRecognitionAndSwitches) {
