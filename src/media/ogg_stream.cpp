@@ -21,7 +21,7 @@ COggStream::~COggStream() {
 }
 
 int COggStream::Open(std::string_view name) {
-  std::lock_guard guard(lock_);
+  CLock guard(lock_);
   if (open_) return -1;
   int result;
   if (archive_) {
@@ -70,7 +70,7 @@ int COggStream::Open(std::string_view name) {
 }
 
 int COggStream::Close() {
-  std::lock_guard guard(lock_);
+  CLock guard(lock_);
   int ok = 1;
   if (open_ && ov_clear(&decoder_) != 0) {
     report_(kCaptionError, "PCMデータのクローズに失敗しました。");
@@ -84,7 +84,7 @@ int COggStream::Close() {
 }
 
 size_t COggStream::Read(size_t filled, bool stop_at_loop_end, uint32_t loop_end) {
-  std::lock_guard guard(lock_);
+  CLock guard(lock_);
   if (!open_) return filled;
   const size_t align = static_cast<size_t>(format_.BlockAlign());
   size_t block = static_cast<size_t>(format_.BytesPerSecond());
@@ -105,7 +105,7 @@ size_t COggStream::Read(size_t filled, bool stop_at_loop_end, uint32_t loop_end)
 }
 
 int COggStream::SeekFrame(uint32_t frame) {
-  std::lock_guard guard(lock_);
+  CLock guard(lock_);
   if (!open_ || ov_pcm_seek(&decoder_, frame) != 0) {
     report_(kCaptionError, "oggデータのシークに失敗しました。");
     return 0;

@@ -18,7 +18,7 @@ namespace {
 constexpr int kMixBlockFrames = 1024;
 // A refill thread answers long before this; the bound keeps a stuck decoder from hanging the engine.
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(2000);
-constexpr int64_t kStopTimeoutMs = 2000;
+constexpr uint32_t kStopTimeoutMs = 2000;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -196,7 +196,7 @@ void CSoundManager::RunRefills(CSoundChannel& c) {
     if (event == kEventStopped) {
       c.stopped_.Set();
     } else {
-      std::lock_guard guard(c.lock);
+      CLock guard(c.lock);
       if (!c.file_name.empty()) RefillHalf(c, event);
     }
     {
@@ -276,8 +276,9 @@ bool CSoundManager::Stop(CSoundChannel& c) {
   c.playing_ = false;
   device_.Unlock();
   if (was) {
+    c.stopped_.Reset();
     Raise(c, kEventStopped);
-    c.stopped_.Wait(kStopTimeoutMs);
+    c.stopped_.WaitFor(kStopTimeoutMs);
   }
   return was;
 }
@@ -386,14 +387,14 @@ const std::string& ChannelFileName(Engine& e, int ch) {
 int ChannelEndPosted(Engine& e, int ch) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return 0;
-  std::lock_guard guard(c->lock);
+  CLock guard(c->lock);
   return c->end_posted;
 }
 
 void SetChannelEndPosted(Engine& e, int ch, int value) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return;
-  std::lock_guard guard(c->lock);
+  CLock guard(c->lock);
   c->end_posted = value;
 }
 
@@ -405,14 +406,14 @@ int CurrentAttenuation(Engine& e, int ch) {
 void SetStreamArchive(Engine& e, int ch, CArc* archive) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return;
-  std::lock_guard guard(c->lock);
+  CLock guard(c->lock);
   c->ogg.SetArchive(archive);
 }
 
 void SetLoopFrames(Engine& e, int ch, uint32_t start, uint32_t end) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return;
-  std::lock_guard guard(c->lock);
+  CLock guard(c->lock);
   c->loop_start = start;
   c->loop_end = end;
 }
@@ -521,7 +522,7 @@ bool PlayFile(Engine& e, std::string_view name, int ch) {
     if (BaseName(name) == c.file_name) return false;
     // The old source is closed only once its thread has let go of it.
     m.Stop(c);
-    std::lock_guard guard(c.lock);
+    CLock guard(c.lock);
     CloseSource(c);
     c.file_name.clear();
     c.end_posted = 0;
@@ -532,7 +533,7 @@ bool PlayFile(Engine& e, std::string_view name, int ch) {
   }
   bool opened;
   {
-    std::lock_guard guard(c.lock);
+    CLock guard(c.lock);
     bool from_archive = c.ogg.Archive() != nullptr;
     opened = OpenSource(m, c, name);
     if (opened) {
@@ -561,7 +562,7 @@ bool StopChannel(Engine& e, int ch) {
   CSoundManager& m = *e.sound.output;
   if (m.Stop(c)) c.volume = AttenuationToVolume(ChannelAttenuation(e, ch));
   {
-    std::lock_guard guard(c.lock);
+    CLock guard(c.lock);
     c.FillSilence(0, c.buffer.size());
     c.end_half = -1;
     c.last_half = 0;

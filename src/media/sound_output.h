@@ -95,7 +95,7 @@ class CSoundChannel {
   std::condition_variable event_cv_;
   unsigned pending_ = 0;
   uint64_t raised_ = 0, answered_ = 0;
-  CEvent stopped_{false};
+  CEvent stopped_;  // the refill thread has seen the stop
   std::unique_ptr<RefillThread> thread_;
 };
 

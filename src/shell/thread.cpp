@@ -5,26 +5,6 @@
 
 namespace tul {
 
-CCriticalSection::~CCriticalSection() {
-  while (IsOwnedByCurrentThread()) Unlock();
-}
-
-void CCriticalSection::Lock() {
-  mutex_.lock();
-  owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  ++count_;
-}
-
-void CCriticalSection::Unlock() {
-  if (!IsOwnedByCurrentThread() || count_ == 0) return;
-  if (--count_ == 0) owner_.store(std::thread::id{}, std::memory_order_relaxed);
-  mutex_.unlock();
-}
-
-bool CCriticalSection::IsOwnedByCurrentThread() const {
-  return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
 void CEvent::Set() {
   {
     std::lock_guard guard(mutex_);
@@ -38,27 +18,50 @@ void CEvent::Reset() {
   set_ = false;
 }
 
-bool CEvent::Wait(int64_t timeout_ms) {
-  std::unique_lock guard(mutex_);
-  auto ready = [this] { return set_; };
-  bool got;
-  if (timeout_ms < 0) {
-    cv_.wait(guard, ready);
-    got = true;
-  } else {
-    got = cv_.wait_for(guard, std::chrono::milliseconds(timeout_ms), ready);
-  }
-  if (got && !manual_) set_ = false;
-  return got;
+bool CEvent::IsSet() const {
+  std::lock_guard guard(mutex_);
+  return set_;
 }
+
+bool CEvent::WaitFor(uint32_t ms) {
+  std::unique_lock guard(mutex_);
+  return cv_.wait_for(guard, std::chrono::milliseconds(ms), [this] { return set_; });
+}
+
+void CEvent::Wait() {
+  std::unique_lock guard(mutex_);
+  cv_.wait(guard, [this] { return set_; });
+}
+
+CCriticalSection::~CCriticalSection() {
+  while (IsOwnedByCurrentThread()) Unlock();
+}
+
+void CCriticalSection::Lock() {
+  mutex_.lock();
+  owner_.store(std::this_thread::get_id());
+  ++count_;
+}
+
+void CCriticalSection::Unlock() {
+  if (!IsOwnedByCurrentThread() || count_ == 0) return;
+  if (--count_ == 0) owner_.store(std::thread::id{});
+  mutex_.unlock();
+}
+
+bool CCriticalSection::IsOwnedByCurrentThread() const {
+  return owner_.load() == std::this_thread::get_id();
+}
+
+int CCriticalSection::Depth() const { return IsOwnedByCurrentThread() ? count_ : 0; }
 
 CThread::~CThread() { Stop(); }
 
 int CThread::Start() {
-  if (worker_.joinable()) return 1;
+  if (thread_.joinable()) return 1;
   stop_.Reset();
   try {
-    worker_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
     return 1;
   }
@@ -66,9 +69,8 @@ int CThread::Start() {
 }
 
 void CThread::Stop() {
-  if (!worker_.joinable()) return;
   stop_.Set();
-  worker_.join();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 }  // namespace tul

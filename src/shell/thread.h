@@ -1,5 +1,5 @@
-// Worker threads and locks shared by the engine's background workers (sound
-// refill, cursor glide, movie decoding).
+// Worker threads and the recursive lock shared by the engine's few threads
+// (cursor glide, sound refill, movie).
 #pragma once
 
 #include <atomic>
@@ -10,88 +10,81 @@
 
 namespace tul {
 
-// A recursive lock that knows its owner.
-class ICriticalSection {
- public:
-  virtual ~ICriticalSection() = default;
-  virtual void Lock() = 0;
-  virtual void Unlock() = 0;
-  virtual bool IsOwnedByCurrentThread() const = 0;
-};
-
-class CCriticalSection : public ICriticalSection {
- public:
-  CCriticalSection() = default;
-  // Leaves once per remaining count, so a lock held at destruction is released.
-  ~CCriticalSection() override;
-  CCriticalSection(const CCriticalSection&) = delete;
-  CCriticalSection& operator=(const CCriticalSection&) = delete;
-
-  void Lock() override;
-  // Does nothing when the calling thread does not hold the lock.
-  void Unlock() override;
-  bool IsOwnedByCurrentThread() const override;
-
-  // BasicLockable, for std::lock_guard.
-  void lock() { Lock(); }
-  void unlock() { Unlock(); }
-
- private:
-  std::recursive_mutex mutex_;
-  std::atomic<std::thread::id> owner_{};
-  int count_ = 0;  // touched only by the owner
-};
-
-// An event as worker threads use it: set, reset, and a wait with a time-out.
+// A manual-reset event: stays set until Reset.
 class CEvent {
  public:
-  explicit CEvent(bool manual_reset) : manual_(manual_reset) {}
   void Set();
   void Reset();
-  // True when the event was set within timeout_ms (negative: no time-out).
-  // An auto-reset event is cleared by the wait that sees it.
-  bool Wait(int64_t timeout_ms);
+  bool IsSet() const;
+  // Waits at most ms milliseconds; true when the event is set.
+  bool WaitFor(uint32_t ms);
+  void Wait();
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable cv_;
-  bool manual_;
   bool set_ = false;
 };
 
-class IThread {
+// Recursive lock that knows its owner and its depth.
+class CCriticalSection {
  public:
-  virtual ~IThread() = default;
-  virtual int Start() = 0;
-  virtual void Stop() = 0;
-  virtual void Run() = 0;
-};
-
-// A worker whose Run loops until the stop event is set, sleeping by waiting on it.
-class CThread : public IThread {
- public:
-  CThread() = default;
-  // Derived classes call Stop in their own destructor, before their members go.
-  ~CThread() override;
-  CThread(const CThread&) = delete;
-  CThread& operator=(const CThread&) = delete;
-
-  // 0 on success, 1 when the thread could not be created or already runs.
-  int Start() override;
-  // Sets the stop event and waits for Run to return.
-  void Stop() override;
-
-  bool Running() const { return worker_.joinable(); }
-
- protected:
-  // Sleeps up to ms; true when the stop event is set.
-  bool WaitForStop(int64_t ms) { return stop_.Wait(ms); }
-  bool StopRequested() { return stop_.Wait(0); }
-  CCriticalSection lock_;
+  CCriticalSection() = default;
+  CCriticalSection(const CCriticalSection&) = delete;
+  CCriticalSection& operator=(const CCriticalSection&) = delete;
+  // Releases what the destroying thread still holds.
+  virtual ~CCriticalSection();
+  virtual void Lock();
+  // Does nothing unless the calling thread holds the lock: releasing someone
+  // else's lock would corrupt it.
+  virtual void Unlock();
+  virtual bool IsOwnedByCurrentThread() const;
+  int Depth() const;  // meaningful on the owning thread
 
  private:
-  CEvent stop_{true};
-  std::thread worker_;
+  std::recursive_mutex mutex_;
+  std::atomic<std::thread::id> owner_{};  // default id: free
+  int count_ = 0;                         // touched only by the owner
+};
+
+// Holds a CCriticalSection for one scope.
+class CLock {
+ public:
+  explicit CLock(CCriticalSection& cs) : cs_(cs) { cs_.Lock(); }
+  ~CLock() { cs_.Unlock(); }
+  CLock(const CLock&) = delete;
+  CLock& operator=(const CLock&) = delete;
+
+ private:
+  CCriticalSection& cs_;
+};
+
+// A worker thread that calls Run until the stop event is set. Run uses
+// WaitForStop as its sleep. A derived class must call Stop in its own
+// destructor: the thread may not outlive the object whose Run it calls.
+class CThread {
+ public:
+  CThread() = default;
+  CThread(const CThread&) = delete;
+  CThread& operator=(const CThread&) = delete;
+  virtual ~CThread();
+  // 0 when the thread runs, 1 when it could not be started or already runs.
+  virtual int Start();
+  // Sets the stop event and waits for the thread to end. Safe to repeat.
+  virtual void Stop();
+  bool Running() const { return thread_.joinable(); }
+
+ protected:
+  virtual void Run() = 0;
+  // Sleeps at most ms milliseconds; true when the thread is asked to stop.
+  bool WaitForStop(uint32_t ms) { return stop_.WaitFor(ms); }
+  bool StopRequested() const { return stop_.IsSet(); }
+  CCriticalSection& Section() { return lock_; }
+
+ private:
+  std::thread thread_;
+  CEvent stop_;
+  CCriticalSection lock_;
 };
 
 }  // namespace tul

@@ -7,53 +7,88 @@
 namespace tul {
 namespace {
 
-TEST(CriticalSectionTest, RecursiveAndOwnerAware) {
+TEST(CriticalSection, RecursiveDepthAndOwner) {
   CCriticalSection cs;
   EXPECT_FALSE(cs.IsOwnedByCurrentThread());
-  cs.Unlock();  // not held: nothing happens
+  cs.Unlock();  // nothing held: no effect
   cs.Lock();
   cs.Lock();
-  EXPECT_TRUE(cs.IsOwnedByCurrentThread());
-  bool other_saw_owner = true;
-  std::thread([&] { other_saw_owner = cs.IsOwnedByCurrentThread(); }).join();
-  EXPECT_FALSE(other_saw_owner);
+  EXPECT_EQ(cs.Depth(), 2);
   cs.Unlock();
   EXPECT_TRUE(cs.IsOwnedByCurrentThread());
   cs.Unlock();
   EXPECT_FALSE(cs.IsOwnedByCurrentThread());
+  EXPECT_EQ(cs.Depth(), 0);
 }
 
-TEST(EventTest, AutoAndManualReset) {
-  CEvent automatic(false), manual(true);
-  EXPECT_FALSE(automatic.Wait(0));
-  automatic.Set();
-  EXPECT_TRUE(automatic.Wait(0));
-  EXPECT_FALSE(automatic.Wait(0)) << "the wait that saw it cleared it";
-  manual.Set();
-  EXPECT_TRUE(manual.Wait(0));
-  EXPECT_TRUE(manual.Wait(0));
-  manual.Reset();
-  EXPECT_FALSE(manual.Wait(1));
+TEST(CriticalSection, ForeignUnlockDoesNotRelease) {
+  CCriticalSection cs;
+  cs.Lock();
+  std::thread other([&] {
+    cs.Unlock();  // not the owner: ignored
+    EXPECT_FALSE(cs.IsOwnedByCurrentThread());
+  });
+  other.join();
+  EXPECT_TRUE(cs.IsOwnedByCurrentThread());
+  EXPECT_EQ(cs.Depth(), 1);
+  cs.Unlock();
 }
 
-class Counter : public CThread {
+TEST(CriticalSection, ExcludesOtherThreads) {
+  CCriticalSection cs;
+  int counter = 0;
+  auto work = [&] {
+    for (int i = 0; i < 20000; ++i) {
+      CLock hold(cs);
+      CLock again(cs);
+      ++counter;
+    }
+  };
+  std::thread a(work), b(work);
+  a.join();
+  b.join();
+  EXPECT_EQ(counter, 40000);
+}
+
+class CountingThread : public CThread {
  public:
-  ~Counter() override { Stop(); }
+  ~CountingThread() override { Stop(); }
+  std::atomic<int> steps{0};
+  std::atomic<bool> finished{false};
+
+ protected:
   void Run() override {
-    while (!WaitForStop(1)) ++ticks;
+    while (!WaitForStop(1)) ++steps;
+    finished = true;
   }
-  std::atomic<int> ticks{0};
 };
 
-TEST(ThreadTest, RunsUntilStopped) {
-  Counter c;
-  ASSERT_EQ(c.Start(), 0);
-  EXPECT_EQ(c.Start(), 1) << "already running";
-  while (c.ticks < 3) std::this_thread::yield();
-  c.Stop();
-  EXPECT_FALSE(c.Running());
-  ASSERT_EQ(c.Start(), 0) << "a stopped thread starts again";
-  c.Stop();
+TEST(Thread, RunsUntilStoppedAndRestarts) {
+  CountingThread t;
+  ASSERT_EQ(t.Start(), 0);
+  EXPECT_EQ(t.Start(), 1);  // already running
+  while (t.steps < 3) std::this_thread::yield();
+  t.Stop();
+  EXPECT_TRUE(t.finished);
+  EXPECT_FALSE(t.Running());
+  t.Stop();  // repeated stop is harmless
+
+  t.finished = false;
+  ASSERT_EQ(t.Start(), 0);  // the stop event was cleared by Start
+  int before = t.steps;
+  while (t.steps < before + 2) std::this_thread::yield();
+  t.Stop();
+  EXPECT_TRUE(t.finished);
+}
+
+TEST(Event, WaitTimesOutUnlessSet) {
+  CEvent ev;
+  EXPECT_FALSE(ev.WaitFor(1));
+  ev.Set();
+  EXPECT_TRUE(ev.WaitFor(1000));
+  EXPECT_TRUE(ev.IsSet());  // manual reset
+  ev.Reset();
+  EXPECT_FALSE(ev.IsSet());
 }
 
 }  // namespace
