@@ -9,6 +9,7 @@
 #include "media/sound_output.h"
 #include "platform/text_codec.h"
 #include "shell/engine.h"
+#include "shell/show_message.h"
 #include "shell/speakers.h"
 
 namespace tul {
@@ -41,7 +42,7 @@ std::string CutName(std::string_view name, size_t max) {
 }
 
 void ShowNameTooLong(Engine& e, std::string_view name) {
-  ShowSoundMessage(e, "TUL", "ファイル名の指定が長すぎます\n「 " + platform::Cp932ToUtf8(name) + " 」");
+  ShowMessage(e, Sjis("ファイル名の指定が長すぎます\n「 ") + std::string(name) + Sjis(" 」"));
 }
 
 struct SoundNames {
