@@ -8,4 +8,7 @@ namespace tul::gamegen {
 
 bool GenerateAll(const std::filesystem::path& stage);
 
+// Music, ambient sound, effects and voices (sounds.cpp).
+bool GenerateSounds(const std::filesystem::path& stage);
+
 }  // namespace tul::gamegen

@@ -1,5 +1,7 @@
 #include "shell/tul_base.h"
 
+#include "media/sound_channels.h"
+#include "media/sound_output.h"
 #include "persistence/save_dir.h"
 #include "persistence/system_file.h"
 #include "script/interpreter.h"
@@ -27,6 +29,7 @@ bool CTulBase::Init() {
   e.script_phase_toggle = 0;
 
   InitEngineData(e);  // opens the archives, enters "START" and installs the scene reset
+  InitSound(e);
   if (e.settings.screen_mode != 0) {
     e.host.SetScreenMode(static_cast<ScreenMode>(e.settings.screen_mode));
   }
@@ -51,6 +54,7 @@ void CTulBase::Prologue() {
 }
 
 void CTulBase::Exit() {
+  ReleaseSound(*engine_);
   TeardownEngineData(*engine_);  // writes the read marks and the system file
   engine_->screen.Release();
 }
@@ -78,6 +82,9 @@ int CTulBase::OnMessage(Engine& e, const Message& msg) {
       }
       return 1;
     }
+    case kMsgSoundEnd:
+      OnSoundEnd(e, static_cast<int>(msg.wparam));
+      return 1;
     case kMsgDestroy:
       e.flags.quit_requested = true;
       e.app_state = APP_DESTROYED;
