@@ -5,6 +5,7 @@
 #include "platform/text_codec.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "shell/main_loop.h"
 
 namespace tul::test {
 
@@ -33,26 +34,10 @@ ScenarioGame::ScenarioGame(const std::filesystem::path& game_dir) {
 void ScenarioGame::Start() { InitEngineData(*engine_); }
 
 bool ScenarioGame::RunFrame() {
-  Engine& e = *engine_;
-  bool ran = false;
-  if (e.script_phase_toggle != 1) {
-    e.script_phase_toggle = 1;
-  } else {
-    e.script_phase_toggle = 0;
-    ran = true;
-    do {
-      e.flags.continue_flag = false;
-      e.flags.in_script_step = true;
-      if (e.script_step) e.script_step(e);
-      e.flags.in_script_step = false;
-      if (e.flags.return_to_title) {
-        e.flags.return_to_title = false;
-        e.flags.continue_flag = false;
-      }
-    } while (e.flags.continue_flag);
-  }
+  const bool runs_script = engine_->script_phase_toggle == 1;
+  FrameStep(*engine_);
   host_.SleepMs(1);
-  return ran;
+  return runs_script;
 }
 
 void ScenarioGame::RunPhase() {

@@ -1,6 +1,6 @@
 // Small games played headless: scripts written in UTF-8 with LF line ends are
 // stored as the engine reads them (CP932, CR LF) in txt/, the engine is
-// started on a HeadlessHost and frames are run as the frame loop runs them.
+// started on a HeadlessHost and its frames are run one by one.
 #pragma once
 
 #include <filesystem>
@@ -29,7 +29,7 @@ class ScenarioGame {
 
   // The engine's script-side start (the first script is START).
   void Start();
-  // One pass of the frame loop's script side; answers whether the script phase ran.
+  // One frame of the frame loop and a 1 ms sleep; answers whether the script phase ran.
   bool RunFrame();
   // Frames up to and including the next one that runs the script phase.
   void RunPhase();
