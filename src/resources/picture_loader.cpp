@@ -1,7 +1,6 @@
 #include "resources/picture_loader.h"
 
 #include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -9,6 +8,7 @@
 #include "platform/game_files.h"
 #include "platform/text_codec.h"
 #include "resources/archive.h"
+#include "resources/file_bytes.h"
 #include "resources/huffman.h"
 #include "shell/engine.h"
 
@@ -204,29 +204,6 @@ bool LoadPictureToBuffer(Engine& engine, std::string_view name, CBuffer& buffer)
   return bytes && ConvertPictureToBuffer(bytes->data(), bytes->size(), buffer);
 }
 
-namespace {
-
-// Writes `bytes` to `path` through a temporary file renamed into place.
-enum class WriteResult { kOk, kCreateFailed, kWriteFailed };
-WriteResult WriteNewFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  std::FILE* out = std::fopen(temp.c_str(), "wb");
-  if (out == nullptr) return WriteResult::kCreateFailed;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  ok = std::fflush(out) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
-    return WriteResult::kWriteFailed;
-  }
-  return WriteResult::kOk;
-}
-
-}  // namespace
-
 bool ExportPicture(Engine& engine, std::string_view name) {
   Found f = FindPicture(engine, Candidates(name, {".abm", ".bmp"}), engine.archives.graphics);
   if (!Report(engine, f, name)) return false;
@@ -240,7 +217,7 @@ bool ExportPicture(Engine& engine, std::string_view name) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (std::filesystem::exists(target, ec)) return true;
-  switch (WriteNewFile(target, f.bytes)) {
+  switch (WriteFileAtomically(target, f.bytes)) {
     case WriteResult::kOk:
       return true;
     case WriteResult::kCreateFailed:

@@ -1,0 +1,23 @@
+// PNG files as RGBA pixels (rows top-down, 4 bytes per pixel: red, green,
+// blue, alpha), for the author tools and screenshots.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tul::platform {
+
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// False and a reason when the file cannot be read as PNG.
+bool ReadPng(const std::filesystem::path& path, RgbaImage& out, std::string& error);
+// Writes through a temporary file renamed into place.
+bool WritePng(const std::filesystem::path& path, const RgbaImage& image, std::string& error);
+
+}  // namespace tul::platform
