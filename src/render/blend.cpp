@@ -1,5 +1,8 @@
 #include "render/blend.h"
 
+#include "render/blend_kernels.h"
+#include "render/blend_rows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -35,92 +38,86 @@ void ForEachRowPair(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& s
 
 bool Paired(const CBuffer& dst, int w) { return dst.UseMmx() && (w & 1) == 0; }
 
-inline uint8_t Mix256(int d, int s, int a) { return static_cast<uint8_t>(d + (((s - d) * a) >> 8)); }
-inline uint8_t Mix128(int d, int s, int a2) {
-  return static_cast<uint8_t>(std::clamp(d + ((a2 * (s - d)) >> 7), 0, 255));
-}
-
-// The paired formula on all four channels: d + floor(w * (s - d) / 128),
-// w = weight(pixel) in 0..127, in signed 16-bit lanes, clamped to 0..255.
-// `Weight` maps a source pixel to its w; `kWeightFromAlpha` says whether the
-// SIMD form derives it from the source alpha (scaled by `fade`, 256 = none).
-void PairedPortable(uint32_t* d, const uint32_t* s, int n, int const_weight, int fade, bool per_pixel) {
-  uint8_t* db = reinterpret_cast<uint8_t*>(d);
-  const uint8_t* sb = reinterpret_cast<const uint8_t*>(s);
-  for (int i = 0; i < n; ++i, db += 4, sb += 4) {
-    int w = per_pixel ? ((fade * sb[3]) >> 8) >> 1 : const_weight;
-    for (int c = 0; c < 4; ++c) db[c] = Mix128(db[c], sb[c], w);
-  }
-}
-
 #if defined(__SSE2__)
-// Two pixels in 16-bit lanes: d + ((w * (s - d)) >> 7).
-inline __m128i MixLanes(__m128i d, __m128i s, __m128i w) {
-  return _mm_add_epi16(d, _mm_srai_epi16(_mm_mullo_epi16(w, _mm_sub_epi16(s, d)), 7));
-}
-
-inline __m128i AlphaWeights(__m128i s, int fade) {
-  __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-  if (fade != 256) a = _mm_srli_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(static_cast<short>(fade))), 8);
-  return _mm_srli_epi16(a, 1);
-}
-
-void PairedSse2(uint32_t* d, const uint32_t* s, int n, int const_weight, int fade, bool per_pixel) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i cw = _mm_set1_epi16(static_cast<short>(const_weight));
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
-    __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-    __m128i wlo = per_pixel ? AlphaWeights(slo, fade) : cw;
-    __m128i whi = per_pixel ? AlphaWeights(shi, fade) : cw;
-    __m128i r = _mm_packus_epi16(MixLanes(dlo, slo, wlo), MixLanes(dhi, shi, whi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
+struct Sse2 {
+  using Reg = __m128i;
+  static constexpr int kPixels = 4;
+  static Reg Zero() { return _mm_setzero_si128(); }
+  static Reg Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store(uint32_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static Reg Lo(Reg v, Reg z) { return _mm_unpacklo_epi8(v, z); }
+  static Reg Hi(Reg v, Reg z) { return _mm_unpackhi_epi8(v, z); }
+  static Reg Pack(Reg lo, Reg hi) { return _mm_packus_epi16(lo, hi); }
+  static Reg Add(Reg a, Reg b) { return _mm_add_epi16(a, b); }
+  static Reg Sub(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
+  static Reg Mul(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
+  static Reg Asr7(Reg a) { return _mm_srai_epi16(a, 7); }
+  static Reg Asr1(Reg a) { return _mm_srai_epi16(a, 1); }
+  static Reg Lsr8(Reg a) { return _mm_srli_epi16(a, 8); }
+  static Reg Lsr1(Reg a) { return _mm_srli_epi16(a, 1); }
+  static Reg Min(Reg a, Reg b) { return _mm_min_epi16(a, b); }
+  static Reg Max(Reg a, Reg b) { return _mm_max_epi16(a, b); }
+  static Reg Set(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+  static Reg Set32(int v) { return _mm_set1_epi32(v); }
+  static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
+  static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
+  static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
+  static Reg BroadcastAlpha(Reg v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+  static bool AllAlphaZero(Reg v) {
+    Reg a = _mm_and_si128(v, Set32(static_cast<int>(0xFF000000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, Zero())) == 0xFFFF;
   }
-  if (i < n) PairedPortable(d + i, s + i, n - i, const_weight, fade, per_pixel);
+  static Reg SpreadBytes(const uint8_t* m) {
+    uint32_t bytes;
+    std::memcpy(&bytes, m, 4);
+    Reg b = _mm_cvtsi32_si128(static_cast<int>(bytes));
+    Reg two = _mm_unpacklo_epi8(b, b);
+    return _mm_unpacklo_epi16(two, two);
+  }
+};
+
+void Sse2Paired(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) { BlendRows<Sse2>::Paired(d, s, n, b); }
+void Sse2Scalar(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) { BlendRows<Sse2>::Scalar(d, s, n, b); }
+void Sse2Rule(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t) {
+  BlendRows<Sse2>::Rule(p, q, m, o, n, t);
 }
 #endif
 
-void PairedMix(uint32_t* d, const uint32_t* s, int n, int const_weight, int fade, bool per_pixel) {
+void PlainPaired(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  PairedPixels(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, b);
+}
+void PlainScalar(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  ScalarPixels(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, b);
+}
+
+const BlendKernels* Sse2BlendKernels() {
 #if defined(__SSE2__)
-  PairedSse2(d, s, n, const_weight, fade, per_pixel);
+  static const BlendKernels sse2{"sse2", Sse2Paired, Sse2Scalar, Sse2Rule};
+  return &sse2;
 #else
-  PairedPortable(d, s, n, const_weight, fade, per_pixel);
+  return nullptr;
 #endif
 }
 
-void ScalarAlphaRow(uint32_t* d, const uint32_t* s, int n, int fade) {
-  uint8_t* db = reinterpret_cast<uint8_t*>(d);
-  const uint8_t* sb = reinterpret_cast<const uint8_t*>(s);
-  for (int i = 0; i < n; ++i, db += 4, sb += 4) {
-    const int a = fade == 256 ? sb[3] : (fade * sb[3]) >> 8;
-    db[0] = Mix256(db[0], sb[0], a);
-    db[1] = Mix256(db[1], sb[1], a);
-    db[2] = Mix256(db[2], sb[2], a);
-    db[3] = static_cast<uint8_t>(a);
-  }
+bool HasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("avx2") && Avx2BlendKernels() != nullptr;
+#else
+  return false;
+#endif
 }
 
-void ScalarConstRow(uint32_t* d, const uint32_t* s, int n, int g) {
-  uint8_t* db = reinterpret_cast<uint8_t*>(d);
-  const uint8_t* sb = reinterpret_cast<const uint8_t*>(s);
-  for (int i = 0; i < n; ++i, db += 4, sb += 4) {
-    db[0] = Mix256(db[0], sb[0], g);
-    db[1] = Mix256(db[1], sb[1], g);
-    db[2] = Mix256(db[2], sb[2], g);
-  }
+const BlendKernels& ChooseKernels() {
+  auto all = AvailableBlendKernels();
+  return *all.back();
 }
 
 // Blend with the source alpha scaled by fade/256 (256: the plain alpha).
 void AlphaBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy, int fade) {
+  const BlendKernels& k = ActiveBlendKernels();
+  const RowBlend b{true, fade, 0};
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
-    if (Paired(dst, n)) {
-      PairedMix(d, s, n, 0, fade, true);
-    } else {
-      ScalarAlphaRow(d, s, n, fade);
-    }
+    (Paired(dst, n) ? k.paired : k.scalar)(d, s, n, b);
   });
 }
 
@@ -164,11 +161,12 @@ void AlphaBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, i
 void ConstAlphaBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy,
                     int g) {
   g = std::clamp(g, 0, 255);
+  const BlendKernels& k = ActiveBlendKernels();
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
     if (Paired(dst, n)) {
-      PairedMix(d, s, n, g >> 1, 256, false);
+      k.paired(d, s, n, RowBlend{false, 256, g >> 1});
     } else {
-      ScalarConstRow(d, s, n, g);
+      k.scalar(d, s, n, RowBlend{false, 256, g});
     }
   });
 }
@@ -217,12 +215,23 @@ void FadeBlend(const CBuffer& a, const CBuffer& b, CBuffer& out, double x) {
   ConstAlphaBlit(out, 0, 0, out.Width(), out.Height(), b, 0, 0, static_cast<int>(x * 256));
 }
 
-const char* PairedPathName() {
-#if defined(__SSE2__)
-  return "sse2";
-#else
-  return "portable";
-#endif
+const BlendKernels& PortableBlendKernels() {
+  static const BlendKernels plain{"portable", PlainPaired, PlainScalar, RulePixels};
+  return plain;
 }
+
+std::vector<const BlendKernels*> AvailableBlendKernels() {
+  std::vector<const BlendKernels*> all{&PortableBlendKernels()};
+  if (Sse2BlendKernels()) all.push_back(Sse2BlendKernels());
+  if (HasAvx2()) all.push_back(Avx2BlendKernels());
+  return all;
+}
+
+const BlendKernels& ActiveBlendKernels() {
+  static const BlendKernels& chosen = ChooseKernels();
+  return chosen;
+}
+
+const char* PairedPathName() { return ActiveBlendKernels().name; }
 
 }  // namespace tul

@@ -6,11 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "render/blend.h"
+#include "render/blend_kernels.h"
 #include "render/scale.h"
 
 namespace tul {
@@ -33,42 +30,6 @@ void CopySpan(const CBuffer& from, CBuffer& out, int y, int x0, int x1) {
     std::memcpy(out.Pixel32(x0, y), from.Pixel32(x0, y), static_cast<size_t>(x1 - x0) * 4);
 }
 
-void RuleRowScalar(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t) {
-  for (int i = 0; i < n; ++i, p += 4, q += 4, o += 4) {
-    const int w = std::clamp((m[i] - t + 256) >> 1, 0, 128);
-    for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>(p[c] + ((w * (q[c] - p[c])) >> 7));
-  }
-}
-
-#if defined(__SSE2__)
-// Four pixels per step in 16-bit lanes, with the scalar form's weights and
-// products (all of them fit the lanes), so both forms give the same bytes.
-void RuleRowSse2(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i bias = _mm_set1_epi16(static_cast<short>(256 - t));
-  const __m128i top = _mm_set1_epi16(128);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint32_t mm;
-    std::memcpy(&mm, m + i, 4);
-    __m128i mv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(mm)), zero);  // 4 x 16-bit
-    __m128i w = _mm_srai_epi16(_mm_add_epi16(mv, bias), 1);
-    w = _mm_min_epi16(_mm_max_epi16(w, zero), top);
-    __m128i w01 = _mm_unpacklo_epi16(w, w);  // w0 w0 w1 w1 w2 w2 w3 w3
-    __m128i wlo = _mm_unpacklo_epi32(w01, w01);
-    __m128i whi = _mm_unpackhi_epi32(w01, w01);
-    __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
-    __m128i qv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i * 4));
-    __m128i plo = _mm_unpacklo_epi8(pv, zero), phi = _mm_unpackhi_epi8(pv, zero);
-    __m128i qlo = _mm_unpacklo_epi8(qv, zero), qhi = _mm_unpackhi_epi8(qv, zero);
-    __m128i rlo = _mm_add_epi16(plo, _mm_srai_epi16(_mm_mullo_epi16(wlo, _mm_sub_epi16(qlo, plo)), 7));
-    __m128i rhi = _mm_add_epi16(phi, _mm_srai_epi16(_mm_mullo_epi16(whi, _mm_sub_epi16(qhi, phi)), 7));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i * 4), _mm_packus_epi16(rlo, rhi));
-  }
-  if (i < n) RuleRowScalar(p + i * 4, q + i * 4, m + i, o + i * 4, n - i, t);
-}
-#endif
-
 }  // namespace
 
 int NextRandom(TransitionState& state) {
@@ -81,19 +42,9 @@ void RuleBlend(const CBuffer& p, const CBuffer& q, const CBuffer& mask, CBuffer&
       mask.Height() < out.Height())
     return;
   const int t = static_cast<int>(512 * x);
-  for (int y = 0; y < out.Height(); ++y) {
-    const uint8_t* pr = p.Row(y);
-    const uint8_t* qr = q.Row(y);
-    const uint8_t* mr = mask.Row(y);
-    uint8_t* o = out.Row(y);
-#if defined(__SSE2__)
-    if (out.UseMmx()) {
-      RuleRowSse2(pr, qr, mr, o, out.Width(), t);
-      continue;
-    }
-#endif
-    RuleRowScalar(pr, qr, mr, o, out.Width(), t);
-  }
+  // Both forms give the same bytes; the paired one runs on vectors.
+  const BlendKernels& k = out.UseMmx() ? ActiveBlendKernels() : PortableBlendKernels();
+  for (int y = 0; y < out.Height(); ++y) k.rule(p.Row(y), q.Row(y), mask.Row(y), out.Row(y), out.Width(), t);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "render/blend_kernels.h"
 #include "render/blend_tables.h"
 #include "render/scale.h"
 
@@ -247,6 +248,47 @@ TEST(Scale, MaskToGreyAndIndexedStretch) {
   MaskToGrey(grey, m, 0.5);
   EXPECT_EQ(*grey.Pixel32(0, 0), 0u);
   EXPECT_EQ(*grey.Pixel32(1, 1), 0xFF7F7F7Fu);
+}
+
+}  // namespace
+}  // namespace tul
+
+namespace tul {
+namespace {
+
+// Every vector kernel set gives the bytes of the one-pixel-at-a-time loops,
+// on rows of every length up to two registers and a bit.
+TEST(Blend, VectorKernelsMatchThePlainLoops) {
+  const BlendKernels& plain = PortableBlendKernels();
+  std::mt19937 rng(5);
+  for (const BlendKernels* k : AvailableBlendKernels()) {
+    for (int n = 0; n <= 19; ++n) {
+      std::vector<uint32_t> s(n), d(n), m32(n);
+      for (auto& v : s) v = rng();
+      for (auto& v : d) v = rng();
+      if (n > 8) std::fill(s.begin(), s.begin() + 8, s[0] & 0x00FFFFFFu);  // a block of alpha 0
+      const RowBlend modes[] = {{true, 256, 0}, {true, 77, 0}, {false, 256, 63}, {false, 256, 200}};
+      for (RowBlend b : modes) {
+        for (bool paired : {false, true}) {
+          if (paired && !b.per_pixel) b.weight >>= 1;  // the paired form takes g / 2
+          auto want = d, got = d;
+          (paired ? plain.paired : plain.scalar)(want.data(), s.data(), n, b);
+          (paired ? k->paired : k->scalar)(got.data(), s.data(), n, b);
+          ASSERT_EQ(want, got) << k->name << " n=" << n << " paired=" << paired;
+        }
+      }
+      std::vector<uint8_t> mask(static_cast<size_t>(n));
+      for (auto& v : mask) v = static_cast<uint8_t>(rng());
+      for (int t : {0, 100, 256, 512}) {
+        std::vector<uint32_t> want(n), got(n);
+        plain.rule(reinterpret_cast<uint8_t*>(s.data()), reinterpret_cast<uint8_t*>(d.data()), mask.data(),
+                   reinterpret_cast<uint8_t*>(want.data()), n, t);
+        k->rule(reinterpret_cast<uint8_t*>(s.data()), reinterpret_cast<uint8_t*>(d.data()), mask.data(),
+                reinterpret_cast<uint8_t*>(got.data()), n, t);
+        ASSERT_EQ(want, got) << k->name << " rule n=" << n;
+      }
+    }
+  }
 }
 
 }  // namespace
