@@ -211,8 +211,14 @@ void TableBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, 
 }
 
 void FadeBlend(const CBuffer& a, const CBuffer& b, CBuffer& out, double x) {
-  CopyRect(out, 0, 0, out.Width(), out.Height(), a, 0, 0);
-  ConstAlphaBlit(out, 0, 0, out.Width(), out.Height(), b, 0, 0, static_cast<int>(x * 256));
+  // Row by row, so that each copied row is still in the cache when it is blended.
+  const int w = std::min({a.Width(), b.Width(), out.Width()});
+  const int h = std::min({a.Height(), b.Height(), out.Height()});
+  const int g = std::clamp(static_cast<int>(x * 256), 0, 255);
+  for (int y = 0; y < h; ++y) {
+    CopyRect(out, 0, y, w, 1, a, 0, y);
+    ConstAlphaBlit(out, 0, y, w, 1, b, 0, y, g);
+  }
 }
 
 const BlendKernels& PortableBlendKernels() {
