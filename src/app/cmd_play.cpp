@@ -1,5 +1,15 @@
-// `tul play`: plays a game.
+// `tul play`: plays a game in a window, or headless for tests and tools.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+
 #include "app/commands.h"
+#include "platform/headless/headless_host.h"
+#include "platform/png_writer.h"
+#include "platform/sdl/sdl_host.h"
+#include "shell/app_base.h"
 
 namespace tul::app {
 namespace {
@@ -11,7 +21,133 @@ CommandRegistration reg("play",
                         "             [--shot MS:PATH]... [--save-dir DIR] [--window | --fullscreen]",
                         RunPlay);
 
-int RunPlay(const std::vector<std::string>&) { return Fail("play: not built yet"); }
+struct Shot {
+  uint64_t at_ms;
+  std::string path;
+  bool taken = false;
+};
+
+struct PlayOptions {
+  std::filesystem::path game_dir = TUL_DEMO_GAME_DIR;
+  std::filesystem::path save_dir;
+  bool headless = false;
+  std::optional<uint64_t> frames, until_ms;
+  std::string input_file;
+  std::vector<Shot> shots;
+  std::optional<int> screen_mode;
+};
+
+bool ParseNumber(const std::string& text, uint64_t& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::strtoull(text.c_str(), nullptr, 10);
+  return true;
+}
+
+std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  PlayOptions o;
+  bool have_dir = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string* {
+      if (i + 1 >= args.size()) return nullptr;
+      return &args[++i];
+    };
+    uint64_t n = 0;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--window") {
+      o.screen_mode = 0;
+    } else if (a == "--fullscreen") {
+      o.screen_mode = 1;
+    } else if (a == "--frames" || a == "--until") {
+      const std::string* v = value();
+      if (!v || !ParseNumber(*v, n)) return error = a + " needs a number", std::nullopt;
+      (a == "--frames" ? o.frames : o.until_ms) = n;
+    } else if (a == "--input" || a == "--save-dir") {
+      const std::string* v = value();
+      if (!v) return error = a + " needs a path", std::nullopt;
+      if (a == "--input") o.input_file = *v;
+      else o.save_dir = *v;
+    } else if (a == "--shot") {
+      const std::string* v = value();
+      size_t colon = v ? v->find(':') : std::string::npos;
+      if (!v || colon == std::string::npos || !ParseNumber(v->substr(0, colon), n) || colon + 1 == v->size()) {
+        return error = "--shot needs MS:PATH", std::nullopt;
+      }
+      o.shots.push_back(Shot{n, v->substr(colon + 1)});
+    } else if (!a.empty() && a[0] != '-' && !have_dir) {
+      o.game_dir = a;
+      have_dir = true;
+    } else {
+      return error = "unknown option " + a, std::nullopt;
+    }
+  }
+  return o;
+}
+
+int RunPlay(const std::vector<std::string>& args) {
+  std::string error;
+  auto options = ParseOptions(args, error);
+  if (!options) {
+    Fail("play: " + error);
+    return UsageError(*FindCommand("play"));
+  }
+  PlayOptions& o = *options;
+  if (!std::filesystem::is_directory(o.game_dir)) return Fail(o.game_dir.string() + ": no such game folder");
+
+  std::unique_ptr<platform::Host> host;
+  platform::HeadlessHost* headless = nullptr;
+  if (o.headless) {
+    auto h = std::make_unique<platform::HeadlessHost>();
+    headless = h.get();
+    host = std::move(h);
+  } else {
+    host = std::make_unique<platform::SdlHost>();
+  }
+  if (!o.input_file.empty()) {
+    if (!headless) return Fail("play: --input needs --headless");
+    std::ifstream in(o.input_file);
+    if (!in) return Fail(o.input_file + ": cannot read");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto events = platform::ParseInputScript(text, error);
+    if (!events) return Fail(o.input_file + ": " + error);
+    headless->AddEvents(*events);
+  }
+
+  EngineConfig config;
+  config.game_dir = o.game_dir;
+  config.save_dir = o.save_dir;
+  CAppBase app(*host, config);
+  bool started = app.StartUp();
+  if (!started) {
+    app.ShutDown();
+    // A second copy of the same game ends quietly; a failed start-up has shown its message.
+    return app.SecondInstance() ? 0 : 1;
+  }
+  if (o.screen_mode) {
+    app.root()->engine().settings.screen_mode = *o.screen_mode;
+    host->SetScreenMode(static_cast<platform::ScreenMode>(*o.screen_mode));
+  }
+  bool shots_ok = true;
+  app.MainLoop([&](Engine& e, uint64_t iteration) {
+    uint64_t now = e.Now();
+    for (Shot& shot : o.shots) {
+      if (shot.taken || now < shot.at_ms) continue;
+      shot.taken = true;
+      const CBuffer& screen = e.screen;
+      if (screen.Empty() ||
+          !platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(), screen.Height(), screen.Stride(), true)) {
+        Fail("play: cannot write " + shot.path);
+        shots_ok = false;
+      }
+    }
+    if ((o.frames && iteration >= *o.frames) || (o.until_ms && now >= *o.until_ms)) {
+      e.flags.quit_requested = true;
+    }
+  });
+  app.ShutDown();
+  return shots_ok ? 0 : 1;
+}
 
 }  // namespace
 }  // namespace tul::app

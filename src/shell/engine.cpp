@@ -3,7 +3,7 @@
 namespace tul {
 
 Engine::Engine(platform::Host& h, EngineConfig c)
-    : host(h), config(std::move(c)), files(config.game_dir), keys(h) {
+    : host(h), config(std::move(c)), files(config.game_dir), keys(h), font(h) {
   LoadDefaults(settings);
 }
 

@@ -10,7 +10,9 @@
 #include "media/sound_state.h"
 #include "platform/game_files.h"
 #include "platform/host.h"
+#include "render/anti_font.h"
 #include "render/blend_tables.h"
+#include "render/buffer.h"
 #include "resources/archives.h"
 #include "scene/scene_state.h"
 #include "script/script_state.h"
@@ -24,7 +26,7 @@ enum AppState : int { APP_NONE = 0, APP_ACTIVE = 1, APP_INACTIVE = 2, APP_QUITTI
 
 struct EngineConfig {
   std::filesystem::path game_dir;
-  std::filesystem::path save_dir;
+  std::filesystem::path save_dir;  // empty: GAME_DIR/save, or the per-user folder, chosen at start-up
   std::string title_sjis = "TUL";
 };
 
@@ -53,6 +55,20 @@ struct InputHandlers {
   std::function<void(Engine&)> start_skip;
   std::function<void(Engine&, int64_t)> wheel;    // the backlog's wheel handler
   std::function<int(Engine&)> quit_confirm;       // 1 yes, 2 refuse, -1 not available
+  std::function<void(Engine&)> skip_released;     // Ctrl let go: held skipping ends
+  // The interpreter's wait state and whether a text window is shown (rows Z, X, C, V).
+  std::function<uint32_t(Engine&)> wait_state;
+  std::function<bool(Engine&)> any_window_shown;
+  std::function<void(Engine&)> glide_to_current;  // the cursor glides back to the current entry
+};
+
+// The work of one frame that later parts of the engine provide.
+struct FrameParts {
+  std::function<void(Engine&)> scene_update;  // hover and highlight, every frame
+  std::function<void(Engine&)> compose;       // at most every 33 ms
+  std::function<bool(Engine&)> text_due;      // the text task heads the queue and no prompt waits
+  std::function<void(Engine&)> show_text;
+  std::function<void(Engine&)> present;
 };
 
 struct Engine {
@@ -66,8 +82,11 @@ struct Engine {
   Archives archives;
   BlendTables tables;
   CKeyManager keys;
+  CAntiFont font;
   CWinHookList hooks;
   InputHandlers input;
+  FrameParts frame;
+  CBuffer screen;  // the 1280x720 screen buffer
 
   int processor_class = 1;
   int use_mmx = 0;  // 1: the paired (SIMD) pixel paths

@@ -23,7 +23,7 @@ TEST(GameFilesTest, SplitsOnlyAtLeadPositions) {
 TEST(GameFilesTest, RefusesHostileNames) {
   const char* hostile[] = {
       "..\\..\\x", "../x", "GRP\\..\\..\\etc", "/etc/passwd", "\\x", "C:\\x", "c:x",
-      "a\x01" "b", "a\tb", "", "\x83",  // lead byte without its trail
+      "a\x01z", "a\tb", "", "\x83",  // "\x83": a lead byte without its trail
       "a*b", "GRP\\a?b",
   };
   for (const char* name : hostile) {

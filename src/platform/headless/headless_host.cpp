@@ -45,7 +45,7 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
     if (what == "key") {
       std::string name;
       if (!(in >> arg >> name) || (arg != "down" && arg != "up")) return fail();
-      ev.kind = arg == "down" ? InputEvent::kKeyDown : InputEvent::kKeyUp;
+      ev.kind = arg == "down" ? InputEvent::kKeyPress : InputEvent::kKeyRelease;
       ev.code = KeyCodeByName(name);
       if (ev.code < 0) return fail();
     } else if (what == "mouse") {
@@ -123,8 +123,11 @@ void HeadlessHost::ApplyDueEvents() {
     InputEvent ev = std::move(events_.front());
     events_.pop_front();
     switch (ev.kind) {
-      case InputEvent::kKeyDown: keys_[static_cast<size_t>(ev.code & 0xFF)] = true; break;
-      case InputEvent::kKeyUp:
+      case InputEvent::kKeyPress:
+        keys_[static_cast<size_t>(ev.code & 0xFF)] = true;
+        queue_.push_back(Message{kMsgKeyDown, static_cast<uint64_t>(ev.code), 0, {}});
+        break;
+      case InputEvent::kKeyRelease:
         keys_[static_cast<size_t>(ev.code & 0xFF)] = false;
         if (ev.code == kKeyEscape) queue_.push_back(Message{kMsgKeyUp, kVkEscape, 0, {}});
         break;
@@ -174,6 +177,7 @@ void HeadlessHost::WarpCursor(Point p) {
 }
 
 bool HeadlessHost::CreateWindow(std::string_view title_sjis) {
+  if (window_fails_) return false;
   SetTitle(title_sjis);
   return true;
 }

@@ -19,9 +19,9 @@ namespace tul::platform {
 // One line of an input script: "MS key down|up NAME", "MS mouse move X Y",
 // "MS mouse down|up left|right", "MS wheel DELTA", "MS text UTF8", "MS quit".
 struct InputEvent {
-  enum Kind { kKeyDown, kKeyUp, kMouseMove, kMouseDown, kMouseUp, kWheel, kText, kQuit };
+  enum Kind { kKeyPress, kKeyRelease, kMouseMove, kMouseDown, kMouseUp, kWheel, kText, kQuit };
   uint64_t at_ms = 0;
-  Kind kind = kKeyDown;
+  Kind kind = kKeyPress;
   int code = 0;  // key code, mouse button, or wheel delta
   Point pos;
   std::string text;
@@ -68,6 +68,8 @@ class HeadlessHost : public Host {
   void SetLog(std::FILE* out) { log_ = out; }
   // Answer given to the next yes/no or OK/Cancel box (yes/OK by default).
   void SetNextAnswer(MsgAnswer answer) { next_answer_ = answer; }
+  // Makes CreateWindow fail, to exercise the start-up failure path.
+  void SetWindowFails(bool fails) { window_fails_ = fails; }
 
   struct LoggedBox {
     std::string caption_utf8, text_utf8;
@@ -98,6 +100,7 @@ class HeadlessHost : public Host {
   Point cursor_;
   bool active_ = true;
   bool text_input_ = false;
+  bool window_fails_ = false;
   ScreenMode mode_ = ScreenMode::kWindowed;
   std::string title_utf8_;
   std::FILE* log_ = stdout;

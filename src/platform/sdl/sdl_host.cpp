@@ -1,0 +1,370 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "platform/null_audio.h"
+#include "platform/open_document.h"
+#include "platform/text_codec.h"
+
+namespace tul::platform {
+
+int KeyCodeOfScancode(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_ESCAPE: return kKeyEscape;
+    case SDL_SCANCODE_BACKSPACE: return kKeyBackspace;
+    case SDL_SCANCODE_TAB: return kKeyTab;
+    case SDL_SCANCODE_RETURN: return kKeyEnter;
+    case SDL_SCANCODE_LCTRL: return kKeyLCtrl;
+    case SDL_SCANCODE_LSHIFT: return kKeyLShift;
+    case SDL_SCANCODE_Z: return kKeyZ;
+    case SDL_SCANCODE_X: return kKeyX;
+    case SDL_SCANCODE_C: return kKeyC;
+    case SDL_SCANCODE_V: return kKeyV;
+    case SDL_SCANCODE_RSHIFT: return kKeyRShift;
+    case SDL_SCANCODE_SPACE: return kKeySpace;
+    case SDL_SCANCODE_KP_8: return kKeyKp8;
+    case SDL_SCANCODE_KP_4: return kKeyKp4;
+    case SDL_SCANCODE_KP_6: return kKeyKp6;
+    case SDL_SCANCODE_KP_2: return kKeyKp2;
+    case SDL_SCANCODE_KP_ENTER: return kKeyKpEnter;
+    case SDL_SCANCODE_RCTRL: return kKeyRCtrl;
+    case SDL_SCANCODE_HOME: return kKeyHome;
+    case SDL_SCANCODE_UP: return kKeyUp;
+    case SDL_SCANCODE_PAGEUP: return kKeyPageUp;
+    case SDL_SCANCODE_LEFT: return kKeyLeft;
+    case SDL_SCANCODE_RIGHT: return kKeyRight;
+    case SDL_SCANCODE_END: return kKeyEnd;
+    case SDL_SCANCODE_DOWN: return kKeyDown;
+    case SDL_SCANCODE_PAGEDOWN: return kKeyPageDown;
+    case SDL_SCANCODE_DELETE: return kKeyDelete;
+    default: return -1;
+  }
+}
+
+namespace {
+
+// The reverse table, built once from KeyCodeOfScancode.
+const std::array<SDL_Scancode, 256>& ScancodeOfKey() {
+  static const std::array<SDL_Scancode, 256> table = [] {
+    std::array<SDL_Scancode, 256> t{};
+    t.fill(SDL_SCANCODE_UNKNOWN);
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+      int code = KeyCodeOfScancode(static_cast<SDL_Scancode>(sc));
+      if (code >= 0 && code < 256 && t[static_cast<size_t>(code)] == SDL_SCANCODE_UNKNOWN) {
+        t[static_cast<size_t>(code)] = static_cast<SDL_Scancode>(sc);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+Uint32 gUserEvent = static_cast<Uint32>(-1);
+
+}  // namespace
+
+SdlHost::SdlHost() : audio_(std::make_unique<NullAudio>()) {
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "tul: SDL: %s\n", SDL_GetError());
+  }
+  gUserEvent = SDL_RegisterEvents(1);
+}
+
+SdlHost::~SdlHost() {
+  audio_->Close();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+uint64_t SdlHost::NowMs() { return SDL_GetTicks64(); }
+
+void SdlHost::SleepMs(uint32_t ms) { SDL_Delay(ms); }
+
+void SdlHost::PostMessage(Message msg) {
+  {
+    std::lock_guard guard(posted_lock_);
+    posted_.push_back(std::move(msg));
+  }
+  // Wakes a loop that waits for events; SDL_PushEvent is safe from any thread.
+  if (gUserEvent != static_cast<Uint32>(-1)) {
+    SDL_Event ev{};
+    ev.type = gUserEvent;
+    SDL_PushEvent(&ev);
+  }
+}
+
+bool SdlHost::PumpOne(Message& out) {
+  // Rectangles presented since the last iteration reach the window once per iteration.
+  if (present_pending_) Redraw();
+  {
+    std::lock_guard guard(posted_lock_);
+    if (!posted_.empty()) {
+      out = std::move(posted_.front());
+      posted_.pop_front();
+      return true;
+    }
+  }
+  SDL_Event ev;
+  // Events the engine does not need (mouse motion: the state is polled) are
+  // skipped, so that one call hands out at most one engine message.
+  while (SDL_PollEvent(&ev)) {
+    if (TranslateEvent(ev, out)) return true;
+  }
+  return false;
+}
+
+bool SdlHost::TranslateEvent(const SDL_Event& ev, Message& out) {
+  out = Message{};
+  switch (ev.type) {
+    case SDL_QUIT:
+      out.id = kMsgClose;
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: out.id = kMsgClose; return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          active_ = true;
+          out.id = kMsgActivate;
+          out.wparam = 1;
+          return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          active_ = false;
+          out.id = kMsgActivate;
+          out.wparam = 0;
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+          Redraw();
+          out.id = kMsgPaint;
+          return true;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          out.id = kMsgSysCommand;
+          out.wparam = kSysMaximize;
+          return true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          out.id = kMsgSysCommand;
+          out.wparam = kSysMinimize;
+          return true;
+        case SDL_WINDOWEVENT_RESTORED:
+          out.id = kMsgSysCommand;
+          out.wparam = kSysRestore;
+          return true;
+        default: return false;
+      }
+    case SDL_KEYDOWN: {
+      int code = KeyCodeOfScancode(ev.key.keysym.scancode);
+      if (code < 0) return false;
+      out.id = kMsgKeyDown;
+      out.wparam = static_cast<uint64_t>(code);
+      return true;
+    }
+    case SDL_KEYUP:
+      if (ev.key.keysym.scancode != SDL_SCANCODE_ESCAPE) return false;
+      out.id = kMsgKeyUp;
+      out.wparam = kVkEscape;
+      return true;
+    case SDL_MOUSEWHEEL: {
+      int delta = ev.wheel.y;
+      if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+      if (delta == 0) return false;
+      out.id = kMsgMouseWheel;
+      out.wparam = static_cast<uint64_t>(static_cast<uint32_t>(delta) << 16);
+      return true;
+    }
+    case SDL_TEXTINPUT:
+      out.id = kMsgTextInput;
+      out.text = ev.text.text;
+      return true;
+    case SDL_TEXTEDITING:
+      out.id = kMsgTextEditing;
+      out.text = ev.edit.text;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SdlHost::IsKeyDown(int code) {
+  if (code < 0 || code >= 256) return false;
+  SDL_Scancode sc = ScancodeOfKey()[static_cast<size_t>(code)];
+  if (sc == SDL_SCANCODE_UNKNOWN) return false;
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  return sc < count && state[sc] != 0;
+}
+
+bool SdlHost::IsMouseButtonDown(int button) {
+  Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+  if (button == 0) return (state & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+  if (button == 1) return (state & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
+  return false;
+}
+
+SDL_Rect SdlHost::PictureRect() {
+  int w = kScreenWidth, h = kScreenHeight;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (mode_ == ScreenMode::kCentredFull) {
+    return SDL_Rect{(w - kScreenWidth) / 2, (h - kScreenHeight) / 2, kScreenWidth, kScreenHeight};
+  }
+  // Letterboxed: the largest 16:9 rectangle that fits.
+  int pw = w, ph = w * kScreenHeight / kScreenWidth;
+  if (ph > h) {
+    ph = h;
+    pw = h * kScreenWidth / kScreenHeight;
+  }
+  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+Point SdlHost::CursorPos() {
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  if (!window_) return Point{x, y};
+  // Window coordinates -> drawable pixels -> the 1280x720 picture.
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  else { dw = ww; dh = wh; }
+  int px = ww > 0 ? x * dw / ww : x;
+  int py = wh > 0 ? y * dh / wh : y;
+  SDL_Rect pic = PictureRect();
+  if (pic.w <= 0 || pic.h <= 0) return Point{px, py};
+  return Point{(px - pic.x) * kScreenWidth / pic.w, (py - pic.y) * kScreenHeight / pic.h};
+}
+
+void SdlHost::WarpCursor(Point p) {
+  if (!window_) return;
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  else { dw = ww; dh = wh; }
+  SDL_Rect pic = PictureRect();
+  int px = pic.x + p.x * pic.w / kScreenWidth;
+  int py = pic.y + p.y * pic.h / kScreenHeight;
+  SDL_WarpMouseInWindow(window_, dw > 0 ? px * ww / dw : px, dh > 0 ? py * wh / dh : py);
+}
+
+bool SdlHost::CreateWindow(std::string_view title_sjis) {
+  std::string title = Cp932ToUtf8(title_sjis);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) return false;
+  // No vsync: the frame loop paces itself and must not block in a present.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) return false;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  if (!texture_) return false;
+  SDL_StopTextInput();
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void SdlHost::SetTitle(std::string_view title_sjis) {
+  if (window_) SDL_SetWindowTitle(window_, Cp932ToUtf8(title_sjis).c_str());
+}
+
+bool SdlHost::SetScreenMode(ScreenMode mode) {
+  if (!window_) return false;
+  Uint32 flags = mode == ScreenMode::kWindowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) return false;
+  mode_ = mode;
+  Redraw();
+  return true;
+}
+
+void SdlHost::ShowAndFocus() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+bool SdlHost::IsActive() {
+  if (!window_) return false;
+  Uint32 flags = SDL_GetWindowFlags(window_);
+  return active_ && (flags & SDL_WINDOW_MINIMIZED) == 0;
+}
+
+void SdlHost::Redraw() {
+  if (!renderer_ || !texture_) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect dst = PictureRect();
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  present_pending_ = false;
+}
+
+void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {
+  if (!texture_) return;
+  if (r.x < 0) { r.w += r.x; r.x = 0; }
+  if (r.y < 0) { r.h += r.y; r.y = 0; }
+  r.w = std::min(r.w, kScreenWidth - r.x);
+  r.h = std::min(r.h, kScreenHeight - r.y);
+  if (r.w <= 0 || r.h <= 0) return;
+  SDL_Rect area{r.x, r.y, r.w, r.h};
+  // BGRA bytes in memory are SDL's ARGB8888 on a little-endian machine.
+  SDL_UpdateTexture(texture_, &area, pixels + static_cast<ptrdiff_t>(r.y) * stride + r.x * 4, stride);
+  present_pending_ = true;
+}
+
+MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
+                                  MsgButtons buttons, MsgIcon icon) {
+  std::string caption = Cp932ToUtf8(caption_sjis);
+  std::string text = Cp932ToUtf8(text_sjis);
+  SDL_MessageBoxButtonData ok_cancel[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"}};
+  SDL_MessageBoxButtonData yes_no[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"}};
+  SDL_MessageBoxButtonData ok[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"}};
+  SDL_MessageBoxData data{};
+  data.flags = icon == MsgIcon::kError     ? SDL_MESSAGEBOX_ERROR
+               : icon == MsgIcon::kWarning ? SDL_MESSAGEBOX_WARNING
+                                           : SDL_MESSAGEBOX_INFORMATION;
+  data.window = window_;
+  data.title = caption.c_str();
+  data.message = text.c_str();
+  if (buttons == MsgButtons::kOk) {
+    data.numbuttons = 1;
+    data.buttons = ok;
+  } else {
+    data.numbuttons = 2;
+    data.buttons = buttons == MsgButtons::kYesNo ? yes_no : ok_cancel;
+  }
+  int pressed = 1;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    // No box could be shown (an X server without core fonts): the message still reaches the player.
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    pressed = 1;
+  }
+  bool first = pressed == 1;
+  switch (buttons) {
+    case MsgButtons::kOk: return MsgAnswer::kOk;
+    case MsgButtons::kOkCancel: return first ? MsgAnswer::kOk : MsgAnswer::kCancel;
+    case MsgButtons::kYesNo: return first ? MsgAnswer::kYes : MsgAnswer::kNo;
+  }
+  return MsgAnswer::kOk;
+}
+
+void SdlHost::StartTextInput(Rect where) {
+  SDL_Rect r{where.x, where.y, where.w, where.h};
+  SDL_SetTextInputRect(&r);
+  SDL_StartTextInput();
+}
+
+void SdlHost::StopTextInput() { SDL_StopTextInput(); }
+
+AudioDevice& SdlHost::Audio() { return *audio_; }
+
+bool SdlHost::OpenDocument(std::string_view target_utf8) { return SpawnOpener(target_utf8); }
+
+}  // namespace tul::platform

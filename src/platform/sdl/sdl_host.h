@@ -1,0 +1,61 @@
+// The host of a real desktop session: an SDL window with one streaming texture
+// of the 1280x720 screen picture, letterboxed in full screen.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "platform/host.h"
+
+namespace tul::platform {
+
+class SdlHost : public Host {
+ public:
+  SdlHost();
+  ~SdlHost() override;
+
+  uint64_t NowMs() override;
+  void SleepMs(uint32_t ms) override;
+  bool PumpOne(Message& out) override;
+  void PostMessage(Message msg) override;
+  bool IsKeyDown(int code) override;
+  bool IsMouseButtonDown(int button) override;
+  Point CursorPos() override;
+  void WarpCursor(Point p) override;
+  bool CreateWindow(std::string_view title_sjis) override;
+  void SetTitle(std::string_view title_sjis) override;
+  bool SetScreenMode(ScreenMode mode) override;
+  void ShowAndFocus() override;
+  bool IsActive() override;
+  void Present(const uint8_t* pixels, int stride, Rect r) override;
+  MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
+                           MsgButtons buttons, MsgIcon icon) override;
+  void StartTextInput(Rect where) override;
+  void StopTextInput() override;
+  AudioDevice& Audio() override;
+  bool OpenDocument(std::string_view target_utf8) override;
+
+ private:
+  bool TranslateEvent(const SDL_Event& ev, Message& out);
+  // The picture's rectangle inside the window's drawable area.
+  SDL_Rect PictureRect();
+  void Redraw();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  ScreenMode mode_ = ScreenMode::kWindowed;
+  bool active_ = true;
+  bool present_pending_ = false;  // the texture changed since the window was last drawn
+  std::mutex posted_lock_;
+  std::deque<Message> posted_;
+  std::unique_ptr<AudioDevice> audio_;
+};
+
+// The engine's key code of an SDL scancode, or -1.
+int KeyCodeOfScancode(SDL_Scancode sc);
+
+}  // namespace tul::platform

@@ -1,0 +1,86 @@
+#include "shell/app_base.h"
+
+#include <new>
+
+#include "shell/cpu.h"
+#include "shell/main_loop.h"
+#include "shell/show_message.h"
+
+namespace tul {
+
+using namespace platform;
+
+CAppBase::CAppBase(Host& host, EngineConfig config) : host_(host), config_(std::move(config)) {}
+
+CAppBase::~CAppBase() { ShutDown(); }
+
+bool CAppBase::StartUp() {
+  if (!lock_.Acquire(config_.game_dir)) {
+    second_instance_ = true;
+    return false;
+  }
+  if (!host_.CreateWindow(config_.title_sjis)) {
+    ShowMessage(host_, Sjis("ウィンドウの作成に失敗しました。"));
+    return false;
+  }
+  try {
+    root_ = std::make_unique<CTulBase>(host_, config_);
+  } catch (const std::bad_alloc&) {
+    ShowMessage(host_, Sjis("TULクラスの作成に失敗しました。"));
+    return false;
+  }
+  Engine& e = root_->engine();
+  e.processor_class = ProcessorClass();
+  e.use_mmx = UseMmxFor(e.processor_class);
+  // The glide is stepped by the frame loop: the window system is driven from the
+  // engine thread only, and a virtual clock needs the steps in frame order.
+  if (!e.keys.Init(CKeyManager::GlideDriver::kFrameLoop)) {
+    ShowMessage(host_, Sjis("キーマネージャークラスの初期化に失敗しました。"));
+    return false;
+  }
+  e.keys.SetRange(kScreenWidth, kScreenHeight);
+  if (!root_->Init()) return false;
+  e.hooks.Add(this);
+  e.hooks.Add(root_.get());
+  e.hooks.Add(&e.keys);
+  host_.ShowAndFocus();
+  host_.StopTextInput();
+  e.app_state = APP_ACTIVE;
+  return true;
+}
+
+void CAppBase::MainLoop(const LoopObserver& observe) {
+  Engine& e = root_->engine();
+  root_->Prologue();
+  uint64_t iteration = 0;
+  while (PumpAndPace(e)) {
+    DispatchInput(e);
+    FrameStep(e);
+    if (observe) observe(e, ++iteration);
+  }
+  root_->Exit();
+}
+
+void CAppBase::ShutDown() {
+  if (root_) {
+    root_->engine().keys.Shutdown();
+    root_->engine().hooks.Clear();
+    root_.reset();
+  }
+  lock_.Release();
+}
+
+int CAppBase::OnMessage(Engine& e, const Message& msg) {
+  if (msg.id == kMsgActivate) {
+    if (msg.wparam == 0) {
+      if (e.app_state != APP_NONE && e.app_state != APP_QUITTING && e.app_state != APP_DESTROYED) {
+        e.app_state = APP_INACTIVE;
+      }
+    } else if (e.app_state != APP_QUITTING && e.app_state != APP_DESTROYED) {
+      e.app_state = APP_ACTIVE;
+    }
+  }
+  return 0;
+}
+
+}  // namespace tul

@@ -1,0 +1,43 @@
+// The application object: holds the single-instance lock and the root, runs
+// start-up, the main loop and shutdown, and follows the window's activation.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/host.h"
+#include "platform/instance_lock.h"
+#include "shell/tul_base.h"
+
+namespace tul {
+
+// Called once per loop iteration (after the frame); the iteration count starts at 1.
+using LoopObserver = std::function<void(Engine&, uint64_t iteration)>;
+
+class CAppBase : public IWinHook {
+ public:
+  CAppBase(platform::Host& host, EngineConfig config);
+  ~CAppBase() override;
+
+  // The start-up sequence; false ends the program (its message has been shown,
+  // except for a second instance, which exits silently).
+  bool StartUp();
+  // Prologue, the loop, then the root's exit.
+  void MainLoop(const LoopObserver& observe = {});
+  // Releases everything in a fixed order; safe after a failed StartUp.
+  void ShutDown();
+
+  bool SecondInstance() const { return second_instance_; }
+  CTulBase* root() { return root_.get(); }
+
+  int OnMessage(Engine& engine, const platform::Message& msg) override;
+
+ private:
+  platform::Host& host_;
+  EngineConfig config_;
+  platform::InstanceLock lock_;
+  std::unique_ptr<CTulBase> root_;
+  bool second_instance_ = false;
+};
+
+}  // namespace tul

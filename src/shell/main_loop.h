@@ -1,0 +1,28 @@
+// The frame loop: one message and a short sleep per iteration, the input scan,
+// and the fixed order of work inside one frame.
+#pragma once
+
+#include <cstdint>
+
+namespace tul {
+
+struct Engine;
+
+// Wait states the input table tests.
+constexpr uint32_t PND_PPROMPT = 8;
+constexpr uint32_t PND_FPROMPT = 16;
+constexpr uint32_t PND_SELECT = 32;
+constexpr uint32_t PND_BACKLOG = 0x80000000u;
+
+// One message-pump step plus pacing; false once quit has been requested.
+bool PumpAndPace(Engine& engine);
+// Acts on the first held input of the input table, on its release.
+void DispatchInput(Engine& engine);
+// The same without the Shift and Ctrl rows; runs every frame while Ctrl is held.
+void DispatchInputWhileSkipping(Engine& engine);
+// Keeps frames running until the input of the mask is released. Returns 1.
+int WaitForRelease(Engine& engine, uint32_t mask, bool skipping);
+// One frame of engine work.
+void FrameStep(Engine& engine);
+
+}  // namespace tul

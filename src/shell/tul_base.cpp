@@ -1,0 +1,87 @@
+#include "shell/tul_base.h"
+
+#include "persistence/save_dir.h"
+#include "persistence/system_file.h"
+#include "shell/show_message.h"
+
+namespace tul {
+
+using namespace platform;
+
+CTulBase::CTulBase(Host& host, EngineConfig config)
+    : engine_(std::make_unique<Engine>(host, std::move(config))) {
+  engine_->flags.os_is_nt = true;
+}
+
+bool CTulBase::Init() {
+  Engine& e = *engine_;
+  persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
+  e.config.save_dir = save.dir;
+  if (!save.ok) ShowMessage(e, persistence::SaveDirFailureMessage(save.dir));
+  persistence::LoadSystemFile(e);
+  e.host.SetTitle(e.config.title_sjis);
+  e.font.Fonts().EnumerateFonts();
+  e.script_phase_toggle = 0;
+
+  e.archives.OpenAll(e.config.game_dir);
+  if (e.settings.screen_mode != 0) {
+    e.host.SetScreenMode(static_cast<ScreenMode>(e.settings.screen_mode));
+  }
+
+  if (e.screen.Create(kBufferScreen, kScreenWidth, kScreenHeight, &e.use_mmx) != 0) {
+    ShowMessage(e, Sjis("各モードのセカンダリサーフェース生成に失敗しました"));
+    Exit();
+    return false;
+  }
+  e.keys.glide_option = e.settings[kSetMouseGlide];
+  e.flags.adult_content = e.settings[kSetAdultContent] == 1;
+  e.flags.quit_requested = false;
+  return true;
+}
+
+void CTulBase::Prologue() {
+  Engine& e = *engine_;
+  e.flags.mode_running = true;
+  // The logo mode runs here once it exists.
+  if (e.flags.quit_requested) return;
+  e.flags.mode_running = false;
+}
+
+void CTulBase::Exit() {
+  persistence::SaveSystemFile(*engine_);
+  engine_->screen.Release();
+}
+
+int CTulBase::ConfirmQuit(Engine& e) {
+  int answer = e.input.quit_confirm ? e.input.quit_confirm(e) : -1;
+  if (answer == -1) {
+    MsgAnswer a = e.host.ShowMessageBox(Sjis("メッセージ"), Sjis("終了してもよろしいですか？"),
+                                        MsgButtons::kOkCancel, MsgIcon::kQuestion);
+    answer = a == MsgAnswer::kOk ? 1 : 2;
+  }
+  return answer;
+}
+
+int CTulBase::OnMessage(Engine& e, const Message& msg) {
+  switch (msg.id) {
+    case kMsgClose: {
+      if (e.flags.mode_busy) return 1;  // a confirmation is already open
+      e.flags.mode_busy = true;
+      int answer = ConfirmQuit(e);
+      e.flags.mode_busy = false;
+      if (answer == 1) {
+        e.app_state = APP_QUITTING;
+        e.host.PostMessage(Message{kMsgDestroy, 0, 0, {}});
+      }
+      return 1;
+    }
+    case kMsgDestroy:
+      e.flags.quit_requested = true;
+      e.app_state = APP_DESTROYED;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace tul

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_host.h"
+#include "platform/instance_lock.h"
+#include "shell/app_base.h"
+#include "shell/main_loop.h"
+#include "shell/settings.h"
+#include "shell/show_message.h"
+#include "shell/speakers.h"
+#include "test_support.h"
+
+namespace tul {
+namespace {
+
+using platform::HeadlessHost;
+
+struct ShellFixture : ::testing::Test {
+  ShellFixture() { host.SetLog(nullptr); }
+  EngineConfig Config() { return EngineConfig{dir.path(), dir.path() / "save"}; }
+  test::TempDir dir;
+  HeadlessHost host;
+};
+
+TEST(BlendTablesTest, ValuesAtChosenEntries) {
+  BlendTables t;
+  struct { int a, v, mul; } muls[] = {{0, 255, 0}, {255, 255, 255}, {127, 255, 127}, {128, 200, 100}, {0, 128, 0}, {1, 128, 1}};
+  for (auto c : muls) EXPECT_EQ(t.Mul(c.a, c.v), c.mul) << c.a << "," << c.v;
+  // Blend(a, s, d) = min(255, Mul(a, s) + Mul(255 - a, d)).
+  EXPECT_EQ(t.Blend(255, 10, 200), 10 + 0);
+  EXPECT_EQ(t.Blend(0, 10, 200), 0 + 200);
+  EXPECT_EQ(t.Blend(128, 255, 255), 255);  // 128 + 127
+  EXPECT_EQ(t.Blend(127, 255, 255), 255);  // 127 + 128
+  EXPECT_EQ(t.Blend(100, 50, 60), 50 * 101 / 256 + 60 * 156 / 256);
+  EXPECT_EQ(t.BlendRow(100)[50 * 256 + 60], t.Blend(100, 50, 60));
+}
+
+TEST(SettingsTest, FirstStartDefaults) {
+  SystemSettings s;
+  LoadDefaults(s);
+  EXPECT_EQ(s.screen_mode, 0);
+  EXPECT_EQ(s[kSetTextSpeed], 3);
+  EXPECT_EQ(s[kSetAutoAdvance], 0);
+  EXPECT_EQ(s[kSetWindowOpacity], 70);
+  EXPECT_EQ(s[kSetMouseGlide], 0);
+  EXPECT_EQ(s[kSetAdultContent], 1);
+  EXPECT_EQ(s[kSetVoiceGroups], 3);
+  EXPECT_EQ(s.font_face, Sjis("ＭＳ ゴシック"));
+  EXPECT_EQ(s.font_cell_width, s.font_height);
+  // Per-speaker attenuations follow the voice keys.
+  struct { const char* name; int group, atten; } speakers[] = {
+      {"aa0001", 0, 16}, {"MA01", 24, 16}, {"ab", 1, 27}, {"dc", 5, 20}, {"ga12", 25, 20},
+      {"ge01", 30, 17}, {"GB", 27, 13}, {"hq", 25 + 9 + 16, 27}, {"io9", 74, 27}, {"zz", 127, 20}, {"z", 127, 20}};
+  for (auto c : speakers) {
+    EXPECT_EQ(SpeakerIndexFor(c.name), c.group) << c.name;
+    EXPECT_EQ(s.voice_char_attenuation[static_cast<size_t>(c.group)], c.atten) << c.name;
+  }
+  EXPECT_EQ(AutoAdvanceDeadline(s, 1000, 10), 1000u + 50 * 10 + 1000);
+  s[kSetAutoMinSeconds] = 5;
+  EXPECT_EQ(AutoAdvanceDeadline(s, 1000, 10), 6000u);
+}
+
+TEST_F(ShellFixture, LoopPacingOnTheVirtualClock) {
+  Engine e(host, Config());
+  e.last_loop_tick = host.NowMs();
+  ASSERT_TRUE(PumpAndPace(e));
+  EXPECT_EQ(host.SleptMs(), 1u);  // active and fast: 1 ms
+  host.AdvanceClock(50);          // a slow iteration: yield only
+  PumpAndPace(e);
+  EXPECT_EQ(host.SleptMs(), 1u);
+  host.SetActive(false);          // inactive: 30 ms
+  PumpAndPace(e);
+  EXPECT_EQ(host.SleptMs(), 31u);
+  EXPECT_EQ(e.last_loop_tick, host.NowMs());
+  e.flags.quit_requested = true;
+  EXPECT_FALSE(PumpAndPace(e));
+}
+
+TEST_F(ShellFixture, ScriptPhaseRunsEveryOtherFrameWhileWaiting) {
+  Engine e(host, Config());
+  int steps = 0, composes = 0;
+  e.script_step = [&](Engine& eng) {
+    ++steps;
+    // Three statements that go on, then one that waits.
+    eng.flags.continue_flag = steps % 4 != 0;
+  };
+  e.frame.compose = [&](Engine&) { ++composes; };
+  std::vector<int> steps_after_frame;
+  for (int frame = 0; frame < 6; ++frame) {
+    FrameStep(e);
+    steps_after_frame.push_back(steps);
+    host.AdvanceClock(20);
+  }
+  // The toggle starts at 0: frames 1, 3, 5 run the script phase, each up to the waiting statement.
+  EXPECT_EQ(steps_after_frame, (std::vector<int>{0, 4, 4, 8, 8, 12}));
+  // Composition at most once per 33 ms: of the script frames at 20, 60 and 100 ms
+  // the first is too close to the start.
+  EXPECT_EQ(composes, 2);
+}
+
+TEST_F(ShellFixture, ReturnToTitleEndsTheScriptPhase) {
+  Engine e(host, Config());
+  int steps = 0;
+  e.script_step = [&](Engine& eng) {
+    ++steps;
+    eng.flags.continue_flag = true;
+    eng.flags.return_to_title = true;
+  };
+  e.script_phase_toggle = 1;
+  FrameStep(e);
+  EXPECT_EQ(steps, 1);
+  EXPECT_FALSE(e.flags.return_to_title);
+}
+
+TEST_F(ShellFixture, InputScanOrderAndActionOnRelease) {
+  Engine e(host, Config());
+  e.app_state = APP_ACTIVE;
+  std::vector<int> keys;
+  int frames_while_held = 0;
+  e.input.key = [&](Engine&, int k) { keys.push_back(k); };
+  e.script_step = [&](Engine&) { ++frames_while_held; };
+
+  // Page Down together with Left: Left ends the scan, Page Down is ignored.
+  host.SetKey(platform::kKeyPageDown, true);
+  host.SetKey(platform::kKeyLeft, true);
+  DispatchInput(e);
+  EXPECT_TRUE(keys.empty());
+
+  // Page Down alone acts once, on release; frames keep running while it is held.
+  host.SetKey(platform::kKeyLeft, false);
+  host.AddEvents({{host.NowMs() + 200, platform::InputEvent::kKeyRelease, platform::kKeyPageDown}});
+  DispatchInput(e);
+  EXPECT_EQ(keys, std::vector<int>{512});
+  EXPECT_GE(host.NowMs(), 200u);
+  EXPECT_GT(frames_while_held, 10);
+
+  // Up comes before Page Up in the table.
+  host.SetKey(platform::kKeyPageUp, true);
+  host.SetKey(platform::kKeyKp8, true);
+  host.AddEvents({{host.NowMs() + 10, platform::InputEvent::kKeyRelease, platform::kKeyKp8}});
+  DispatchInput(e);
+  EXPECT_EQ(keys, (std::vector<int>{512, 4}));
+}
+
+TEST_F(ShellFixture, HeldCtrlSkipsEveryFrameAndEndsOnRelease) {
+  Engine e(host, Config());
+  e.app_state = APP_ACTIVE;
+  std::vector<int> keys;
+  int released = 0;
+  e.input.key = [&](Engine&, int k) { keys.push_back(k); };
+  e.input.skip_released = [&](Engine&) { ++released; };
+  host.SetKey(platform::kKeyLCtrl, true);
+  host.SetKey(platform::kKeyHome, true);  // seen by the skip dispatch while Ctrl is held
+  host.AddEvents({{host.NowMs() + 5, platform::InputEvent::kKeyRelease, platform::kKeyHome},
+                  {host.NowMs() + 50, platform::InputEvent::kKeyRelease, platform::kKeyLCtrl}});
+  DispatchInput(e);
+  ASSERT_GE(keys.size(), 2u);
+  EXPECT_EQ(keys[0], 128);
+  EXPECT_EQ(keys[1], 1024);
+  EXPECT_EQ(released, 1);
+}
+
+TEST_F(ShellFixture, DecideActsOnlyWhileTheGameRuns) {
+  Engine e(host, Config());
+  int decides = 0;
+  e.input.decide = [&](Engine&, int arg) { decides += arg; };
+  host.SetMouseButton(0, true);
+  host.AddEvents({{host.NowMs() + 5, platform::InputEvent::kMouseUp, 0}});
+  e.app_state = APP_QUITTING;
+  DispatchInput(e);
+  EXPECT_EQ(decides, 0);
+  e.app_state = APP_ACTIVE;
+  host.SetMouseButton(0, true);
+  host.AddEvents({{host.NowMs() + 5, platform::InputEvent::kMouseUp, 0}});
+  DispatchInput(e);
+  EXPECT_EQ(decides, 1);
+}
+
+TEST_F(ShellFixture, SecondInstanceExitsSilently) {
+  CAppBase first(host, Config());
+  ASSERT_TRUE(first.StartUp());
+  HeadlessHost other;
+  other.SetLog(nullptr);
+  CAppBase second(other, Config());
+  EXPECT_FALSE(second.StartUp());
+  EXPECT_TRUE(second.SecondInstance());
+  EXPECT_TRUE(other.MessageBoxes().empty());
+  first.ShutDown();
+  CAppBase third(other, Config());
+  EXPECT_TRUE(third.StartUp());  // the lock goes with the first copy
+}
+
+TEST_F(ShellFixture, StartUpFailureShowsItsMessage) {
+  host.SetWindowFails(true);
+  CAppBase app(host, Config());
+  EXPECT_FALSE(app.StartUp());
+  EXPECT_FALSE(app.SecondInstance());
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host.MessageBoxes()[0].caption_utf8, "TUL");
+  EXPECT_EQ(host.MessageBoxes()[0].text_utf8, "ウィンドウの作成に失敗しました。");
+  app.ShutDown();
+}
+
+TEST_F(ShellFixture, QuitConfirmation) {
+  CAppBase app(host, Config());
+  ASSERT_TRUE(app.StartUp());
+  Engine& e = app.root()->engine();
+  // No confirmation screen yet: the system box asks; Cancel keeps running.
+  host.SetNextAnswer(platform::MsgAnswer::kCancel);
+  host.PostMessage({platform::kMsgClose, 0, 0, {}});
+  EXPECT_TRUE(PumpAndPace(e));
+  EXPECT_TRUE(PumpAndPace(e));
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host.MessageBoxes()[0].caption_utf8, "メッセージ");
+  EXPECT_EQ(host.MessageBoxes()[0].text_utf8, "終了してもよろしいですか？");
+  // A close while a confirmation is open is refused without asking.
+  e.flags.mode_busy = true;
+  host.PostMessage({platform::kMsgClose, 0, 0, {}});
+  EXPECT_TRUE(PumpAndPace(e));
+  EXPECT_EQ(host.MessageBoxes().size(), 1u);
+  e.flags.mode_busy = false;
+  // OK ends the loop within one iteration.
+  host.PostMessage({platform::kMsgClose, 0, 0, {}});
+  EXPECT_TRUE(PumpAndPace(e));
+  EXPECT_EQ(e.app_state, APP_QUITTING);
+  EXPECT_FALSE(PumpAndPace(e));
+  EXPECT_EQ(e.app_state, APP_DESTROYED);
+  app.ShutDown();
+}
+
+TEST_F(ShellFixture, ActivationFollowsTheWindow) {
+  CAppBase app(host, Config());
+  ASSERT_TRUE(app.StartUp());
+  Engine& e = app.root()->engine();
+  host.PostMessage({platform::kMsgActivate, 0, 0, {}});
+  PumpAndPace(e);
+  EXPECT_EQ(e.app_state, APP_INACTIVE);
+  host.PostMessage({platform::kMsgActivate, 1, 0, {}});
+  PumpAndPace(e);
+  EXPECT_EQ(e.app_state, APP_ACTIVE);
+  app.ShutDown();
+}
+
+}  // namespace
+}  // namespace tul
