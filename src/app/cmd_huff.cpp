@@ -28,7 +28,7 @@ int RunHuff(const std::vector<std::string>& args) {
     if (!decoded) return Fail(args[1] + ": not a valid compressed file");
     out = std::move(*decoded);
   }
-  if (WriteFileAtomically(args[2], out) != WriteResult::kOk) return Fail(args[2] + ": cannot write");
+  if (!WriteFileAtomically(args[2], out)) return Fail(args[2] + ": cannot write");
   return 0;
 }
 

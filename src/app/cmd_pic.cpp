@@ -4,7 +4,8 @@
 
 #include "app/commands.h"
 #include "platform/game_files.h"
-#include "platform/png_io.h"
+#include "platform/png_reader.h"
+#include "platform/png_writer.h"
 #include "resources/file_bytes.h"
 #include "resources/huffman.h"
 #include "resources/picture_decode.h"
@@ -47,8 +48,13 @@ bool ParseInt(const std::string& s, int& out) {
   }
 }
 
-// Frame k of a decoded record as RGBA.
-bool FrameToRgba(const PictureRecord& r, int k, RgbaImage& out, std::string& error) {
+// Frame k of a decoded record as BGRA pixels (width x height x 4 bytes).
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgra;
+};
+
+bool FrameOf(const PictureRecord& r, int k, Frame& out, std::string& error) {
   if (k >= r.frames) {
     error = "no frame " + std::to_string(k) + " (the picture has " + std::to_string(r.frames) + ")";
     return false;
@@ -57,17 +63,13 @@ bool FrameToRgba(const PictureRecord& r, int k, RgbaImage& out, std::string& err
   out.width = r.width;
   out.height = r.height;
   switch (r.encoding) {
-    case kIndexedAlphaRun248: {
-      out.rgba.resize(pixels * 4);
+    case kIndexedAlphaRun248:
+      out.bgra.resize(pixels * 4);
       for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* c = &r.palette[4 * r.pixels[i]];
-        out.rgba[i * 4] = c[2];
-        out.rgba[i * 4 + 1] = c[1];
-        out.rgba[i * 4 + 2] = c[0];
-        out.rgba[i * 4 + 3] = r.alpha[i];
+        std::copy_n(&r.palette[4 * r.pixels[i]], 3, &out.bgra[i * 4]);
+        out.bgra[i * 4 + 3] = r.alpha[i];
       }
       return true;
-    }
     case kAbmType2: {
       const FrameImage& f = r.frame_images[static_cast<size_t>(k)];
       if (f.width == 0 || f.height == 0) {
@@ -76,12 +78,14 @@ bool FrameToRgba(const PictureRecord& r, int k, RgbaImage& out, std::string& err
       }
       out.width = f.width;
       out.height = f.height;
-      out.rgba = SwapRedBlue(f.bgra.data(), f.bgra.size() / 4);
+      out.bgra = f.bgra;
       return true;
     }
-    default:
-      out.rgba = SwapRedBlue(r.pixels.data() + static_cast<size_t>(k) * pixels * 4, pixels);
+    default: {
+      auto first = r.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(k) * pixels * 4);
+      out.bgra.assign(first, first + static_cast<std::ptrdiff_t>(pixels * 4));
       return true;
+    }
   }
 }
 
@@ -96,10 +100,12 @@ int Decode(const std::string& in_path, const std::string& out_path, int frame) {
   if (!DecodePictureInto(record, bytes->data(), bytes->size(), false, true)) {
     return Fail(in_path + ": not a valid picture");
   }
-  RgbaImage image;
+  Frame image;
   std::string error;
-  if (!FrameToRgba(record, frame, image, error)) return Fail(in_path + ": " + error);
-  if (!platform::WritePng(out_path, image, error)) return Fail(out_path + ": " + error);
+  if (!FrameOf(record, frame, image, error)) return Fail(in_path + ": " + error);
+  if (!platform::WritePngBgra(out_path, image.bgra.data(), image.width, image.height, image.width * 4, false)) {
+    return Fail(out_path + ": cannot write");
+  }
   return 0;
 }
 
@@ -190,7 +196,7 @@ int Encode(const std::string& in_path, const std::string& out_path, const std::s
   auto bytes = EncodeAs(format, png, frames, error);
   if (bytes.empty()) return Fail(in_path + ": " + error);
   if (cmp) bytes = HuffmanEncode(bytes.data(), bytes.size());
-  if (WriteFileAtomically(out_path, bytes) != WriteResult::kOk) return Fail(out_path + ": cannot write");
+  if (!WriteFileAtomically(out_path, bytes)) return Fail(out_path + ": cannot write");
   return 0;
 }
 

@@ -19,11 +19,11 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& p
   return bytes;
 }
 
-WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::path temp = path;
   temp += ".tmp";
   std::FILE* out = std::fopen(temp.c_str(), "wb");
-  if (out == nullptr) return WriteResult::kCreateFailed;
+  if (out == nullptr) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   ok = std::fflush(out) == 0 && ok;
   ok = fsync(fileno(out)) == 0 && ok;
@@ -32,9 +32,9 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::ve
   if (ok) std::filesystem::rename(temp, path, ec);
   if (!ok || ec) {
     std::filesystem::remove(temp, ec);
-    return WriteResult::kWriteFailed;
+    return false;
   }
-  return WriteResult::kOk;
+  return true;
 }
 
 }  // namespace tul

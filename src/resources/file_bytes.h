@@ -12,8 +12,8 @@ namespace tul {
 // The bytes of a regular file of at most `limit` bytes, or nothing.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path, size_t limit);
 
-enum class WriteResult { kOk, kCreateFailed, kWriteFailed };
-// Writes a temporary file beside `path`, flushes it and renames it into place.
-WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// Writes a temporary file beside `path`, flushes it and renames it into place
+// (files of the author tools; the save folder has its own locked transfers).
+bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace tul

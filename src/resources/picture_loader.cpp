@@ -5,38 +5,41 @@
 #include <string>
 #include <system_error>
 
+#include "persistence/atomic_file.h"
 #include "platform/game_files.h"
 #include "platform/text_codec.h"
 #include "resources/archive.h"
-#include "resources/file_bytes.h"
 #include "resources/huffman.h"
 #include "shell/engine.h"
+#include "shell/show_message.h"
 
 namespace tul {
 namespace {
 
-constexpr char kBadPictureName[] = "\x95s\x90\xB3\x82\xC8\x83O\x83\x89\x83t\x83" "B\x83" "b\x83N\x8Ew\x92\xE8\x81" "F";  // 不正なグラフィック指定：
-constexpr char kCaptionOpenError[] = "\x83t\x83@\x83" "C\x83\x8B\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[";  // ファイルオープンエラー
-constexpr char kCaptionReadError[] = "\x83t\x83@\x83" "C\x83\x8B\x83\x8A\x81[\x83h\x83G\x83\x89\x81[";  // ファイルリードエラー
-constexpr char kNameWndSurfaceFailed[] = "NameWnd Surface \x82\xCC\x8D\xEC\x90\xAC\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // NameWnd Surface の作成に失敗しました。
-constexpr char kNameWndReadFailed[] = "\x96\xBC\x91O\x83" "E\x83" "C\x83\x93\x83h\x83" "E\x83" "f\x81[\x83^\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // 名前ウインドウデータの読み込みに失敗しました。
-constexpr char kCellSurfaceFailed[] = "\x83Z\x83\x8B Surface \x82\xCC\x8D\xEC\x90\xAC\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // セル Surface の作成に失敗しました。
-constexpr char kCellReadFailed[] = "\x83Z\x83\x8B\x82" "a\x82l\x82o\x83" "f\x81[\x83^\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // セルＢＭＰデータの読み込みに失敗しました。
-constexpr char kCaptionMessage[] = "\x83\x81\x83" "b\x83Z\x81[\x83W";  // メッセージ
-constexpr char kExportCreateFailed[] = "\x8Fo\x97\xCD\x82" "a\x82l\x82o\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x90\xB6\x90\xAC\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // 出力ＢＭＰファイルの生成に失敗しました。
-constexpr char kExportWriteFailed[] = "\x8Fo\x97\xCD\x82" "a\x82l\x82o\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";  // 出力ＢＭＰファイルの書き込みに失敗しました。
-constexpr char kCaptionConfirm[] = "\x8Am\x94" "F";  // 確認
+constexpr char kBadPictureName[] = "不正なグラフィック指定：";
+constexpr char kCaptionOpenError[] = "ファイルオープンエラー";
+constexpr char kCaptionReadError[] = "ファイルリードエラー";
+constexpr char kNameWndSurfaceFailed[] = "NameWnd Surface の作成に失敗しました。";
+constexpr char kNameWndReadFailed[] = "名前ウインドウデータの読み込みに失敗しました。";
+constexpr char kCellSurfaceFailed[] = "セル Surface の作成に失敗しました。";
+constexpr char kCellReadFailed[] = "セルＢＭＰデータの読み込みに失敗しました。";
+constexpr char kCaptionMessage[] = "メッセージ";
+constexpr char kExportCreateFailed[] = "出力ＢＭＰファイルの生成に失敗しました。";
+constexpr char kExportWriteFailed[] = "出力ＢＭＰファイルの書き込みに失敗しました。";
+constexpr char kCaptionConfirm[] = "確認";
 
 constexpr char kNameWindowFile[] = "namewnd1.abm";
 constexpr char kMessageCellFile[] = "msgcell1.bmp";
 constexpr char kNameCellFile[] = "namecell1.bmp";
 
-void Show(Engine& engine, const char* caption, std::string_view text) {
-  engine.host.ShowMessageBox(caption, text, platform::MsgButtons::kOk, platform::MsgIcon::kWarning);
+// Captions and texts are written here in UTF-8; `detail` is already Shift-JIS.
+void Show(Engine& engine, const char* caption, const char* text, std::string_view detail = {}) {
+  engine.host.ShowMessageBox(Sjis(caption), Sjis(text) + std::string(detail), platform::MsgButtons::kOk,
+                             platform::MsgIcon::kWarning);
 }
 
 void ShowBadPicture(Engine& engine, const char* caption, std::string_view what) {
-  Show(engine, caption, std::string(kBadPictureName) + std::string(what));
+  Show(engine, caption, kBadPictureName, what);
 }
 
 enum class Read { kAbsent, kOk, kUnreadable, kTooLarge };
@@ -215,19 +218,16 @@ bool ExportPicture(Engine& engine, std::string_view name) {
   std::filesystem::path dir = engine.config.save_dir / "bmp";
   std::filesystem::path target = dir / parts->back();
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (std::filesystem::exists(target, ec)) return true;
-  switch (WriteFileAtomically(target, f.bytes)) {
-    case WriteResult::kOk:
-      return true;
-    case WriteResult::kCreateFailed:
-      Show(engine, kCaptionConfirm, kExportCreateFailed);
-      return false;
-    case WriteResult::kWriteFailed:
-      Show(engine, kCaptionConfirm, kExportWriteFailed);
-      return false;
+  if (!std::filesystem::create_directories(dir, ec) && ec) {
+    Show(engine, kCaptionConfirm, kExportCreateFailed);
+    return false;
   }
-  return false;
+  if (std::filesystem::exists(target, ec)) return true;
+  if (!persistence::ReplaceFile(target, f.bytes)) {
+    Show(engine, kCaptionConfirm, kExportWriteFailed);
+    return false;
+  }
+  return true;
 }
 
 namespace {

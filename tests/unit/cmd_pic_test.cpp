@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/png_io.h"
+#include "platform/png_reader.h"
+#include "platform/png_writer.h"
 #include "resources/builtin_pictures.h"
 #include "resources/picture_decode.h"
 #include "test_support.h"
@@ -36,6 +37,12 @@ platform::RgbaImage Picture(int w, int h, bool alpha, int colours) {
   return img;
 }
 
+bool WriteRgba(const fs::path& path, const platform::RgbaImage& img) {
+  std::vector<uint8_t> bgra = img.rgba;
+  for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+  return platform::WritePngBgra(path, bgra.data(), img.width, img.height, img.width * 4, false);
+}
+
 TEST(PicCommand, EncodeThenDecodeRoundTripsEveryFormat) {
   test::TempDir dir;
   struct Case {
@@ -53,7 +60,7 @@ TEST(PicCommand, EncodeThenDecodeRoundTripsEveryFormat) {
       auto img = Picture(w, fh * c.frames, c.alpha, c.colours);
       std::string error;
       fs::path in = dir.path() / "in.png", out = dir.path() / (cmp ? "pic.cmp" : "pic.bin");
-      ASSERT_TRUE(platform::WritePng(in, img, error)) << error;
+      ASSERT_TRUE(WriteRgba(in, img));
       ASSERT_EQ(Tul("pic encode " + in.string() + " " + out.string() + " --format " + c.format +
                     " --frames " + std::to_string(c.frames) + (cmp ? " --cmp" : "")),
                 0)
@@ -79,8 +86,7 @@ TEST(PicCommand, BadArgumentsAndFilesFailCleanly) {
   test::WriteFile(dir.path() / "junk.bmp", std::string(100, 'x'));
   test::WriteFile(dir.path() / "junk.cmp", std::string("\xFF\xFF\xFF\x7F" "abc", 7));
   auto img = Picture(6, 2, false, 3);
-  std::string error;
-  ASSERT_TRUE(platform::WritePng(dir.path() / "odd.png", img, error));
+  ASSERT_TRUE(WriteRgba(dir.path() / "odd.png", img));
   const std::string d = dir.path().string() + "/";
   EXPECT_EQ(Tul("pic decode " + d + "junk.bmp " + d + "o.png"), 1);
   EXPECT_EQ(Tul("pic decode " + d + "junk.cmp " + d + "o.png"), 1);

@@ -1,9 +1,8 @@
-#include "platform/png_io.h"
+#include "platform/png_reader.h"
 
 #include <png.h>
 
 #include <cstring>
-#include <system_error>
 
 namespace tul::platform {
 
@@ -28,31 +27,6 @@ bool ReadPng(const std::filesystem::path& path, RgbaImage& out, std::string& err
   if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
     error = image.message;
     png_image_free(&image);
-    return false;
-  }
-  return true;
-}
-
-bool WritePng(const std::filesystem::path& path, const RgbaImage& in, std::string& error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(in.width);
-  image.height = static_cast<png_uint_32>(in.height);
-  image.format = PNG_FORMAT_RGBA;
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  if (!png_image_write_to_file(&image, temp.c_str(), 0, in.rgba.data(), 0, nullptr)) {
-    error = image.message;
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    error = ec.message();
-    std::filesystem::remove(temp, ec);
     return false;
   }
   return true;

@@ -1,5 +1,5 @@
-// PNG files as RGBA pixels (rows top-down, 4 bytes per pixel: red, green,
-// blue, alpha), for the author tools and screenshots.
+// Reading PNG files as RGBA pixels (rows top-down, 4 bytes per pixel: red,
+// green, blue, alpha) for the author tools; writing is in png_writer.h.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,5 @@ struct RgbaImage {
 
 // False and a reason when the file cannot be read as PNG.
 bool ReadPng(const std::filesystem::path& path, RgbaImage& out, std::string& error);
-// Writes through a temporary file renamed into place.
-bool WritePng(const std::filesystem::path& path, const RgbaImage& image, std::string& error);
 
 }  // namespace tul::platform
