@@ -2,9 +2,9 @@
 
 namespace tul::gamegen {
 
-bool GenerateAll(const std::filesystem::path& /*stage*/) {
+bool GenerateAll(const std::filesystem::path& stage) {
   // Asset groups are added here as the engine learns to show them.
-  return true;
+  return GeneratePictures(stage);
 }
 
 }  // namespace tul::gamegen

@@ -8,4 +8,8 @@ namespace tul::gamegen {
 
 bool GenerateAll(const std::filesystem::path& stage);
 
+// Start-up pictures (namewnd1.abm, msgcell1.bmp, namecell1.bmp) and the
+// backgrounds bg01 (.bmp) and bg02 (.cmp) in STAGE/GRP.
+bool GeneratePictures(const std::filesystem::path& stage);
+
 }  // namespace tul::gamegen

@@ -406,3 +406,32 @@ TEST_F(PictureLoaderTest, ExportCopiesOnceAndNeverOverwrites) {
 
 }  // namespace
 }  // namespace tul
+
+namespace tul {
+namespace {
+
+// The demo game's generated pictures are found and decoded by the loaders.
+TEST(DemoGamePictures, StartupPicturesAndBackgroundsLoad) {
+  platform::HeadlessHost host;
+  host.SetLog(nullptr);
+  test::TempDir save;
+  Engine engine(host, EngineConfig{TUL_DEMO_GAME_DIR, save.path()});
+  engine.archives.OpenAll(TUL_DEMO_GAME_DIR);
+  StartupPictures pics;
+  LoadStartupPictures(engine, pics);
+  EXPECT_EQ(pics.name_window.buffer.Width(), 384);
+  EXPECT_EQ(pics.name_window.buffer.Height(), 52);
+  EXPECT_FALSE(pics.message_cell.buffer.Empty());
+  EXPECT_FALSE(pics.name_cell.buffer.Empty());
+  for (const char* bg : {"bg01", "bg02"}) {
+    PictureRecord r;
+    ASSERT_TRUE(LoadPicture(engine, r, bg, 0, engine.archives.graphics, false)) << bg;
+    EXPECT_EQ(r.width, 1280);
+    EXPECT_EQ(r.height, 720);
+    EXPECT_EQ(r.encoding, 24);
+  }
+  EXPECT_TRUE(host.MessageBoxes().empty());
+}
+
+}  // namespace
+}  // namespace tul
