@@ -50,12 +50,12 @@ struct Avx2 {
     return _mm256_testz_si256(a, a) != 0;
   }
   static Reg SpreadBytes(const uint8_t* m) {
-    uint64_t bytes;
-    std::memcpy(&bytes, m, 8);
-    __m128i b = _mm_cvtsi64_si128(static_cast<long long>(bytes));
-    __m128i two = _mm_unpacklo_epi8(b, b);
-    __m128i lo = _mm_unpacklo_epi16(two, two), hi = _mm_unpackhi_epi16(two, two);
-    return _mm256_set_m128i(hi, lo);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
+                                            4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m));
+    // Both lanes hold the 8 bytes; each lane picks its own 4 pixels' bytes.
+    const __m256i both = _mm256_broadcastsi128_si256(bytes);
+    return _mm256_shuffle_epi8(both, spread);
   }
 };
 
