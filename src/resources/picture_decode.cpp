@@ -323,10 +323,17 @@ bool DecodeAlphaRun(const uint8_t* data, size_t size, CBuffer& buffer) {
   auto h = ReadPictureHeader(data, size);
   if (!h || (h->bit_count != kAlphaRun32 && h->bit_count != kIndexedAlphaRun248)) return false;
   if (buffer.Bits() != 32 || buffer.Width() != h->width || buffer.Height() != h->height) return false;
-  std::vector<uint8_t> pixels(PixelCount(*h) * 4);
-  if (!DecodeAlphaRunPixels(*h, data, size, pixels.data())) return false;
-  const size_t row = static_cast<size_t>(h->width) * 4;
-  for (int y = 0; y < h->height; ++y) std::memcpy(buffer.Row(y), pixels.data() + static_cast<size_t>(y) * row, row);
+  const size_t pixels = PixelCount(*h);
+  // 32-bit rows are contiguous; a stream known to be complete decodes in place.
+  if (h->bit_count == kAlphaRun32) {
+    if (h->pixel_offset > size ||
+        !AlphaRunStreamComplete(data + h->pixel_offset, size - h->pixel_offset, pixels))
+      return false;
+    return DecodeAlphaRunPixels(*h, data, size, buffer.Pixels());
+  }
+  std::vector<uint8_t> decoded(pixels * 4);
+  if (!DecodeAlphaRunPixels(*h, data, size, decoded.data())) return false;
+  std::memcpy(buffer.Pixels(), decoded.data(), decoded.size());
   return true;
 }
 

@@ -92,6 +92,29 @@ bool DecodeAlphaRunStream(const uint8_t* src, size_t size, size_t pixels, uint8_
   return true;
 }
 
+bool AlphaRunStreamComplete(const uint8_t* src, size_t size, size_t pixels) {
+  const size_t total = pixels * 3;
+  size_t done = 0;
+  size_t pos = 0;
+  while (done < total) {
+    if (size - pos < 2) return false;
+    const uint8_t c = src[pos];
+    const size_t arg = src[pos + 1];
+    pos += 2;
+    if (c == 0) {
+      done += arg;
+    } else if (c == 255) {
+      const size_t n = std::min(arg, total - done);
+      if (size - pos < n) return false;
+      done += n;
+      pos = std::min(size, pos + arg);
+    } else {
+      ++done;
+    }
+  }
+  return true;
+}
+
 bool DecodeIndexedAlphaRunStream(const uint8_t* src, size_t size, size_t pixels, uint8_t* index,
                                  uint8_t* alpha) {
   size_t done = 0;

@@ -55,6 +55,8 @@ std::optional<PictureHeader> ReadPictureHeader(const uint8_t* data, size_t size)
 // Decodes an alpha-run stream of `pixels` pixels into 4 bytes per pixel (blue,
 // green, red, alpha). False when the stream ends before the picture is complete.
 bool DecodeAlphaRunStream(const uint8_t* src, size_t size, size_t pixels, uint8_t* bgra);
+// True when an alpha-run stream holds at least `pixels` pixels (tokens only, nothing written).
+bool AlphaRunStreamComplete(const uint8_t* src, size_t size, size_t pixels);
 // Decodes an indexed alpha-run stream into one index and one alpha byte per pixel.
 bool DecodeIndexedAlphaRunStream(const uint8_t* src, size_t size, size_t pixels, uint8_t* index,
                                  uint8_t* alpha);
