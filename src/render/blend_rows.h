@@ -88,6 +88,10 @@ struct BlendRows {
     int i = 0;
     for (; i + V::kPixels <= n; i += V::kPixels) {
       const R sv = V::Load(s + i), dv = V::Load(d + i);
+      if (b.per_pixel && V::AllAlphaZero(sv)) {  // colours stay, alpha becomes 0
+        V::Store(d + i, V::AndNot(alpha_bytes, dv));
+        continue;
+      }
       R slo = V::Lo(sv, zero), shi = V::Hi(sv, zero);
       R alo = b.per_pixel ? AlphaWeights(slo, b.fade) : cw;
       R ahi = b.per_pixel ? AlphaWeights(shi, b.fade) : cw;
