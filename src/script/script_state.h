@@ -1,8 +1,98 @@
-// Script state: lines, labels, variables, call frames, read marks.
+// Script state: lines, labels, macros, variables, constants, the argument
+// slots, the running contexts and the call stack.
 #pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/script_node.h"
 
 namespace tul {
 
-struct ScriptState {};
+struct Engine;
+struct Cursor;
+
+// A typed value as argument lists and containers carry it: kind '%', '!',
+// '$' or 0 (empty).
+struct ScriptValue {
+  char kind = 0;
+  uint32_t cell = 0;
+  std::string text;
+
+  int32_t Int() const { return static_cast<int32_t>(cell); }
+  float Float() const { return std::bit_cast<float>(cell); }
+  void Clear() {
+    kind = 0;
+    cell = 0;
+    text.clear();
+  }
+};
+
+constexpr int kArgSlotCount = 10;
+constexpr size_t kArgTextMax = 255;  // a slot holds at most 255 text bytes
+
+// The argument slots filled by ReadArgList for the commands of opcode 128 and
+// above; every such command overwrites them.
+using ArgSlots = std::array<ScriptValue, kArgSlotCount>;
+
+// One running sequence of lines: the top-level script or a macro body.
+struct ExecContext {
+  bool top_level = true;
+  NodeList locals;            // a macro's own variables; the top level uses the globals
+  int32_t line = 0;           // number of the line executed last
+  ScriptNode* node = nullptr; // that line's node in the list being executed
+  size_t page_start = 0;      // offsets into the text buffer of the message display
+  size_t cursor = 0;
+  std::unique_ptr<ExecContext> next;  // a deeper context (a running macro)
+};
+
+// Command handlers: `args` is the rest of the statement line after the
+// keyword. Commands below opcode 128 parse it themselves; the others find
+// their arguments in ArgSlots.
+using CommandHandler = void (*)(Engine& engine, ExecContext& ctx, Cursor& args);
+constexpr int kCommandSlots = 256;
+
+struct ScriptState {
+  ScriptState();
+
+  int mode = 0;  // script mode (command "mode")
+
+  // The loaded file.
+  NodeList lines;           // '$' nodes named "1", "2", ...
+  std::vector<ScriptNode*> line_index;  // line number -> node of `lines` (0 unused); rebuilt with it
+  NodeList section_labels;  // '%': label -> line number
+  NodeList local_labels;    // '%': labels of the section being executed
+  NodeList macros;          // '*': the macro's lines "1", "2", ...; lives until shutdown
+
+  // Variables.
+  NodeList globals;     // "reg" first, then "dbg", "bgm", then the script's own
+  NodeList constants;   // the built-in named constants
+  NodeList persistent;  // values kept across play-throughs
+  ArgSlots args;
+
+  // Position of the top-level script.
+  ExecContext top;
+  NodeList call_stack;  // "top" first, then call and loop frames
+  std::string file_name;
+  std::string section_label;
+  std::string marker;
+
+  std::array<CommandHandler, kCommandSlots> commands{};
+
+  // Author tools watch every message (CP932 caption and text, physical line or 0).
+  std::function<void(std::string_view caption, std::string_view text, int line)> message_observer;
+};
+
+// Empties the variables and fills "reg", "dbg", "bgm" and the named constants.
+void ResetVariables(ScriptState& state);
+
+// The node of line n of the loaded file, or null.
+ScriptNode* FindLine(ScriptState& state, int32_t n);
 
 }  // namespace tul

@@ -1,0 +1,29 @@
+// The command table: 256 keyword slots, the opcode is the slot number. Slots
+// without a command hold "dummy"; the last slot is empty and ends searches.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "script/script_state.h"
+
+namespace tul {
+
+extern const char* const COMMAND_KEYWORDS[kCommandSlots];
+
+// Opcodes of the variable commands.
+enum VariableOpcode : int {
+  kCmdNop = 0, kCmdDebug, kCmdDef, kCmdVar, kCmdArray, kCmdQue, kCmdStack, kCmdPool, kCmdEnque,
+  kCmdDeque, kCmdPush, kCmdPop, kCmdPick, kCmdInsp, kCmdDelp, kCmdSwap, kCmdGlobal,
+};
+
+// Commands from this opcode on take an argument list read into ArgSlots.
+constexpr int kFirstArgListOpcode = 128;
+
+// Opcode of a keyword, or -1.
+int FindCommand(std::string_view keyword);
+
+// Installs the handlers of the variable commands.
+void InstallVariableCommands(std::array<CommandHandler, kCommandSlots>& table);
+
+}  // namespace tul

@@ -1,0 +1,205 @@
+#include "script/loader.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/text_codec.h"
+#include "resources/huffman.h"
+#include "script/command_table.h"
+#include "script/line_reader.h"
+#include "script/messages.h"
+#include "script/variables.h"
+#include "shell/engine.h"
+
+namespace tul {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class ReadStatus { kOk, kMissing, kTooLarge, kBroken };
+
+// A loose file of at most `limit` bytes.
+ReadStatus ReadLooseFile(const fs::path& path, size_t limit, std::string& out) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (ec) return ReadStatus::kMissing;
+  if (size > limit) return ReadStatus::kTooLarge;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ReadStatus::kMissing;
+  out.resize(static_cast<size_t>(size));
+  in.read(out.data(), static_cast<std::streamsize>(size));
+  out.resize(static_cast<size_t>(in.gcount()));
+  return ReadStatus::kOk;
+}
+
+ReadStatus Decompress(const uint8_t* data, size_t size, std::string& out) {
+  auto plain = HuffmanDecode(data, size);
+  if (!plain) return ReadStatus::kBroken;
+  if (plain->size() >= kScriptTextBufferSize) return ReadStatus::kTooLarge;
+  out.assign(plain->begin(), plain->end());
+  return ReadStatus::kOk;
+}
+
+ReadStatus ReadCompressedFile(const fs::path& path, std::string& out) {
+  std::string raw;
+  ReadStatus status = ReadLooseFile(path, kScriptRawBufferSize, raw);
+  if (status != ReadStatus::kOk) return status;
+  return Decompress(reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), out);
+}
+
+ReadStatus ReadArchiveEntry(CArc* arc, const std::string& entry, std::string& out) {
+  if (!arc) return ReadStatus::kMissing;
+  int64_t size = arc->SizeOf(entry);
+  if (size < 0) return ReadStatus::kMissing;
+  if (static_cast<uint64_t>(size) > kScriptRawBufferSize) return ReadStatus::kTooLarge;
+  std::vector<uint8_t> raw;
+  if (!arc->ReadEntry(entry, raw)) return ReadStatus::kBroken;
+  return Decompress(raw.data(), raw.size(), out);
+}
+
+bool IsPlainFileName(std::string_view name) {
+  auto parts = platform::GameFiles::SplitName(name);
+  return parts && parts->size() == 1;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// "^macro("NAME")": the name runs from the ninth byte to '"' or ')'.
+std::string_view MacroNameOf(std::string_view line) {
+  constexpr size_t kNameStart = 8;
+  if (line.size() <= kNameStart) return {};
+  std::string_view rest = line.substr(kNameStart);
+  return rest.substr(0, rest.find_first_of("\")"));
+}
+
+void ResetLines(ScriptState& state) {
+  state.lines.Clear();
+  state.line_index.assign(1, nullptr);
+  state.section_labels.Clear();
+  state.local_labels.Clear();
+}
+
+}  // namespace
+
+std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name) {
+  ScriptText result;
+  std::string sname(name);
+  ReadStatus status = ReadStatus::kMissing;
+  if (IsPlainFileName(name)) {
+    if (auto txt = engine.files.Find("txt\\" + sname + ".TXT")) {
+      // Text and its terminator fit the text buffer.
+      status = ReadLooseFile(*txt, kScriptTextBufferSize - 1, result.text);
+      result.origin = "txt/" + platform::Utf8ToCp932(txt->filename().string());
+    } else if (auto scr = engine.files.Find("SCR\\" + sname + ".scr")) {
+      status = ReadCompressedFile(*scr, result.text);
+      result.origin = "SCR/" + platform::Utf8ToCp932(scr->filename().string());
+    } else {
+      status = ReadArchiveEntry(engine.archives.script, sname + ".SCR", result.text);
+      result.origin = "SCR.AOS:" + sname + ".SCR";
+    }
+  }
+  switch (status) {
+    case ReadStatus::kOk:
+      return result;
+    case ReadStatus::kMissing:
+      ShowScriptMessage(engine, kCapError, "「 %s 」スクリプトファイルは存在しません。", {name});
+      break;
+    case ReadStatus::kTooLarge:
+      ShowScriptMessage(engine, kCapError, "「 %s 」スクリプトファイルが大きすぎます。", {name});
+      break;
+    case ReadStatus::kBroken:
+      ShowScriptMessage(engine, kCapError, "「 %s 」スクリプトファイルを展開できません。", {name});
+      break;
+  }
+  return std::nullopt;
+}
+
+void RegisterMacro(Engine& engine, std::string_view name, Cursor& c) {
+  ScriptState& state = engine.script;
+  std::string macro_name(name);
+  if (!name.empty() && name[0] == '$') {
+    ScriptNode* var = state.globals.Find(name.substr(1));
+    if (!var || var->kind != kKindString) {
+      ShowScriptMessage(engine, kCapDebug, "変数 %s が宣言されていません。", {name.substr(1)}, c.line_start);
+      return;
+    }
+    macro_name = var->text;
+  }
+  if (FindCommand(macro_name) >= 0) {
+    ShowScriptMessage(engine, "マクロ名設定エラー", "マクロ名にキーワード %s は使用できません。", {macro_name},
+                      c.line_start);
+    return;
+  }
+  if (state.macros.Find(macro_name)) {
+    ShowScriptMessage(engine, "マクロ名設定エラー", "マクロ名 %s は既に使用されています。", {macro_name},
+                      c.line_start);
+    return;
+  }
+  CheckNameLength(engine, macro_name, c.line_start);
+  NodeList& body = *state.macros.Append(macro_name, kKindList).children;
+  std::string line;
+  int n = 1;
+  while (ReadLogicalLine(engine, c, line)) {
+    body.Append(std::to_string(n++), kKindString).text = line;
+    if (StartsWith(line, "^endm")) break;
+  }
+}
+
+bool SplitScript(Engine& engine, std::string_view text) {
+  ScriptState& state = engine.script;
+  ResetLines(state);
+  Cursor c{text};
+  std::string line;
+  int32_t n = 1;
+  while (ReadLogicalLine(engine, c, line)) {
+    if (StartsWith(line, "^macro")) {
+      RegisterMacro(engine, MacroNameOf(line), c);
+      continue;
+    }
+    ScriptNode& node = state.lines.Append(std::to_string(n), kKindString);
+    node.text = line;
+    state.line_index.push_back(&node);
+    if (StartsWith(line, "::")) {
+      std::string_view label = std::string_view(line).substr(2);
+      CheckNameLength(engine, label, c.line_start);
+      state.section_labels.Append(label, kKindInt).SetInt(n);
+    }
+    if (line == "::END") return true;
+    ++n;
+  }
+  ShowScriptMessage(engine, kCapError, "スクリプトの終わりを示す ::END がありません。", {}, c.line_start);
+  return false;
+}
+
+void BuildLocalLabels(ScriptState& state, int32_t from_line) {
+  state.local_labels.Clear();
+  for (int32_t n = from_line; n < kLocalLabelLineLimit; ++n) {
+    ScriptNode* node = FindLine(state, n);
+    if (!node) break;
+    std::string_view text = node->text;
+    if (StartsWith(text, "::")) break;
+    if (StartsWith(text, ":")) state.local_labels.Append(text.substr(1), kKindInt).SetInt(n);
+  }
+}
+
+int LoadScript(Engine& engine, std::string_view name, std::string_view label) {
+  ScriptState& state = engine.script;
+  if (label.empty()) label = "START";
+  auto text = ReadScriptText(engine, name);
+  SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT);
+  ScriptNode* entry = state.section_labels.Find(label);
+  if (!entry) {
+    ShowScriptMessage(engine, kCapError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",
+                      {label, name});
+    SplitScript(engine, FALLBACK_SCRIPT);
+    entry = state.section_labels.Find("START");
+  }
+  int32_t first = entry->Int() + 1;
+  state.top.line = first;
+  state.top.node = FindLine(state, first);
+  BuildLocalLabels(state, first);
+  return 1;
+}
+
+}  // namespace tul

@@ -1,0 +1,42 @@
+#include "script/messages.h"
+
+#include "shell/engine.h"
+
+namespace tul {
+
+std::string FillTemplate(std::string_view tmpl, std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  auto piece = pieces.begin();
+  for (size_t i = 0; i < tmpl.size(); ++i) {
+    char ch = tmpl[i];
+    if (ch == '%' && i + 1 < tmpl.size()) {
+      char spec = tmpl[i + 1];
+      if (spec == '%') {
+        out.push_back('%');
+        ++i;
+        continue;
+      }
+      if (spec == 's' || spec == 'd' || spec == 'c' || spec == 'f') {
+        if (piece != pieces.end()) out.append(*piece++);
+        ++i;
+        continue;
+      }
+    }
+    out.push_back(ch);
+  }
+  return out;
+}
+
+void ShowScriptMessage(Engine& engine, std::string_view caption_utf8, std::string_view text_sjis, int line,
+                       platform::MsgIcon icon) {
+  std::string caption = Sjis(caption_utf8);
+  if (engine.script.message_observer) engine.script.message_observer(caption, text_sjis, line);
+  engine.host.ShowMessageBox(caption, text_sjis, platform::MsgButtons::kOk, icon);
+}
+
+void ShowScriptMessage(Engine& engine, std::string_view caption_utf8, std::string_view tmpl_utf8,
+                       std::initializer_list<std::string_view> pieces, int line) {
+  ShowScriptMessage(engine, caption_utf8, FillTemplate(Sjis(tmpl_utf8), pieces), line);
+}
+
+}  // namespace tul
