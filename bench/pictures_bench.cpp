@@ -177,6 +177,26 @@ void BM_PixmanOverConst(benchmark::State& state) {
 }
 BENCHMARK(BM_PixmanOverConst)->Name("ref/pixman_over_const");
 
+// OVER through an 8-bit mask: two pictures and a mask in, one out, the shape
+// of RuleBlend's work.
+void BM_PixmanOverMask(benchmark::State& state) {
+  CBuffer dst = Screen(1, false), src = Screen(2, false);
+  std::vector<uint8_t> mask_bytes(static_cast<size_t>(kPixels));
+  for (size_t i = 0; i < mask_bytes.size(); ++i) mask_bytes[i] = static_cast<uint8_t>(i % 1280 / 5);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
+  pixman_image_t* m = pixman_image_create_bits(PIXMAN_a8, kW, kH, reinterpret_cast<uint32_t*>(mask_bytes.data()), kW);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  pixman_image_unref(m);
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  Pixels(state);
+}
+BENCHMARK(BM_PixmanOverMask)->Name("ref/pixman_over_mask");
+
 // Nearest-neighbour 2x scale, pixman's counterpart of ScaleRect.
 void BM_PixmanScale(benchmark::State& state) {
   CBuffer src = Screen(1, false), dst = Screen(2, false);

@@ -76,18 +76,22 @@ struct Sse2 {
   }
 };
 
-void Sse2Paired(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) { BlendRows<Sse2>::Paired(d, s, n, b); }
-void Sse2Scalar(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) { BlendRows<Sse2>::Scalar(d, s, n, b); }
+void Sse2Paired(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  BlendRows<Sse2>::Paired(o, d, s, n, b);
+}
+void Sse2Scalar(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  BlendRows<Sse2>::Scalar(o, d, s, n, b);
+}
 void Sse2Rule(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t) {
   BlendRows<Sse2>::Rule(p, q, m, o, n, t);
 }
 #endif
 
-void PlainPaired(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
-  PairedPixels(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, b);
+void PlainPaired(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  PairedPixels(reinterpret_cast<uint8_t*>(o), reinterpret_cast<const uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, b);
 }
-void PlainScalar(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
-  ScalarPixels(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, b);
+void PlainScalar(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  ScalarPixels(reinterpret_cast<uint8_t*>(o), reinterpret_cast<const uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, b);
 }
 
 const BlendKernels* Sse2BlendKernels() {
@@ -117,7 +121,7 @@ void AlphaBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, 
   const BlendKernels& k = ActiveBlendKernels();
   const RowBlend b{true, fade, 0};
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
-    (Paired(dst, n) ? k.paired : k.scalar)(d, s, n, b);
+    (Paired(dst, n) ? k.paired : k.scalar)(d, d, s, n, b);
   });
 }
 
@@ -164,9 +168,9 @@ void ConstAlphaBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& s
   const BlendKernels& k = ActiveBlendKernels();
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
     if (Paired(dst, n)) {
-      k.paired(d, s, n, RowBlend{false, 256, g >> 1});
+      k.paired(d, d, s, n, RowBlend{false, 256, g >> 1});
     } else {
-      k.scalar(d, s, n, RowBlend{false, 256, g});
+      k.scalar(d, d, s, n, RowBlend{false, 256, g});
     }
   });
 }
@@ -211,13 +215,19 @@ void TableBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, 
 }
 
 void FadeBlend(const CBuffer& a, const CBuffer& b, CBuffer& out, double x) {
-  // Row by row, so that each copied row is still in the cache when it is blended.
+  if (a.Empty() || b.Empty() || out.Empty()) return;
+  // One pass: each output row is A's row with B's blended in, as the copy
+  // followed by ConstAlphaBlit would leave it.
   const int w = std::min({a.Width(), b.Width(), out.Width()});
   const int h = std::min({a.Height(), b.Height(), out.Height()});
   const int g = std::clamp(static_cast<int>(x * 256), 0, 255);
+  const BlendKernels& k = ActiveBlendKernels();
   for (int y = 0; y < h; ++y) {
-    CopyRect(out, 0, y, w, 1, a, 0, y);
-    ConstAlphaBlit(out, 0, y, w, 1, b, 0, y, g);
+    if (Paired(out, w)) {
+      k.paired(out.Pixel32(0, y), a.Pixel32(0, y), b.Pixel32(0, y), w, RowBlend{false, 256, g >> 1});
+    } else {
+      k.scalar(out.Pixel32(0, y), a.Pixel32(0, y), b.Pixel32(0, y), w, RowBlend{false, 256, g});
+    }
   }
 }
 

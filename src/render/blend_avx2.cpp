@@ -59,8 +59,12 @@ struct Avx2 {
   }
 };
 
-void Paired(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) { BlendRows<Avx2>::Paired(d, s, n, b); }
-void Scalar(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) { BlendRows<Avx2>::Scalar(d, s, n, b); }
+void Paired(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  BlendRows<Avx2>::Paired(o, d, s, n, b);
+}
+void Scalar(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  BlendRows<Avx2>::Scalar(o, d, s, n, b);
+}
 void Rule(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t) {
   BlendRows<Avx2>::Rule(p, q, m, o, n, t);
 }

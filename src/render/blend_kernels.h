@@ -16,8 +16,9 @@ struct RowBlend {
 
 struct BlendKernels {
   const char* name;
-  void (*paired)(uint32_t* d, const uint32_t* s, int n, const RowBlend& b);
-  void (*scalar)(uint32_t* d, const uint32_t* s, int n, const RowBlend& b);
+  // out := d blended with s, n pixels; out may be d itself.
+  void (*paired)(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b);
+  void (*scalar)(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b);
   void (*rule)(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t);
 };
 

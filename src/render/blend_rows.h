@@ -25,18 +25,18 @@ inline uint8_t PairedMix(int d, int s, int w) {
 inline int FadedAlpha(int a, int fade) { return fade == 256 ? a : (fade * a) >> 8; }
 
 // The formulas one pixel at a time (row ends and the portable build).
-inline void PairedPixels(uint8_t* d, const uint8_t* s, int n, const RowBlend& b) {
-  for (int i = 0; i < n; ++i, d += 4, s += 4) {
+inline void PairedPixels(uint8_t* o, const uint8_t* d, const uint8_t* s, int n, const RowBlend& b) {
+  for (int i = 0; i < n; ++i, o += 4, d += 4, s += 4) {
     const int w = b.per_pixel ? FadedAlpha(s[3], b.fade) >> 1 : b.weight;
-    for (int c = 0; c < 4; ++c) d[c] = PairedMix(d[c], s[c], w);
+    for (int c = 0; c < 4; ++c) o[c] = PairedMix(d[c], s[c], w);
   }
 }
 
-inline void ScalarPixels(uint8_t* d, const uint8_t* s, int n, const RowBlend& b) {
-  for (int i = 0; i < n; ++i, d += 4, s += 4) {
+inline void ScalarPixels(uint8_t* o, const uint8_t* d, const uint8_t* s, int n, const RowBlend& b) {
+  for (int i = 0; i < n; ++i, o += 4, d += 4, s += 4) {
     const int a = b.per_pixel ? FadedAlpha(s[3], b.fade) : b.weight;
-    for (int c = 0; c < 3; ++c) d[c] = ScalarMix(d[c], s[c], a);
-    if (b.per_pixel) d[3] = static_cast<uint8_t>(a);
+    for (int c = 0; c < 3; ++c) o[c] = ScalarMix(d[c], s[c], a);
+    o[3] = b.per_pixel ? static_cast<uint8_t>(a) : d[3];
   }
 }
 
@@ -58,13 +58,16 @@ struct BlendRows {
     return a;
   }
 
-  static void Paired(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  static void Paired(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
     const R zero = V::Zero();
     const R cw = V::Set(b.weight);
     int i = 0;
     for (; i + V::kPixels <= n; i += V::kPixels) {
       const R sv = V::Load(s + i);
-      if (b.per_pixel && V::AllAlphaZero(sv)) continue;  // weight 0 everywhere: unchanged
+      if (b.per_pixel && V::AllAlphaZero(sv)) {  // weight 0 everywhere: unchanged
+        if (out != d) V::Store(out + i, V::Load(d + i));
+        continue;
+      }
       const R dv = V::Load(d + i);
       R dlo = V::Lo(dv, zero), dhi = V::Hi(dv, zero);
       R slo = V::Lo(sv, zero), shi = V::Hi(sv, zero);
@@ -72,16 +75,17 @@ struct BlendRows {
       R whi = b.per_pixel ? V::Lsr1(AlphaWeights(shi, b.fade)) : cw;
       dlo = V::Add(dlo, V::Asr7(V::Mul(wlo, V::Sub(slo, dlo))));
       dhi = V::Add(dhi, V::Asr7(V::Mul(whi, V::Sub(shi, dhi))));
-      V::Store(d + i, V::Pack(dlo, dhi));
+      V::Store(out + i, V::Pack(dlo, dhi));
     }
-    PairedPixels(reinterpret_cast<uint8_t*>(d + i), reinterpret_cast<const uint8_t*>(s + i), n - i, b);
+    PairedPixels(reinterpret_cast<uint8_t*>(out + i), reinterpret_cast<const uint8_t*>(d + i),
+                 reinterpret_cast<const uint8_t*>(s + i), n - i, b);
   }
 
   static R ScalarLanes(R d16, R s16, R a) {
     return V::Lsr8(V::Add(V::Mul(d16, V::Sub(V::Set(256), a)), V::Mul(s16, a)));
   }
 
-  static void Scalar(uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
+  static void Scalar(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
     const R zero = V::Zero();
     const R cw = V::Set(b.weight);
     const R alpha_bytes = V::Set32(static_cast<int>(0xFF000000u));
@@ -89,7 +93,7 @@ struct BlendRows {
     for (; i + V::kPixels <= n; i += V::kPixels) {
       const R sv = V::Load(s + i), dv = V::Load(d + i);
       if (b.per_pixel && V::AllAlphaZero(sv)) {  // colours stay, alpha becomes 0
-        V::Store(d + i, V::AndNot(alpha_bytes, dv));
+        V::Store(out + i, V::AndNot(alpha_bytes, dv));
         continue;
       }
       R slo = V::Lo(sv, zero), shi = V::Hi(sv, zero);
@@ -98,9 +102,10 @@ struct BlendRows {
       R mixed = V::Pack(ScalarLanes(V::Lo(dv, zero), slo, alo), ScalarLanes(V::Hi(dv, zero), shi, ahi));
       // Alpha bytes: the weight itself (per-pixel) or the destination's.
       R alpha = b.per_pixel ? V::Pack(alo, ahi) : dv;
-      V::Store(d + i, V::Or(V::AndNot(alpha_bytes, mixed), V::And(alpha_bytes, alpha)));
+      V::Store(out + i, V::Or(V::AndNot(alpha_bytes, mixed), V::And(alpha_bytes, alpha)));
     }
-    ScalarPixels(reinterpret_cast<uint8_t*>(d + i), reinterpret_cast<const uint8_t*>(s + i), n - i, b);
+    ScalarPixels(reinterpret_cast<uint8_t*>(out + i), reinterpret_cast<const uint8_t*>(d + i),
+                 reinterpret_cast<const uint8_t*>(s + i), n - i, b);
   }
 
   static void Rule(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t) {

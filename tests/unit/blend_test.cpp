@@ -272,9 +272,13 @@ TEST(Blend, VectorKernelsMatchThePlainLoops) {
         for (bool paired : {false, true}) {
           if (paired && !b.per_pixel) b.weight >>= 1;  // the paired form takes g / 2
           auto want = d, got = d;
-          (paired ? plain.paired : plain.scalar)(want.data(), s.data(), n, b);
-          (paired ? k->paired : k->scalar)(got.data(), s.data(), n, b);
+          (paired ? plain.paired : plain.scalar)(want.data(), want.data(), s.data(), n, b);
+          (paired ? k->paired : k->scalar)(got.data(), got.data(), s.data(), n, b);
           ASSERT_EQ(want, got) << k->name << " n=" << n << " paired=" << paired;
+          // Into a separate output, the destination left alone.
+          std::vector<uint32_t> apart(static_cast<size_t>(n), 0x12345678u);
+          (paired ? k->paired : k->scalar)(apart.data(), d.data(), s.data(), n, b);
+          ASSERT_EQ(apart, want) << k->name << " n=" << n << " apart";
         }
       }
       std::vector<uint8_t> mask(static_cast<size_t>(n));
