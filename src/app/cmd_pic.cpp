@@ -20,7 +20,8 @@ CommandRegistration reg(
     "pic",
     "  tul pic decode FILE OUT.png [--frame K]\n"
     "  tul pic encode IN.png OUT --format bmp8|bmp24|ar32|ar248|abm1|abm2|abm3 [--frames N] [--cmp]\n"
-    "    (multi-frame formats take N frames stacked downwards in IN.png; a .cmp FILE is expanded)",
+    "    (multi-frame formats take N frames stacked downwards in IN.png, played as one sequence;\n"
+    "     abm2 frames cover the whole picture in one group; a .cmp FILE is expanded)",
     RunPic);
 
 using platform::RgbaImage;
