@@ -167,6 +167,17 @@ std::optional<std::vector<uint8_t>> HuffmanDecode(const uint8_t* data, size_t si
   size_t n = 0;
   while (n < length) {
     codes.Refill();
+    // A full buffer holds five table-length codes: take them without counting.
+    if (codes.count >= 5 * kTableBits && length - n >= 5) {
+      int taken = 0;
+      for (; taken < 5; ++taken) {
+        const TableEntry& e = table[codes.buffer >> (64 - kTableBits)];
+        if (!e.leaf) break;
+        out[n++] = static_cast<uint8_t>(e.node);
+        codes.Drop(e.bits);
+      }
+      if (taken == 5) continue;
+    }
     if (codes.count >= kTableBits) {
       // Short codes straight from the table while enough real bits are buffered.
       const TableEntry* e;
