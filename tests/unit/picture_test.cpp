@@ -402,6 +402,12 @@ TEST_F(PictureLoaderTest, ExportCopiesOnceAndNeverOverwrites) {
   EXPECT_EQ(test::ReadFileBytes(dir.path() / "save" / "bmp" / "ev01.bmp"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_FALSE(ExportPicture(e, "ev03"));
   EXPECT_EQ(host.MessageBoxes().size(), 1u);
+  // A save folder that cannot hold the bmp folder.
+  fs::remove_all(dir.path() / "save");
+  test::WriteFile(dir.path() / "save", std::string("not a folder"));
+  EXPECT_FALSE(ExportPicture(e, "ev01"));
+  ASSERT_EQ(host.MessageBoxes().size(), 2u);
+  EXPECT_EQ(Texts()[1], "確認|出力ＢＭＰファイルの生成に失敗しました。");
 }
 
 }  // namespace
