@@ -26,6 +26,9 @@ class AudioDevice {
   // Holds the mixer callback off while the engine changes what it reads.
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
+  // True when the device plays on a virtual clock (tests, headless runs): the
+  // mixer then waits for every refill it asks for, which makes timing exact.
+  virtual bool VirtualClock() const { return false; }
 };
 
 }  // namespace tul::platform

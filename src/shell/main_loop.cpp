@@ -1,5 +1,6 @@
 #include "shell/main_loop.h"
 
+#include "media/sound_channels.h"
 #include "shell/engine.h"
 
 namespace tul {
@@ -160,6 +161,7 @@ void FrameStep(Engine& engine) {
   uint64_t now = engine.Now();
   if (now - engine.last_compose_tick >= kComposeIntervalMs) {
     engine.last_compose_tick = now;
+    UpdateSoundFrame(engine);  // fades and ducking run at the composition's pace
     Call(engine.frame.compose, engine);
   }
   if (engine.frame.text_due && engine.frame.text_due(engine)) {

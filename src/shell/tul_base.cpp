@@ -1,5 +1,7 @@
 #include "shell/tul_base.h"
 
+#include "media/sound_channels.h"
+#include "media/sound_output.h"
 #include "persistence/save_dir.h"
 #include "persistence/system_file.h"
 #include "shell/show_message.h"
@@ -24,6 +26,7 @@ bool CTulBase::Init() {
   e.script_phase_toggle = 0;
 
   e.archives.OpenAll(e.config.game_dir);
+  InitSound(e);
   if (e.settings.screen_mode != 0) {
     e.host.SetScreenMode(static_cast<ScreenMode>(e.settings.screen_mode));
   }
@@ -48,6 +51,7 @@ void CTulBase::Prologue() {
 }
 
 void CTulBase::Exit() {
+  ReleaseSound(*engine_);
   persistence::SaveSystemFile(*engine_);
   engine_->screen.Release();
 }
@@ -75,6 +79,9 @@ int CTulBase::OnMessage(Engine& e, const Message& msg) {
       }
       return 1;
     }
+    case kMsgSoundEnd:
+      OnSoundEnd(e, static_cast<int>(msg.wparam));
+      return 1;
     case kMsgDestroy:
       e.flags.quit_requested = true;
       e.app_state = APP_DESTROYED;

@@ -8,7 +8,6 @@ bool HeadlessAudio::Open(const AudioFormat& wanted, MixCallback mix) {
   format_ = wanted;
   mix_ = std::move(mix);
   open_ = true;
-  clock_set_ = false;
   return true;
 }
 
@@ -20,13 +19,11 @@ void HeadlessAudio::Close() {
 
 void HeadlessAudio::AdvanceTo(uint64_t now_ms) {
   std::lock_guard guard(lock_);
-  if (!open_ || !mix_) return;
-  if (!clock_set_) {
-    clock_ms_ = now_ms;
-    clock_set_ = true;
+  if (now_ms <= clock_ms_) return;
+  if (!open_ || !mix_) {
+    clock_ms_ = now_ms;  // playing starts from the clock at Open
     return;
   }
-  if (now_ms <= clock_ms_) return;
   // Frames due by now, counted from the device's start so that rounding never drifts.
   uint64_t due = now_ms * static_cast<uint64_t>(format_.rate) / 1000 -
                  clock_ms_ * static_cast<uint64_t>(format_.rate) / 1000;

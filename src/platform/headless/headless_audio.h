@@ -18,6 +18,7 @@ class HeadlessAudio : public AudioDevice {
   AudioFormat Format() const override { return format_; }
   void Lock() override { lock_.lock(); }
   void Unlock() override { lock_.unlock(); }
+  bool VirtualClock() const override { return true; }
 
   // Runs the mixer for the frames that fall into the clock's advance to now_ms.
   void AdvanceTo(uint64_t now_ms);
@@ -33,8 +34,7 @@ class HeadlessAudio : public AudioDevice {
   bool available_ = true;
   AudioFormat format_;
   MixCallback mix_;
-  uint64_t clock_ms_ = 0;
-  bool clock_set_ = false;
+  uint64_t clock_ms_ = 0;  // the host clock last seen, open or not
   uint64_t frames_played_ = 0;
   std::vector<int16_t> last_mix_;
 };

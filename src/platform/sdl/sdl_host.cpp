@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/null_audio.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/open_document.h"
 #include "platform/text_codec.h"
 
@@ -66,7 +66,7 @@ Uint32 gUserEvent = static_cast<Uint32>(-1);
 
 }  // namespace
 
-SdlHost::SdlHost() : audio_(std::make_unique<NullAudio>()) {
+SdlHost::SdlHost() : audio_(std::make_unique<SdlAudio>()) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "tul: SDL: %s\n", SDL_GetError());
