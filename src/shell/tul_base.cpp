@@ -44,6 +44,7 @@ bool CTulBase::Init() {
 
 void CTulBase::Prologue() {
   Engine& e = *engine_;
+  LoadStartupPictures(e, e.startup);
   e.flags.mode_running = true;
   // The logo mode runs here once it exists.
   if (e.flags.quit_requested) return;
@@ -53,6 +54,7 @@ void CTulBase::Prologue() {
 void CTulBase::Exit() {
   ReleaseSound(*engine_);
   persistence::SaveSystemFile(*engine_);
+  engine_->startup = StartupPictures{};
   engine_->screen.Release();
 }
 
