@@ -10,12 +10,12 @@ rm -rf "$stage"
 mkdir -p "$stage/SCR" "$out"
 "$gamegen" "$stage"
 
-# Scripts stay loose in txt/ (plain CP932 text).
+# Scripts: CP932 with CR LF, Huffman-compressed into SCR.AOS entries NAME.SCR.
 rm -rf "$out/txt"
-mkdir -p "$out/txt"
 for f in "$src"/scripts/*.txt; do
   name=$(basename "$f" .txt | tr '[:lower:]' '[:upper:]')
-  sed 's/$/\r/' "$f" | iconv -f UTF-8 -t CP932 > "$out/txt/$name.TXT"
+  sed 's/$/\r/' "$f" | iconv -f UTF-8 -t CP932 > "$stage/$name.TXT"
+  "$tul" huff pack "$stage/$name.TXT" "$stage/SCR/$name.SCR"
 done
 
 for arc in GRP SCR BGM SE CV; do

@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libvorbis-dev libogg-dev libfreetype-dev libfontconfig-dev libpng-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev
 )
 missing=()
 for p in "${packages[@]}"; do

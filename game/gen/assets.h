@@ -8,6 +8,10 @@ namespace tul::gamegen {
 
 bool GenerateAll(const std::filesystem::path& stage);
 
+// Start-up pictures (namewnd1.abm, msgcell1.bmp, namecell1.bmp) and the
+// backgrounds bg01 (.bmp) and bg02 (.cmp) in STAGE/GRP (pictures.cpp).
+bool GeneratePictures(const std::filesystem::path& stage);
+
 // Music, ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
 

@@ -26,7 +26,8 @@ CBuffer& CBuffer::operator=(CBuffer&& other) noexcept {
 
 int CBuffer::Create(int /*kind*/, int width, int height, const int* use_mmx) {
   Release();
-  if (width <= 0 || height <= 0) return 1;
+  // Sizes whose byte count would not fit an int stride are refused like a failed allocation.
+  if (width <= 0 || height <= 0 || width > kMaxBufferSide || height > kMaxBufferSide) return 1;
   bits_ = 32;
   stride_ = StrideFor(width, 32);
   try {

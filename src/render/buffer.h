@@ -14,6 +14,9 @@ enum BufferKind : int {
   kBufferHeap = 1,
 };
 
+// The longest side a buffer may have (frame strips of the modes are tall).
+constexpr int kMaxBufferSide = 1 << 20;
+
 class CBuffer {
  public:
   CBuffer() = default;

@@ -9,7 +9,7 @@ namespace tul {
 namespace {
 
 constexpr int kFirstInner = 256;
-constexpr int kTableBits = 10;
+constexpr int kTableBits = 11;
 
 // Most-significant-first reader over a byte block; bits past the end read as 0
 // and are counted, so a caller can tell that the block was cut short.
@@ -20,16 +20,14 @@ class BitReader {
   // The next 64 bits at the read position, the first in the top bit; at least
   // 57 of them are real when the block is long enough.
   uint64_t Peek() const {
-    size_t byte = pos_ >> 3;
+    const size_t byte = pos_ >> 3;
+    const size_t total = bits_ >> 3;
     uint64_t v = 0;
-    size_t total = bits_ >> 3;
     if (byte + 8 <= total) {
-      for (int i = 0; i < 8; ++i) v = (v << 8) | data_[byte + static_cast<size_t>(i)];
+      std::memcpy(&v, data_ + byte, 8);
+      v = __builtin_bswap64(v);
     } else {
-      for (int i = 0; i < 8; ++i) {
-        size_t at = byte + static_cast<size_t>(i);
-        v = (v << 8) | (at < total ? data_[at] : 0u);
-      }
+      for (size_t i = 0; i < 8; ++i) v = (v << 8) | (byte + i < total ? data_[byte + i] : 0u);
     }
     return v << (pos_ & 7);
   }
@@ -43,14 +41,58 @@ class BitReader {
     pos_ += static_cast<size_t>(n);
     return v;
   }
-  void Skip(int n) { pos_ += static_cast<size_t>(n); }
   bool Overrun() const { return pos_ > bits_; }
+  size_t Position() const { return pos_; }
   size_t Remaining() const { return pos_ >= bits_ ? 0 : bits_ - pos_; }
 
  private:
   const uint8_t* data_;
   size_t bits_;
   size_t pos_ = 0;
+};
+
+// The code reader of the decoding loop: a 64-bit buffer whose top `count`
+// bits are the next real bits of the block.
+struct CodeReader {
+  CodeReader(const uint8_t* data, size_t size, size_t bit_pos)
+      : next(data + bit_pos / 8), end(data + size) {
+    // Start on a byte boundary, keeping the bits of a partly used byte.
+    if (bit_pos % 8 != 0 && next < end) {
+      buffer = static_cast<uint64_t>(static_cast<uint8_t>(*next++ << (bit_pos % 8))) << 56;
+      count = 8 - static_cast<int>(bit_pos % 8);
+    }
+  }
+  void Refill() {
+    if (end - next >= 8) {
+      uint64_t v;
+      std::memcpy(&v, next, 8);
+      buffer |= __builtin_bswap64(v) >> count;
+      next += (63 - count) >> 3;
+      count |= 56;
+      return;
+    }
+    while (count <= 56 && next < end) {
+      buffer |= static_cast<uint64_t>(*next++) << (56 - count);
+      count += 8;
+    }
+  }
+  void Drop(int bits) {
+    buffer <<= bits;
+    count -= bits;
+  }
+  // The next bit, or -1 when the block is exhausted.
+  int Bit() {
+    if (count == 0) Refill();
+    if (count == 0) return -1;
+    int bit = static_cast<int>(buffer >> 63);
+    Drop(1);
+    return bit;
+  }
+
+  const uint8_t* next;
+  const uint8_t* end;
+  uint64_t buffer = 0;
+  int count = 0;
 };
 
 struct Tree {
@@ -121,33 +163,51 @@ std::optional<std::vector<uint8_t>> HuffmanDecode(const uint8_t* data, size_t si
 
   std::vector<TableEntry> table = BuildTable(tree);
   std::vector<uint8_t> out(length);
+  CodeReader codes(data + 4, size - 4, in.Position());
   size_t n = 0;
   while (n < length) {
-    uint64_t window = in.Peek();
-    int avail = 57;
-    // Several short codes per window.
-    while (avail >= kTableBits && n < length) {
-      const TableEntry& e = table[window >> (64 - kTableBits)];
-      if (!e.leaf) break;
-      out[n++] = static_cast<uint8_t>(e.node);
-      window <<= e.bits;
-      avail -= e.bits;
-      in.Skip(e.bits);
+    codes.Refill();
+    // A full buffer holds five table-length codes: take them without counting.
+    if (codes.count >= 5 * kTableBits && length - n >= 5) {
+      int taken = 0;
+      for (; taken < 5; ++taken) {
+        const TableEntry& e = table[codes.buffer >> (64 - kTableBits)];
+        if (!e.leaf) break;
+        out[n++] = static_cast<uint8_t>(e.node);
+        codes.Drop(e.bits);
+      }
+      if (taken == 5) continue;
     }
-    if (n == length) break;
-    if (avail >= kTableBits) {
+    if (codes.count >= kTableBits) {
+      // Short codes straight from the table while enough real bits are buffered.
+      const TableEntry* e;
+      do {
+        e = &table[codes.buffer >> (64 - kTableBits)];
+        if (!e->leaf) break;
+        out[n++] = static_cast<uint8_t>(e->node);
+        codes.Drop(e->bits);
+      } while (codes.count >= kTableBits && n < length);
+      if (n == length || e->leaf) continue;
       // A code longer than the table: finish it bit by bit.
-      const TableEntry& e = table[window >> (64 - kTableBits)];
-      in.Skip(e.bits);
-      uint16_t node = e.node;
+      codes.Drop(e->bits);
+      uint16_t node = e->node;
       while (node >= kFirstInner) {
-        node = tree.child[static_cast<size_t>(node - kFirstInner)][static_cast<size_t>(in.Bit())];
+        int bit = codes.Bit();
+        if (bit < 0) return std::nullopt;
+        node = tree.child[static_cast<size_t>(node - kFirstInner)][static_cast<size_t>(bit)];
+      }
+      out[n++] = static_cast<uint8_t>(node);
+    } else {
+      // The last few bits of the block.
+      uint16_t node = tree.root;
+      while (node >= kFirstInner) {
+        int bit = codes.Bit();
+        if (bit < 0) return std::nullopt;
+        node = tree.child[static_cast<size_t>(node - kFirstInner)][static_cast<size_t>(bit)];
       }
       out[n++] = static_cast<uint8_t>(node);
     }
-    if (in.Overrun()) return std::nullopt;
   }
-  if (in.Overrun()) return std::nullopt;
   return out;
 }
 

@@ -14,6 +14,7 @@
 #include "render/blend_tables.h"
 #include "render/buffer.h"
 #include "resources/archives.h"
+#include "resources/picture_loader.h"
 #include "scene/scene_state.h"
 #include "scene/text_handover.h"
 #include "script/interpreter_state.h"
@@ -89,6 +90,7 @@ struct Engine {
   InputHandlers input;
   FrameParts frame;
   CBuffer screen;  // the 1280x720 screen buffer
+  StartupPictures startup;  // name window, message cell, name cell
 
   int processor_class = 1;
   int use_mmx = 0;  // 1: the paired (SIMD) pixel paths

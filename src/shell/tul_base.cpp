@@ -47,6 +47,7 @@ bool CTulBase::Init() {
 
 void CTulBase::Prologue() {
   Engine& e = *engine_;
+  LoadStartupPictures(e, e.startup);
   e.flags.mode_running = true;
   // The logo mode runs here once it exists.
   if (e.flags.quit_requested) return;
@@ -56,6 +57,7 @@ void CTulBase::Prologue() {
 void CTulBase::Exit() {
   ReleaseSound(*engine_);
   TeardownEngineData(*engine_);  // writes the read marks and the system file
+  engine_->startup = StartupPictures{};
   engine_->screen.Release();
 }
 

@@ -1,0 +1,284 @@
+// Blends, scaling and picture decoding on full-screen 1280x720 buffers, each
+// beside a reference measured in the same run: pixman's OVER composite and
+// memcpy of the same buffers, zlib's inflate of the same data, reading the
+// file's bytes. Items are pixels (Mpix/s), bytes are output bytes (MB/s).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "render/blend.h"
+#include "render/scale.h"
+#include "render/transitions.h"
+#include "resources/huffman.h"
+#include "resources/picture_decode.h"
+#include "resources/picture_writer.h"
+
+#if TUL_HAVE_PIXMAN
+#include <pixman.h>
+#endif
+#if TUL_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+namespace tul {
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+constexpr int64_t kPixels = int64_t{kW} * kH;
+int kPairedOn = 1;
+
+CBuffer Screen(uint32_t seed, bool paired) {
+  CBuffer b;
+  b.Create(kBufferHeap, kW, kH, paired ? &kPairedOn : nullptr);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW * 4; ++x) b.Row(y)[x] = static_cast<uint8_t>(rng());
+  return b;
+}
+
+// A sprite-like picture: opaque middle, transparent border, soft edge between.
+std::vector<uint8_t> SpritePixels() {
+  std::vector<uint8_t> px(static_cast<size_t>(kPixels) * 4);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * kW + x) * 4];
+      double d = std::hypot((x - 640) / 640.0, (y - 360) / 360.0);
+      int a = d < 0.6 ? 255 : d > 0.8 ? 0 : static_cast<int>((0.8 - d) / 0.2 * 255);
+      p[0] = static_cast<uint8_t>(a ? x / 5 : 0);
+      p[1] = static_cast<uint8_t>(a ? y / 3 : 0);
+      p[2] = static_cast<uint8_t>(a ? (x + y) / 8 : 0);
+      p[3] = static_cast<uint8_t>(a);
+    }
+  }
+  return px;
+}
+
+CBuffer SpriteBuffer() {
+  CBuffer b;
+  b.Create(kBufferHeap, kW, kH, nullptr);
+  auto px = SpritePixels();
+  std::memcpy(b.Pixels(), px.data(), px.size());
+  return b;
+}
+
+void Pixels(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * kPixels); }
+
+template <bool kPaired>
+void BM_AlphaBlit(benchmark::State& state) {
+  CBuffer dst = Screen(1, kPaired), src = SpriteBuffer();
+  for (auto _ : state) {
+    AlphaBlit(dst, 0, 0, kW, kH, src, 0, 0);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  Pixels(state);
+}
+BENCHMARK(BM_AlphaBlit<true>)->Name("AlphaBlit/paired");
+BENCHMARK(BM_AlphaBlit<false>)->Name("AlphaBlit/scalar");
+
+template <bool kPaired>
+void BM_ConstAlphaBlit(benchmark::State& state) {
+  CBuffer dst = Screen(1, kPaired), src = Screen(2, false);
+  for (auto _ : state) {
+    ConstAlphaBlit(dst, 0, 0, kW, kH, src, 0, 0, 100);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  Pixels(state);
+}
+BENCHMARK(BM_ConstAlphaBlit<true>)->Name("ConstAlphaBlit/paired");
+BENCHMARK(BM_ConstAlphaBlit<false>)->Name("ConstAlphaBlit/scalar");
+
+template <bool kPaired>
+void BM_FadeBlend(benchmark::State& state) {
+  CBuffer a = Screen(1, false), b = Screen(2, false), out = Screen(3, kPaired);
+  for (auto _ : state) {
+    FadeBlend(a, b, out, 0.4);
+    benchmark::DoNotOptimize(out.Pixels());
+  }
+  Pixels(state);
+}
+BENCHMARK(BM_FadeBlend<true>)->Name("FadeBlend/paired");
+BENCHMARK(BM_FadeBlend<false>)->Name("FadeBlend/scalar");
+
+template <bool kPaired>
+void BM_RuleBlend(benchmark::State& state) {
+  CBuffer p = Screen(1, false), q = Screen(2, false), out = Screen(3, kPaired);
+  std::vector<uint8_t> mask_bytes(static_cast<size_t>(kPixels));
+  for (size_t i = 0; i < mask_bytes.size(); ++i) mask_bytes[i] = static_cast<uint8_t>(i % 1280 / 5);
+  CBuffer mask;
+  mask.InitView(kW, 8, kH, mask_bytes.data());
+  for (auto _ : state) {
+    RuleBlend(p, q, mask, out, 0.5);
+    benchmark::DoNotOptimize(out.Pixels());
+  }
+  Pixels(state);
+}
+BENCHMARK(BM_RuleBlend<true>)->Name("RuleBlend/paired");
+BENCHMARK(BM_RuleBlend<false>)->Name("RuleBlend/scalar");
+
+void BM_ScaleRect(benchmark::State& state) {
+  CBuffer src = Screen(1, false), dst = Screen(2, false);
+  for (auto _ : state) {
+    ScaleRect(dst, 0, 0, kW, kH, src, 320, 180, 640, 360, false);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  Pixels(state);
+}
+BENCHMARK(BM_ScaleRect)->Name("ScaleRect/scalar");
+
+void BM_Memcpy(benchmark::State& state) {
+  CBuffer src = Screen(1, false), dst = Screen(2, false);
+  for (auto _ : state) {
+    std::memcpy(dst.Pixels(), src.Pixels(), static_cast<size_t>(kPixels) * 4);
+    benchmark::DoNotOptimize(dst.Pixels());
+    benchmark::ClobberMemory();
+  }
+  Pixels(state);
+}
+BENCHMARK(BM_Memcpy)->Name("ref/memcpy");
+
+#if TUL_HAVE_PIXMAN
+// OVER of a premultiplied copy of the same sprite onto the same kind of screen.
+void BM_PixmanOver(benchmark::State& state) {
+  CBuffer dst = Screen(1, false), src = SpriteBuffer();
+  for (int y = 0; y < kH; ++y) {
+    uint8_t* p = src.Row(y);
+    for (int x = 0; x < kW; ++x, p += 4)
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] * p[3] / 255);
+  }
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  Pixels(state);
+}
+BENCHMARK(BM_PixmanOver)->Name("ref/pixman_over");
+
+// OVER with a constant mask: pixman's counterpart of ConstAlphaBlit.
+void BM_PixmanOverConst(benchmark::State& state) {
+  CBuffer dst = Screen(1, false), src = Screen(2, false);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
+  pixman_color_t grey = {0, 0, 0, 100 * 257};
+  pixman_image_t* m = pixman_image_create_solid_fill(&grey);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  pixman_image_unref(m);
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  Pixels(state);
+}
+BENCHMARK(BM_PixmanOverConst)->Name("ref/pixman_over_const");
+
+// OVER through an 8-bit mask: two pictures and a mask in, one out, the shape
+// of RuleBlend's work.
+void BM_PixmanOverMask(benchmark::State& state) {
+  CBuffer dst = Screen(1, false), src = Screen(2, false);
+  std::vector<uint8_t> mask_bytes(static_cast<size_t>(kPixels));
+  for (size_t i = 0; i < mask_bytes.size(); ++i) mask_bytes[i] = static_cast<uint8_t>(i % 1280 / 5);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
+  pixman_image_t* m = pixman_image_create_bits(PIXMAN_a8, kW, kH, reinterpret_cast<uint32_t*>(mask_bytes.data()), kW);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  pixman_image_unref(m);
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  Pixels(state);
+}
+BENCHMARK(BM_PixmanOverMask)->Name("ref/pixman_over_mask");
+
+// Nearest-neighbour 2x scale, pixman's counterpart of ScaleRect.
+void BM_PixmanScale(benchmark::State& state) {
+  CBuffer src = Screen(1, false), dst = Screen(2, false);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+  pixman_image_set_transform(s, &t);
+  pixman_image_set_filter(s, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 640, 360, 0, 0, 0, 0, kW, kH);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  Pixels(state);
+}
+BENCHMARK(BM_PixmanScale)->Name("ref/pixman_scale_nearest");
+#endif
+
+std::vector<uint8_t> SpriteFile() {
+  auto px = SpritePixels();
+  return WriteAlphaRun32(kW, kH, px.data());
+}
+
+void BM_DecodeAlphaRun(benchmark::State& state) {
+  auto file = SpriteFile();
+  CBuffer out;
+  out.Create(kBufferHeap, kW, kH, nullptr);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DecodeAlphaRun(file.data(), file.size(), out));
+  }
+  Pixels(state);
+  state.SetBytesProcessed(state.iterations() * kPixels * 4);
+  state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+BENCHMARK(BM_DecodeAlphaRun)->Name("DecodeAlphaRun");
+
+// Reading every byte of the same file: the floor any decoder stands on.
+void BM_ReadBytes(benchmark::State& state) {
+  auto file = SpriteFile();
+  for (auto _ : state) {
+    uint64_t sum = 0;
+    for (uint8_t b : file) sum += b;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
+}
+BENCHMARK(BM_ReadBytes)->Name("ref/read_bytes");
+
+// The Huffman benchmarks expand the same full-screen picture file.
+void BM_HuffmanDecode(benchmark::State& state) {
+  auto file = SpriteFile();
+  auto packed = HuffmanEncode(file.data(), file.size());
+  for (auto _ : state) {
+    auto out = HuffmanDecode(packed.data(), packed.size());
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
+  state.counters["ratio"] = static_cast<double>(packed.size()) / static_cast<double>(file.size());
+}
+BENCHMARK(BM_HuffmanDecode)->Name("HuffmanDecode");
+
+#if TUL_HAVE_ZLIB
+void BM_ZlibInflate(benchmark::State& state) {
+  auto file = SpriteFile();
+  uLongf packed_size = compressBound(file.size());
+  std::vector<uint8_t> packed(packed_size);
+  compress2(packed.data(), &packed_size, file.data(), file.size(), 6);
+  std::vector<uint8_t> out(file.size());
+  for (auto _ : state) {
+    uLongf out_size = out.size();
+    uncompress(out.data(), &out_size, packed.data(), packed_size);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
+  state.counters["ratio"] = static_cast<double>(packed_size) / static_cast<double>(file.size());
+}
+BENCHMARK(BM_ZlibInflate)->Name("ref/zlib_inflate");
+#endif
+
+}  // namespace
+}  // namespace tul
+
+BENCHMARK_MAIN();

@@ -1,0 +1,189 @@
+// The demo game's start-up pictures and backgrounds, drawn in code and written
+// with the engine's own picture writers.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "gen/assets.h"
+#include "resources/file_bytes.h"
+#include "resources/huffman.h"
+#include "resources/picture_writer.h"
+
+namespace tul::gamegen {
+namespace {
+
+struct Colour {
+  double b, g, r, a = 255;
+};
+
+Colour Mix(const Colour& x, const Colour& y, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return {x.b + (y.b - x.b) * t, x.g + (y.g - x.g) * t, x.r + (y.r - x.r) * t, x.a + (y.a - x.a) * t};
+}
+
+// A BGRA canvas, rows top-down.
+class Canvas {
+ public:
+  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 4, 0) {}
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  const std::vector<uint8_t>& Pixels() const { return px_; }
+
+  // Paints `c` over pixel (x, y) with coverage `cover` (0..1).
+  void Blend(int x, int y, const Colour& c, double cover) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_ || cover <= 0) return;
+    uint8_t* p = &px_[(static_cast<size_t>(y) * w_ + x) * 4];
+    const double a = c.a / 255 * std::min(cover, 1.0);
+    const double under = p[3] / 255.0;
+    const double out_a = a + under * (1 - a);
+    const double ch[3] = {c.b, c.g, c.r};
+    for (int k = 0; k < 3; ++k) {
+      p[k] = static_cast<uint8_t>(std::lround(out_a > 0 ? (ch[k] * a + p[k] * under * (1 - a)) / out_a : 0));
+    }
+    p[3] = static_cast<uint8_t>(std::lround(out_a * 255));
+  }
+  template <typename Fn>
+  void Each(Fn fn) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) fn(x, y);
+  }
+  // A soft disc: full inside r, fading out over `soft` pixels.
+  void Disc(double cx, double cy, double r, double soft, const Colour& c) {
+    const int x0 = static_cast<int>(cx - r - soft), x1 = static_cast<int>(cx + r + soft) + 1;
+    const int y0 = static_cast<int>(cy - r - soft), y1 = static_cast<int>(cy + r + soft) + 1;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+        Blend(x, y, c, soft > 0 ? (r + soft - d) / soft : (d <= r ? 1 : 0));
+      }
+  }
+
+ private:
+  int w_, h_;
+  std::vector<uint8_t> px_;
+};
+
+// A small deterministic generator for scattered details.
+class Scatter {
+ public:
+  explicit Scatter(uint32_t seed) : state_(seed) {}
+  double Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) / 16777216.0;
+  }
+
+ private:
+  uint32_t state_;
+};
+
+// Daytime meadow: sky, sun, drifting clouds, two ridges of hills.
+Canvas Meadow() {
+  Canvas c(1280, 720);
+  const Colour sky_top{230, 170, 90}, sky_low{245, 225, 200}, near_hill{60, 150, 70}, far_hill{120, 170, 110};
+  c.Each([&](int x, int y) {
+    c.Blend(x, y, Mix(sky_top, sky_low, y / 480.0), 1);
+    const double far = 430 + 40 * std::sin(x / 170.0) + 18 * std::sin(x / 53.0 + 1);
+    const double near = 540 + 55 * std::sin(x / 260.0 + 2) + 12 * std::sin(x / 41.0);
+    if (y > far) c.Blend(x, y, Mix(far_hill, near_hill, (y - far) / 400.0), std::min(1.0, y - far));
+    if (y > near) c.Blend(x, y, Mix(near_hill, Colour{30, 100, 40}, (y - near) / 200.0), std::min(1.0, y - near));
+  });
+  Scatter rnd(7);
+  for (int i = 0; i < 6; ++i) {
+    const double cx = 100 + 160 * i + 50 * rnd.Next(), cy = 150 + 120 * rnd.Next();
+    for (int k = 0; k < 6; ++k)
+      c.Disc(cx + (k - 2.5) * 22, cy + 8 * std::sin(k * 1.7), 24 + 10 * rnd.Next(), 14, Colour{255, 252, 250, 210});
+  }
+  c.Disc(1110, 100, 46, 30, Colour{200, 245, 255});
+  return c;
+}
+
+// Evening town: a dusk gradient with stars and a crescent moon over rows of
+// houses with lit windows.
+Canvas Dusk() {
+  Canvas c(1280, 720);
+  const Colour top{70, 20, 25}, low{120, 90, 200};
+  c.Each([&](int x, int y) { c.Blend(x, y, Mix(top, low, y / 720.0), 1); });
+  Scatter rnd(11);
+  for (int i = 0; i < 260; ++i) {
+    double x = rnd.Next() * 1280, y = rnd.Next() * 420;
+    c.Disc(x, y, 0.6 + 1.2 * rnd.Next(), 1, Colour{255, 250, 240, 150 + 100 * rnd.Next()});
+  }
+  // A crescent: the moon's disc less a disc shifted towards the upper right.
+  for (int y = 90; y < 210; ++y)
+    for (int x = 190; x < 310; ++x) {
+      const double lit = std::clamp(52 - std::hypot(x + 0.5 - 250, y + 0.5 - 150), 0.0, 1.0);
+      const double shade = std::clamp(50 - std::hypot(x + 0.5 - 272, y + 0.5 - 138), 0.0, 1.0);
+      c.Blend(x, y, Colour{200, 235, 250}, lit * (1 - shade));
+    }
+  double x = 0;
+  while (x < 1280) {
+    const double w = 80 + 90 * rnd.Next(), h = 120 + 180 * rnd.Next();
+    const Colour wall = Mix(Colour{40, 25, 30}, Colour{60, 40, 45}, rnd.Next());
+    for (int yy = static_cast<int>(720 - h); yy < 720; ++yy)
+      for (int xx = static_cast<int>(x); xx < static_cast<int>(x + w); ++xx) c.Blend(xx, yy, wall, 1);
+    for (double wy = 720 - h + 18; wy < 700; wy += 34)
+      for (double wx = x + 12; wx + 14 < x + w; wx += 28)
+        if (rnd.Next() < 0.45)
+          for (int yy = 0; yy < 16; ++yy)
+            for (int xx = 0; xx < 12; ++xx)
+              c.Blend(static_cast<int>(wx) + xx, static_cast<int>(wy) + yy, Colour{110, 210, 255}, 1);
+    x += w + 4;
+  }
+  return c;
+}
+
+// The speaker's name plate: a translucent rounded panel with a light rim.
+Canvas NamePlate() {
+  Canvas c(384, 52);
+  const double r = 14;
+  c.Each([&](int x, int y) {
+    // Distance outside the rounded rectangle inset by r.
+    const double qx = std::max(std::abs(x + 0.5 - 192) - (192 - r - 1), 0.0);
+    const double qy = std::max(std::abs(y + 0.5 - 26) - (26 - r - 1), 0.0);
+    const double d = std::hypot(qx, qy) - r;
+    const double inside = std::clamp(0.5 - d, 0.0, 1.0);
+    if (inside <= 0) return;
+    c.Blend(x, y, Mix(Colour{90, 40, 30, 200}, Colour{60, 20, 15, 215}, y / 52.0), inside);
+    const double rim = std::clamp(1.5 - std::abs(d + 1.5), 0.0, 1.0);
+    c.Blend(x, y, Colour{250, 235, 220, 255}, rim);
+  });
+  return c;
+}
+
+// An opaque panel with a faint diagonal weave, for the cells the message
+// windows restore.
+Canvas Cell(int w, int h, const Colour& base) {
+  Canvas c(w, h);
+  c.Each([&](int x, int y) {
+    const double weave = 0.5 + 0.5 * std::sin((x + y) * std::numbers::pi / 8);
+    c.Blend(x, y, Mix(base, Colour{base.b + 25, base.g + 25, base.r + 25}, weave * 0.5), 1);
+  });
+  return c;
+}
+
+bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  if (WriteFileAtomically(path, bytes)) return true;
+  std::fprintf(stderr, "tul_gamegen: cannot write %s\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool GeneratePictures(const std::filesystem::path& stage) {
+  const auto grp = stage / "GRP";
+  Canvas plate = NamePlate();
+  Canvas message_cell = Cell(32, 32, Colour{70, 35, 25});
+  Canvas name_cell = Cell(524, 116, Colour{70, 35, 25});
+  Canvas meadow = Meadow(), dusk = Dusk();
+  auto dusk_file = WriteBmp24(dusk.Width(), dusk.Height(), dusk.Pixels().data());
+  return Write(grp / "namewnd1.abm", WriteAlphaRun32(plate.Width(), plate.Height(), plate.Pixels().data())) &&
+         Write(grp / "msgcell1.bmp", WriteBmp24(32, 32, message_cell.Pixels().data())) &&
+         Write(grp / "namecell1.bmp", WriteBmp24(524, 116, name_cell.Pixels().data())) &&
+         Write(grp / "bg01.bmp", WriteBmp24(meadow.Width(), meadow.Height(), meadow.Pixels().data())) &&
+         // Stored compressed only: found through the .cmp step of the lookup.
+         Write(grp / "bg02.cmp", HuffmanEncode(dusk_file.data(), dusk_file.size()));
+}
+
+}  // namespace tul::gamegen

@@ -1,0 +1,268 @@
+#include "resources/picture_loader.h"
+
+#include <array>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "persistence/atomic_file.h"
+#include "platform/game_files.h"
+#include "platform/text_codec.h"
+#include "resources/archive.h"
+#include "resources/huffman.h"
+#include "shell/engine.h"
+#include "shell/show_message.h"
+
+namespace tul {
+namespace {
+
+constexpr char kBadPictureName[] = "不正なグラフィック指定：";
+constexpr char kCaptionOpenError[] = "ファイルオープンエラー";
+constexpr char kCaptionReadError[] = "ファイルリードエラー";
+constexpr char kNameWndSurfaceFailed[] = "NameWnd Surface の作成に失敗しました。";
+constexpr char kNameWndReadFailed[] = "名前ウインドウデータの読み込みに失敗しました。";
+constexpr char kCellSurfaceFailed[] = "セル Surface の作成に失敗しました。";
+constexpr char kCellReadFailed[] = "セルＢＭＰデータの読み込みに失敗しました。";
+constexpr char kCaptionMessage[] = "メッセージ";
+constexpr char kExportCreateFailed[] = "出力ＢＭＰファイルの生成に失敗しました。";
+constexpr char kExportWriteFailed[] = "出力ＢＭＰファイルの書き込みに失敗しました。";
+constexpr char kCaptionConfirm[] = "確認";
+
+constexpr char kNameWindowFile[] = "namewnd1.abm";
+constexpr char kMessageCellFile[] = "msgcell1.bmp";
+constexpr char kNameCellFile[] = "namecell1.bmp";
+
+// Captions and texts are written here in UTF-8; `detail` is already Shift-JIS.
+void Show(Engine& engine, const char* caption, const char* text, std::string_view detail = {}) {
+  engine.host.ShowMessageBox(Sjis(caption), Sjis(text) + std::string(detail), platform::MsgButtons::kOk,
+                             platform::MsgIcon::kWarning);
+}
+
+void ShowBadPicture(Engine& engine, const char* caption, std::string_view what) {
+  Show(engine, caption, kBadPictureName, what);
+}
+
+enum class Read { kAbsent, kOk, kUnreadable, kTooLarge };
+
+struct Loose {
+  Read result = Read::kAbsent;
+  std::filesystem::path path;
+};
+
+// Reads GRP\NAME (any letter case) whole, refusing files above `limit` bytes.
+Loose ReadLoose(Engine& engine, std::string_view name, size_t limit, std::vector<uint8_t>& out) {
+  Loose r;
+  auto path = engine.files.Find(std::string("GRP\\") + std::string(name));
+  std::error_code ec;
+  if (!path || !std::filesystem::is_regular_file(*path, ec)) return r;
+  r.path = *path;
+  uintmax_t size = std::filesystem::file_size(*path, ec);
+  if (ec) {
+    r.result = Read::kUnreadable;
+    return r;
+  }
+  if (size > limit) {
+    r.result = Read::kTooLarge;
+    return r;
+  }
+  std::ifstream in(*path, std::ios::binary);
+  out.resize(static_cast<size_t>(size));
+  if (!in || !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
+    r.result = Read::kUnreadable;
+    return r;
+  }
+  r.result = Read::kOk;
+  return r;
+}
+
+Read ReadArchived(CArc* archive, std::string_view name, size_t limit, std::vector<uint8_t>& out) {
+  if (archive == nullptr) return Read::kAbsent;
+  int64_t size = archive->SizeOf(name);
+  if (size < 0) return Read::kAbsent;
+  if (static_cast<uint64_t>(size) > limit) return Read::kTooLarge;
+  return archive->ReadEntry(name, out) ? Read::kOk : Read::kUnreadable;
+}
+
+bool EndsWithCmp(std::string_view name) {
+  return name.size() >= 4 && platform::FoldAscii(name.substr(name.size() - 4)) == ".cmp";
+}
+
+size_t LimitFor(std::string_view name) {
+  return EndsWithCmp(name) ? kCompressedWorkBufferSize : kPictureWorkBufferSize;
+}
+
+std::optional<std::vector<uint8_t>> Expand(std::vector<uint8_t> bytes, bool compressed) {
+  if (!compressed) return bytes;
+  return HuffmanDecode(bytes.data(), bytes.size(), kPictureWorkBufferSize);
+}
+
+// The outcome of a candidate search.
+struct Found {
+  enum Kind { kNone, kFile, kUnreadable, kInvalid } kind = kNone;
+  std::vector<uint8_t> bytes;
+  std::string name;             // the candidate that was found
+  std::filesystem::path path;   // a loose file's path
+};
+
+// Loose files for every candidate first, then the archive for every candidate.
+Found FindPicture(Engine& engine, const std::vector<std::string>& candidates, CArc* archive) {
+  Found f;
+  for (const auto& name : candidates) {
+    Loose r = ReadLoose(engine, name, LimitFor(name), f.bytes);
+    if (r.result == Read::kAbsent) continue;
+    f.name = name;
+    f.path = r.path;
+    f.kind = r.result == Read::kOk ? Found::kFile
+             : r.result == Read::kTooLarge ? Found::kInvalid : Found::kUnreadable;
+    return f;
+  }
+  for (const auto& name : candidates) {
+    Read r = ReadArchived(archive, name, LimitFor(name), f.bytes);
+    if (r == Read::kAbsent) continue;
+    f.name = name;
+    f.kind = r == Read::kOk ? Found::kFile : Found::kInvalid;
+    return f;
+  }
+  return f;
+}
+
+std::vector<std::string> Candidates(std::string_view name, std::initializer_list<const char*> exts) {
+  std::vector<std::string> out;
+  bool dotted = name.find('.') != std::string_view::npos;
+  for (const char* ext : exts) out.push_back(dotted ? std::string(name) : std::string(name) + ext);
+  return out;
+}
+
+// Shows the message of a failed search; true when the search found a file.
+bool Report(Engine& engine, const Found& f, std::string_view name) {
+  switch (f.kind) {
+    case Found::kFile:
+      return true;
+    case Found::kUnreadable:
+      ShowBadPicture(engine, kCaptionReadError, platform::Utf8ToCp932(f.path.string()));
+      return false;
+    case Found::kNone:
+    case Found::kInvalid:
+      ShowBadPicture(engine, kCaptionOpenError, name);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LoadPicture(Engine& engine, PictureRecord& record, std::string_view name, int slot_kind,
+                 CArc* archive, bool expand_indexed) {
+  if (name.empty() || name.size() > kMaxPictureName) {
+    ShowBadPicture(engine, kCaptionOpenError, name);
+    return false;
+  }
+  Found f = FindPicture(engine, Candidates(name, {".abm", ".bmp", ".cmp"}), archive);
+  if (!Report(engine, f, name)) return false;
+  auto bytes = Expand(std::move(f.bytes), EndsWithCmp(f.name));
+  if (!bytes || !DecodePictureInto(record, bytes->data(), bytes->size(), slot_kind == kSlotMask, expand_indexed)) {
+    ShowBadPicture(engine, kCaptionOpenError, name);
+    return false;
+  }
+  record.name = std::string(name);
+  return true;
+}
+
+namespace {
+
+// ReadPictureFile's search: loose grp\NAME, the archive's NAME, and with
+// `cmp_fallback` the archive's NAME with its extension replaced by .cmp.
+std::optional<std::vector<uint8_t>> ReadGrpFile(Engine& engine, std::string_view name, bool cmp_fallback) {
+  std::vector<uint8_t> bytes;
+  Loose loose = ReadLoose(engine, name, kPictureWorkBufferSize, bytes);
+  if (loose.result != Read::kAbsent) {
+    if (loose.result != Read::kOk || bytes.empty()) return std::nullopt;
+    return bytes;
+  }
+  CArc* archive = engine.archives.graphics;
+  Read r = ReadArchived(archive, name, kPictureWorkBufferSize, bytes);
+  if (r != Read::kAbsent) {
+    if (r != Read::kOk || bytes.empty()) return std::nullopt;
+    return bytes;
+  }
+  if (!cmp_fallback) return std::nullopt;
+  std::string cmp(name.substr(0, name.rfind('.')));
+  cmp += ".cmp";
+  if (ReadArchived(archive, cmp, kCompressedWorkBufferSize, bytes) != Read::kOk || bytes.empty()) return std::nullopt;
+  return Expand(std::move(bytes), true);
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadPictureFile(Engine& engine, std::string_view name) {
+  return ReadGrpFile(engine, name, true);
+}
+
+std::optional<std::vector<uint8_t>> ReadAbmFile(Engine& engine, std::string_view base_name) {
+  return ReadGrpFile(engine, std::string(base_name) + ".abm", false);
+}
+
+bool LoadPictureToBuffer(Engine& engine, std::string_view name, CBuffer& buffer) {
+  auto bytes = ReadPictureFile(engine, name);
+  return bytes && ConvertPictureToBuffer(bytes->data(), bytes->size(), buffer);
+}
+
+bool ExportPicture(Engine& engine, std::string_view name) {
+  Found f = FindPicture(engine, Candidates(name, {".abm", ".bmp"}), engine.archives.graphics);
+  if (!Report(engine, f, name)) return false;
+  auto parts = platform::GameFiles::SplitName(f.name);
+  if (!parts || parts->empty()) {
+    ShowBadPicture(engine, kCaptionOpenError, name);
+    return false;
+  }
+  std::filesystem::path dir = engine.config.save_dir / "bmp";
+  std::filesystem::path target = dir / parts->back();
+  std::error_code ec;
+  if (!std::filesystem::create_directories(dir, ec) && ec) {
+    Show(engine, kCaptionConfirm, kExportCreateFailed);
+    return false;
+  }
+  if (std::filesystem::exists(target, ec)) return true;
+  if (!persistence::ReplaceFile(target, f.bytes)) {
+    Show(engine, kCaptionConfirm, kExportWriteFailed);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Makes a zero-filled buffer of the picture's size; false when the header is bad
+// (`bad_file`) or the buffer cannot be made.
+enum class Prepare { kOk, kBadFile, kNoBuffer };
+Prepare PrepareStartup(Engine& engine, const std::vector<uint8_t>& bytes, StartupPicture& pic) {
+  auto h = ReadPictureHeader(bytes.data(), bytes.size());
+  if (!h) return Prepare::kBadFile;
+  std::copy(bytes.begin(), bytes.begin() + kPictureHeaderSize, pic.headers.begin());
+  return pic.buffer.Create(kBufferHeap, h->width, h->height, &engine.use_mmx) == 0 ? Prepare::kOk
+                                                                                   : Prepare::kNoBuffer;
+}
+
+template <typename DecodeFn>
+void LoadStartup(Engine& engine, std::optional<std::vector<uint8_t>> bytes, StartupPicture& pic,
+                 const char* surface_failed, const char* read_failed, DecodeFn decode) {
+  Prepare p = bytes ? PrepareStartup(engine, *bytes, pic) : Prepare::kBadFile;
+  if (p == Prepare::kOk && decode(*bytes, pic.buffer)) return;
+  pic.buffer.Release();
+  Show(engine, kCaptionMessage, p == Prepare::kNoBuffer ? surface_failed : read_failed);
+}
+
+}  // namespace
+
+void LoadStartupPictures(Engine& engine, StartupPictures& out) {
+  auto alpha_run = [](const std::vector<uint8_t>& b, CBuffer& buf) { return DecodeAlphaRun(b.data(), b.size(), buf); };
+  auto convert = [](const std::vector<uint8_t>& b, CBuffer& buf) { return ConvertPictureToBuffer(b.data(), b.size(), buf); };
+  LoadStartup(engine, ReadGrpFile(engine, kNameWindowFile, false), out.name_window, kNameWndSurfaceFailed,
+              kNameWndReadFailed, alpha_run);
+  LoadStartup(engine, ReadPictureFile(engine, kMessageCellFile), out.message_cell, kCellSurfaceFailed,
+              kCellReadFailed, convert);
+  LoadStartup(engine, ReadPictureFile(engine, kNameCellFile), out.name_cell, kCellSurfaceFailed,
+              kCellReadFailed, convert);
+}
+
+}  // namespace tul

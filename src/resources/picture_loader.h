@@ -1,0 +1,56 @@
+// Finding picture files (loose files in the game's GRP folder before entries
+// of the graphics archive) and loading them into records and buffers, with
+// the player-facing messages for missing or unreadable pictures.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "render/buffer.h"
+#include "resources/picture_decode.h"
+
+namespace tul {
+
+struct Engine;
+class CArc;
+
+// Slot kind of a full-screen mask (loaded as NAME.msk and stretched to 1280x720).
+constexpr int kSlotMask = 6;
+// Record names are stored in 32-byte fields of the save files.
+constexpr size_t kMaxPictureName = 31;
+
+// The main loader. A name without a dot is tried as NAME.abm, NAME.bmp and
+// NAME.cmp, loose files first, then `archive`. Returns true when the picture
+// was loaded; otherwise a message was shown and the record is unchanged.
+// The `mono` colour filter of the scene is the caller's to apply.
+bool LoadPicture(Engine& engine, PictureRecord& record, std::string_view name, int slot_kind,
+                 CArc* archive, bool expand_indexed);
+
+// The bytes of GRP\NAME, else of the graphics archive's NAME, else of its
+// NAME with the extension replaced by .cmp (decompressed).
+std::optional<std::vector<uint8_t>> ReadPictureFile(Engine& engine, std::string_view name);
+// The bytes of BASE.abm, loose or from the graphics archive.
+std::optional<std::vector<uint8_t>> ReadAbmFile(Engine& engine, std::string_view base_name);
+// ReadPictureFile, then the picture converted into the 32-bit buffer.
+bool LoadPictureToBuffer(Engine& engine, std::string_view name, CBuffer& buffer);
+
+// Copies a picture file unchanged into save/bmp under the name it was found
+// by; an existing file there is left untouched. True when the file is there.
+bool ExportPicture(Engine& engine, std::string_view name);
+
+// The pictures read at start-up for the message and name windows.
+struct StartupPicture {
+  std::array<uint8_t, kPictureHeaderSize> headers{};
+  CBuffer buffer;
+};
+struct StartupPictures {
+  StartupPicture name_window;   // namewnd1.abm
+  StartupPicture message_cell;  // msgcell1.bmp
+  StartupPicture name_cell;     // namecell1.bmp
+};
+// Loads the three; a failure is shown and leaves that picture empty.
+void LoadStartupPictures(Engine& engine, StartupPictures& out);
+
+}  // namespace tul
