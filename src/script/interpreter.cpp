@@ -11,6 +11,7 @@
 #include "script/loader.h"
 #include "script/messages.h"
 #include "script/script_files.h"
+#include "script/sound_script.h"
 #include "script/system_commands.h"
 #include "script/text_line.h"
 #include "script/variables.h"
@@ -238,6 +239,8 @@ void InitEngineData(Engine& engine) {
   state.top.node = nullptr;
   state.top.page_start = state.top.cursor = 0;
   InstallSystemCommands(state);
+  InstallSoundCommands(state);
+  BindSoundLinks(engine);
   engine.input.wait_state = [](Engine& e) { return e.text.wait_state; };
   engine.input.any_window_shown = [](Engine& e) {
     return std::any_of(e.text.windows.begin(), e.text.windows.end(),

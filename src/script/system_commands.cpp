@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/text_codec.h"
+#include "script/command_args.h"
 #include "script/command_dispatch.h"
 #include "script/control_flow.h"
 #include "script/interpreter.h"
@@ -16,20 +17,6 @@
 
 namespace tul {
 namespace {
-
-const ScriptValue& Arg(Engine& engine, int i) { return engine.script.args[static_cast<size_t>(i)]; }
-
-int32_t ArgInt(Engine& engine, int i) {
-  const ScriptValue& v = Arg(engine, i);
-  if (v.kind == kKindInt) return v.Int();
-  if (v.kind == kKindFloat) return TruncToInt32(v.Float());
-  return 0;
-}
-
-std::string_view ArgText(Engine& engine, int i) {
-  const ScriptValue& v = Arg(engine, i);
-  return v.kind == kKindString ? std::string_view(v.text) : std::string_view();
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

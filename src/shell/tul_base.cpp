@@ -55,8 +55,7 @@ void CTulBase::Prologue() {
 }
 
 void CTulBase::Exit() {
-  ReleaseSound(*engine_);
-  TeardownEngineData(*engine_);  // writes the read marks and the system file
+  TeardownEngineData(*engine_);  // stops the sound, writes the read marks and the system file
   engine_->startup = StartupPictures{};
   engine_->screen.Release();
 }
