@@ -5,6 +5,7 @@
 #include "persistence/save_dir.h"
 #include "persistence/system_file.h"
 #include "script/interpreter.h"
+#include "script/persistent_store.h"
 #include "script/script_files.h"
 #include "shell/show_message.h"
 
@@ -41,6 +42,11 @@ bool CTulBase::Init() {
   }
   e.keys.glide_option = e.settings[kSetMouseGlide];
   e.flags.adult_content = e.settings[kSetAdultContent] == 1;
+  // The persistent "Mode01" follows the adult-content option (set as `global` sets it).
+  ScriptValue adult;
+  adult.kind = kKindInt;
+  adult.cell = e.flags.adult_content ? 1 : 0;
+  SetPersistent(e, "Mode01", adult);
   e.flags.quit_requested = false;
   return true;
 }

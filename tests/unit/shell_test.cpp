@@ -2,6 +2,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/instance_lock.h"
+#include "script/persistent_store.h"
 #include "shell/app_base.h"
 #include "shell/main_loop.h"
 #include "shell/settings.h"
@@ -240,6 +241,22 @@ TEST_F(ShellFixture, ActivationFollowsTheWindow) {
   host.PostMessage({platform::kMsgActivate, 1, 0, {}});
   PumpAndPace(e);
   EXPECT_EQ(e.app_state, APP_ACTIVE);
+  app.ShutDown();
+}
+
+}  // namespace
+}  // namespace tul
+
+namespace tul {
+namespace {
+
+TEST_F(ShellFixture, StartUpReflectsTheAdultOptionInMode01) {
+  CAppBase app(host, Config());
+  ASSERT_TRUE(app.StartUp());
+  Engine& e = app.root()->engine();
+  auto mode01 = QueryPersistent(e.script, "Mode01", kKindInt);
+  ASSERT_TRUE(mode01);
+  EXPECT_EQ(mode01->Int(), 1);  // adult content is on by default
   app.ShutDown();
 }
 
