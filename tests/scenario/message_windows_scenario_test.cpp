@@ -275,5 +275,41 @@ TEST(MessageWindowsScenarioTest, FadesShowAndHideTheWindow) {
   EXPECT_EQ(e.text.wait_state, PND_NONE);
 }
 
+TEST(MessageWindowsScenarioTest, VoiceWithoutItsVariableIsReportedOnce) {
+  WindowScenario s("\\cA01あい\n", 0);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  const auto messages = s.game().Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "デバッグ|cvコマンドが未使用です。");
+  EXPECT_EQ(e.text.pending_log, Sjis8("\\cA01あい\\n"));  // the text after the name is shown
+}
+
+TEST(MessageWindowsScenarioTest, AutoModeButtonAdvancesWithoutAClick) {
+  WindowScenario s("あ\nnop\nい\n%dbg=1\nwait(100000)\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  // A button of three 40 x 20 cells at (500, 10) in the window.
+  WindowButton b;
+  ASSERT_EQ(b.picture.image.Create(kBufferHeap, 40, 60, nullptr), 0);
+  FillColour(b.picture.image, 0, 0, 40, 60, 0x00FF00);
+  b.picture.cells = 3;
+  b.picture.x = 500;
+  b.picture.y = 10;
+  b.word = "automode";
+  e.scene.windows[0].buttons.push_back(std::move(b));
+  e.settings[kSetAutoMsPerChar] = 100;
+  e.settings[kSetAutoExtraSeconds] = 0;
+  e.host.WarpCursor({620, 420});
+  s.game().RunFrame();
+  AdvanceRequest(e, 1);  // the click hits the button: auto mode on, the text stays
+  EXPECT_EQ(e.settings[kSetAutoAdvance], 1);
+  EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
+  e.host.WarpCursor({0, 0});
+  // The next line's deadline passes and the interpreter advances by itself.
+  for (int i = 0; i < 2000 && s.game().Int("dbg") == 0; ++i) s.game().RunFrame();
+  EXPECT_EQ(s.game().Int("dbg"), 1);
+}
+
 }  // namespace
 }  // namespace tul::test
