@@ -311,5 +311,30 @@ TEST(MessageWindowsScenarioTest, AutoModeButtonAdvancesWithoutAClick) {
   EXPECT_EQ(s.game().Int("dbg"), 1);
 }
 
+TEST(MessageWindowsScenarioTest, PromptIconCyclesItsCellsAndIsErasedByTheClick) {
+  WindowScenario s("あ\n%dbg=1\nwait(100000)\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  // Two 10 x 10 cells: red above green.
+  WindowPicture& icon = e.scene.windows[0].pp_icon;
+  ASSERT_EQ(icon.image.Create(kBufferHeap, 10, 20, nullptr), 0);
+  FillColour(icon.image, 0, 0, 10, 10, 0x0000FF);
+  FillColour(icon.image, 0, 10, 10, 10, 0x00FF00);
+  icon.cells = 2;
+  icon.opaque = true;
+  const int x = 100 + icon.x + 5, y = 400 + icon.y + 5;
+  auto pixel = [&] { return *e.scene.Presented().Pixel32(x, y) & 0xFFFFFF; };
+  bool red = false, green = false;
+  for (int i = 0; i < 400; ++i) {
+    s.game().RunFrame();
+    red |= pixel() == 0xFF0000;  // BGRA in memory: red is the third byte
+    green |= pixel() == 0x00FF00;
+  }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(green);
+  AdvanceRequest(e, 1);
+  EXPECT_EQ(pixel(), 0u);  // restored from the scene
+}
+
 }  // namespace
 }  // namespace tul::test
