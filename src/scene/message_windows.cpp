@@ -207,6 +207,14 @@ void RunWindowFade(Engine& engine, const CBuffer& with_window, int ms, bool up) 
   engine.scene.dirty.AddAll();
 }
 
+// A copy of a screen image for a fade's end picture; false when it cannot be made.
+bool CopyOfImage(Engine& engine, int index, CBuffer& out) {
+  const CBuffer& image = engine.scene.Image(index);
+  if (image.Empty() || out.Create(kBufferHeap, image.Width(), image.Height(), &engine.use_mmx) != 0) return false;
+  CopyRect(out, 0, 0, image.Width(), image.Height(), image, 0, 0);
+  return true;
+}
+
 MessageWindow* CurrentOrReport(Engine& engine) {
   MessageWindow* w = engine.text.CurrentWindow();
   if (!w || !ValidWindow(engine, engine.text.current_window)) {
@@ -227,16 +235,15 @@ void CmdWndOn(Engine& engine, ExecContext&, Cursor&) {
   if (!w || w->state != kWindowHiddenByScript) return;
   const int ms = FadeDuration(engine, kDefaultFadeMs);
   w->state = kWindowShown;
-  CBuffer& scene_image = engine.scene.Image(kSceneImage);
-  CBuffer& previous = engine.scene.Image(kPreviousScene);
-  if (scene_image.Empty() || previous.Empty()) return;
-  // The finished picture is built in the previous-scene image, the fade's "after".
-  CopyRect(previous, 0, 0, previous.Width(), previous.Height(), scene_image, 0, 0);
-  WindowRedraw(engine, kPreviousScene, engine.text.current_window, kSceneImage);
+  // The fade starts from the window-less scene; the window drawn on it is the finished picture.
+  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  WindowRedraw(engine, kPresentedImage, engine.text.current_window, kSceneImage);
+  CBuffer with_window;
+  if (!CopyOfImage(engine, kPresentedImage, with_window)) return;
   engine.text.wait_state = PND_FADE;
   const bool guard = engine.script.mode == 0;
   if (guard) engine.flags.save_enabled = engine.flags.load_enabled = false;
-  RunWindowFade(engine, previous, ms, true);
+  RunWindowFade(engine, with_window, ms, true);
   if (guard) engine.flags.save_enabled = engine.flags.load_enabled = true;
 }
 
@@ -245,15 +252,14 @@ void CmdWndOff(Engine& engine, ExecContext&, Cursor&) {
   if (!w || w->state != kWindowShown) return;
   w->state = kWindowHiddenByScript;
   CBuffer& presented = engine.scene.Presented();
-  CBuffer& previous = engine.scene.Image(kPreviousScene);
   const int ms = ArgInt(engine, 0);
-  if (ms <= 0 || previous.Empty()) {
+  CBuffer with_window;
+  if (ms <= 0 || !CopyOfImage(engine, kPresentedImage, with_window)) {
     CopyRect(presented, 0, 0, presented.Width(), presented.Height(), engine.scene.Image(kSceneImage), 0, 0);
     engine.scene.dirty.AddAll();
   } else {
-    CopyRect(previous, 0, 0, previous.Width(), previous.Height(), presented, 0, 0);
     engine.text.wait_state = PND_FADE;
-    RunWindowFade(engine, previous, ms, false);
+    RunWindowFade(engine, with_window, ms, false);
   }
   engine.flags.save_enabled = engine.flags.load_enabled = true;
 }

@@ -140,6 +140,12 @@ void UpdateButtonHover(Engine& engine) {
   }
 }
 
+// A mouse press shows the pressed cell of the window button under the cursor.
+void PressRequest(Engine& engine) {
+  WindowRef ref = Current(engine);
+  if (WindowButton* b = ButtonUnderMouse(engine)) DrawButton(engine, ref, *b, 2);
+}
+
 void ComposeStep(Engine& engine) {
   ++engine.scene.prompt_time;
   const int head = engine.text.effects.HeadKind();
@@ -338,6 +344,7 @@ void InitSceneData(Engine& engine) {
   frame.show_text = ShowTextStep;
   frame.present = PresentScene;
   InputHandlers& input = engine.input;
+  input.enter_pressed = PressRequest;
   input.decide = [](Engine& e, int) { AdvanceRequest(e, 1); };
   input.cancel = ToggleWindows;
   input.key = [](Engine& e, int key) {

@@ -345,13 +345,10 @@ void ShowTextStep(Engine& engine) {
   MessageWindow& w = *t.CurrentWindow();
   OpenForText(engine, window, w);
   if (!SpeedAllows(engine)) return;
-  const WindowPicture& frame = PicturesOf(engine, window)->frame;
-  if (frame.Loaded()) {
-    MarkWindow(engine, window);
-    if (engine.script.mode == 1) {
-      const platform::Rect plate = NamePlateRect(engine, w);
-      engine.scene.dirty.Add(plate.x, plate.y, plate.w, plate.h);
-    }
+  MarkWindow(engine, window);
+  if (PicturesOf(engine, window)->frame.Loaded() && engine.script.mode == 1) {
+    const platform::Rect plate = NamePlateRect(engine, w);
+    engine.scene.dirty.Add(plate.x, plate.y, plate.w, plate.h);
   }
   TextStep(engine, window).Run();
 }
