@@ -12,6 +12,9 @@ bool GenerateAll(const std::filesystem::path& stage);
 // backgrounds bg01 (.bmp) and bg02 (.cmp) in STAGE/GRP (pictures.cpp).
 bool GeneratePictures(const std::filesystem::path& stage);
 
+// The message window's frame, prompt icons and buttons in STAGE/GRP (windows.cpp).
+bool GenerateWindowPictures(const std::filesystem::path& stage);
+
 // Music, ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
 

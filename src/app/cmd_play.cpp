@@ -135,7 +135,7 @@ int RunPlay(const std::vector<std::string>& args) {
     for (Shot& shot : o.shots) {
       if (shot.taken || now < shot.at_ms) continue;
       shot.taken = true;
-      const CBuffer& screen = e.screen;
+      CBuffer& screen = e.scene.Presented();
       if (screen.Empty() ||
           !platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(), screen.Height(), screen.Stride(), true)) {
         Fail("play: cannot write " + shot.path);

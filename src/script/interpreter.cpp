@@ -4,6 +4,7 @@
 
 #include "persistence/read_marks_file.h"
 #include "persistence/system_file.h"
+#include "scene/message_windows.h"
 #include "script/command_dispatch.h"
 #include "script/control_flow.h"
 #include "script/expressions.h"
@@ -241,6 +242,7 @@ void InitEngineData(Engine& engine) {
   InstallSystemCommands(state);
   InstallSoundCommands(state);
   BindSoundLinks(engine);
+  InitSceneData(engine);  // screen images, window commands, the text display's handlers
   engine.input.wait_state = [](Engine& e) { return e.text.wait_state; };
   engine.input.any_window_shown = [](Engine& e) {
     return std::any_of(e.text.windows.begin(), e.text.windows.end(),
@@ -264,6 +266,7 @@ void SceneReset(Engine& engine) {
     w.CursorToOrigin();
     w.state = kWindowHiddenByScript;
   }
+  ClearScreenImages(engine);
   t.display_mode = DISP_NORMAL;
   t.wait_state = PND_NONE;
   t.char_count = 0;

@@ -1,27 +1,57 @@
-// The bundled demo game's title and subroutines played headless.
+// The bundled demo game played headless: the title's rounds, then the
+// dialogue scene in its message window.
 #include <gtest/gtest.h>
 
 #include "platform/text_codec.h"
+#include "scene/message_windows.h"
 #include "scenario/scenario_support.h"
 
 namespace tul::test {
 namespace {
 
-TEST(DemoGameScenarioTest, TitleLoopRunsWithoutMessages) {
+// Pixels of a screen rectangle brighter than the window's panel in every channel: text.
+int BrightPixels(const CBuffer& image, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(image.Pixel32(x, y));
+      n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+  return n;
+}
+
+TEST(DemoGameScenarioTest, TitleRoundsLeadToTheDialogueScene) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   game.Start();
   while (game.host().NowMs() < 5000) game.RunFrame();
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
   EXPECT_FALSE(game.Ended());
   Engine& e = game.engine();
-  EXPECT_EQ(e.script.file_name, "TITLE");
   EXPECT_EQ(game.Int("round"), 3);
   EXPECT_EQ(game.Int("shown"), 3);  // once per round after the set-up subroutine
   EXPECT_EQ(game.host().TitleUtf8(), "TULデモ － 終章");
-  // Idling in the title loop: one loop frame, no call frames.
-  EXPECT_EQ(e.script.call_stack.Size(), 2u);
-  EXPECT_EQ(e.script.call_stack.Tail()->name, "wh");
-  EXPECT_EQ(e.text.wait_state, PND_TIMER);
+
+  // The first line of the dialogue waits at its end.
+  EXPECT_EQ(e.script.file_name, "SCENE");
+  EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
+  // The closing bracket of the spoken line has ended the speaker's turn.
+  EXPECT_TRUE(e.text.speaker_name.empty());
+  ASSERT_NE(e.text.CurrentWindow(), nullptr);
+  EXPECT_EQ(e.text.CurrentWindow()->state, kWindowShown);
+  const CBuffer& screen = e.scene.Presented();
+  // The name in the plate (window 90,420: plate at 230,484) and the first text line (origin 160,560).
+  EXPECT_GT(BrightPixels(screen, 240, 490, 600, 530), 50);
+  EXPECT_GT(BrightPixels(screen, 160, 560, 760, 590), 300);
+  // Nothing is drawn above the window.
+  EXPECT_EQ(BrightPixels(screen, 0, 0, 1280, 400), 0);
+
+  // A click shows the next line below the first; the page then waits for the page prompt.
+  const int before = BrightPixels(screen, 160, 594, 900, 624);
+  AdvanceRequest(e, 1);
+  while (e.text.wait_state != PND_FPROMPT && game.host().NowMs() < 8000) game.RunFrame();
+  EXPECT_EQ(e.text.wait_state, PND_FPROMPT);
+  EXPECT_EQ(before, 0);
+  EXPECT_GT(BrightPixels(screen, 160, 594, 900, 624), 300);
 }
 
 }  // namespace

@@ -11,11 +11,20 @@ namespace {
 
 std::string U8(std::string_view sjis) { return platform::Cp932ToUtf8(sjis); }
 
+// These games test the interpreter's side of the hand-over alone: the text
+// display does not take the handed-over text, nothing is redrawn.
+void DetachTextDisplay(Engine& e) {
+  e.frame.text_due = nullptr;
+  e.frame.show_text = nullptr;
+  e.frame.present = nullptr;
+}
+
 // A game with one message window laid out for text and choices.
 class WindowGame : public ScenarioGame {
  public:
   explicit WindowGame(const Scripts& scripts) : ScenarioGame(scripts) {
     Start();
+    DetachTextDisplay(engine());
     TextHandover& t = engine().text;
     t.windows.resize(1);
     MessageWindow& w = t.windows[0];
@@ -163,6 +172,7 @@ TEST(InterpreterScenarioTest, PageCodeBeforeAnEmptyLineOutsideModeTwo) {
 TEST(InterpreterScenarioTest, TextWithoutCurrentWindowIsReported) {
   ScenarioGame game(Scripts{{"START", "::START\nnop\nあ\n^ret\n::END\n"}});
   game.Start();
+  DetachTextDisplay(game.engine());
   game.RunUntilBlocked();
   ASSERT_EQ(game.Messages().size(), 1u);
   EXPECT_EQ(game.Messages()[0], "デバッグ|テキストを表示するカレントウィンドウが設定されていません。");

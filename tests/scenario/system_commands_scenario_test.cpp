@@ -129,7 +129,9 @@ TEST(SystemCommandsScenarioTest, FontOutlineAndBacklogLayout) {
   const TextHandover& t = game.engine().text;
   EXPECT_EQ(t.font.size, 20);
   EXPECT_EQ(t.font.outline, 0x02102030u);
-  EXPECT_EQ(t.font.char_width, 20);
+  // The width the text renderer measured for the font.
+  EXPECT_GT(t.font.char_width, 0);
+  EXPECT_EQ(t.font.char_width, game.engine().font.CellWidth());
   // (720 - 2 x 24) / (3 + 20)
   EXPECT_EQ(t.backlog_window.lines_per_page, 29);
   // Without a font and without line spacing there is no pitch: the page keeps its default length.

@@ -1,0 +1,74 @@
+// The drawing surface of the picture recipes: a BGRA canvas with coverage
+// blending, soft discs, and the atomic write of a finished file.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "resources/file_bytes.h"
+
+namespace tul::gamegen {
+
+struct Colour {
+  double b, g, r, a = 255;
+};
+
+inline Colour Mix(const Colour& x, const Colour& y, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return {x.b + (y.b - x.b) * t, x.g + (y.g - x.g) * t, x.r + (y.r - x.r) * t, x.a + (y.a - x.a) * t};
+}
+
+// A BGRA canvas, rows top-down.
+class Canvas {
+ public:
+  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 4, 0) {}
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  const std::vector<uint8_t>& Pixels() const { return px_; }
+
+  // Paints `c` over pixel (x, y) with coverage `cover` (0..1).
+  void Blend(int x, int y, const Colour& c, double cover) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_ || cover <= 0) return;
+    uint8_t* p = &px_[(static_cast<size_t>(y) * w_ + x) * 4];
+    const double a = c.a / 255 * std::min(cover, 1.0);
+    const double under = p[3] / 255.0;
+    const double out_a = a + under * (1 - a);
+    const double ch[3] = {c.b, c.g, c.r};
+    for (int k = 0; k < 3; ++k) {
+      p[k] = static_cast<uint8_t>(std::lround(out_a > 0 ? (ch[k] * a + p[k] * under * (1 - a)) / out_a : 0));
+    }
+    p[3] = static_cast<uint8_t>(std::lround(out_a * 255));
+  }
+  template <typename Fn>
+  void Each(Fn fn) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) fn(x, y);
+  }
+  // A soft disc: full inside r, fading out over `soft` pixels.
+  void Disc(double cx, double cy, double r, double soft, const Colour& c) {
+    const int x0 = static_cast<int>(cx - r - soft), x1 = static_cast<int>(cx + r + soft) + 1;
+    const int y0 = static_cast<int>(cy - r - soft), y1 = static_cast<int>(cy + r + soft) + 1;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+        Blend(x, y, c, soft > 0 ? (r + soft - d) / soft : (d <= r ? 1 : 0));
+      }
+  }
+
+ private:
+  int w_, h_;
+  std::vector<uint8_t> px_;
+};
+
+inline bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  if (WriteFileAtomically(path, bytes)) return true;
+  std::fprintf(stderr, "tul_gamegen: cannot write %s\n", path.c_str());
+  return false;
+}
+
+
+}  // namespace tul::gamegen

@@ -1,0 +1,121 @@
+// The demo game's message-window pictures, drawn in code: the window frame,
+// the two prompt icons (strips of square cells) and the window buttons
+// (normal, highlighted and pressed cells stacked).
+#include <cmath>
+#include <numbers>
+
+#include "gen/assets.h"
+#include "gen/canvas.h"
+#include "resources/picture_writer.h"
+
+namespace tul::gamegen {
+namespace {
+
+// Signed distance from a pixel centre to a rounded rectangle (negative inside).
+double RoundedDistance(int x, int y, double left, double top, double width, double height, double radius) {
+  const double cx = left + width / 2, cy = top + height / 2;
+  const double qx = std::max(std::abs(x + 0.5 - cx) - (width / 2 - radius), 0.0);
+  const double qy = std::max(std::abs(y + 0.5 - cy) - (height / 2 - radius), 0.0);
+  return std::hypot(qx, qy) - radius;
+}
+
+// A translucent panel with a light rim inside the given rectangle of `c`.
+void Panel(Canvas& c, double left, double top, double width, double height, double radius, const Colour& upper,
+           const Colour& lower, const Colour& rim) {
+  for (int y = static_cast<int>(top); y < static_cast<int>(top + height); ++y)
+    for (int x = static_cast<int>(left); x < static_cast<int>(left + width); ++x) {
+      const double d = RoundedDistance(x, y, left, top, width, height, radius);
+      const double inside = std::clamp(0.5 - d, 0.0, 1.0);
+      if (inside <= 0) continue;
+      c.Blend(x, y, Mix(upper, lower, (y - top) / height), inside);
+      c.Blend(x, y, rim, std::clamp(1.5 - std::abs(d + 2), 0.0, 1.0));
+    }
+}
+
+// A filled triangle with anti-aliased edges (corners in order).
+void Triangle(Canvas& c, double x0, double y0, double x1, double y1, double x2, double y2, const Colour& colour) {
+  auto edge = [](double ax, double ay, double bx, double by, double px, double py) {
+    return ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / std::hypot(bx - ax, by - ay);
+  };
+  const int left = static_cast<int>(std::min({x0, x1, x2})) - 1, right = static_cast<int>(std::max({x0, x1, x2})) + 1;
+  const int top = static_cast<int>(std::min({y0, y1, y2})) - 1, bottom = static_cast<int>(std::max({y0, y1, y2})) + 1;
+  const double sign = edge(x0, y0, x1, y1, x2, y2) > 0 ? 1 : -1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      const double d = std::min({sign * edge(x0, y0, x1, y1, px, py), sign * edge(x1, y1, x2, y2, px, py),
+                                 sign * edge(x2, y2, x0, y0, px, py)});
+      c.Blend(x, y, colour, std::clamp(d + 0.5, 0.0, 1.0));
+    }
+}
+
+constexpr int kIconSize = 24, kIconCells = 8;
+const Colour kIconColour{180, 240, 255};
+
+// The page prompt: a small arrow that bobs up and down.
+Canvas PagePrompt() {
+  Canvas c(kIconSize, kIconSize * kIconCells);
+  for (int k = 0; k < kIconCells; ++k) {
+    const double dy = k * kIconSize + 4 + 3 * std::sin(k * 2 * std::numbers::pi / kIconCells);
+    Triangle(c, 5, dy + 4, 19, dy + 4, 12, dy + 15, kIconColour);
+  }
+  return c;
+}
+
+// The full-page prompt: a diamond that turns about its upright axis.
+Canvas FullPrompt() {
+  Canvas c(kIconSize, kIconSize * kIconCells);
+  for (int k = 0; k < kIconCells; ++k) {
+    const double half = 2 + 8 * std::abs(std::cos(k * std::numbers::pi / kIconCells));
+    const double cy = k * kIconSize + 12;
+    Triangle(c, 12 - half, cy, 12 + half, cy, 12, cy - 10, kIconColour);
+    Triangle(c, 12 - half, cy, 12, cy + 10, 12 + half, cy, Mix(kIconColour, Colour{120, 160, 200}, 0.5));
+  }
+  return c;
+}
+
+constexpr int kFrameWidth = 1100, kFrameHeight = 290, kPanelTop = 118;
+
+// The window frame: a panel below a clear band where the name plate sits
+// (the plate's area is restored from the scene before the plate is drawn).
+Canvas Frame() {
+  Canvas c(kFrameWidth, kFrameHeight);
+  Panel(c, 0, kPanelTop, kFrameWidth, kFrameHeight - kPanelTop, 20, Colour{110, 45, 25, 235}, Colour{60, 20, 10, 245},
+        Colour{250, 230, 210});
+  return c;
+}
+
+constexpr int kButtonWidth = 80, kButtonHeight = 28;
+
+// Three cells: normal, highlighted, pressed; `marks` arrows as the button's sign.
+Canvas Button(int marks) {
+  Canvas c(kButtonWidth, kButtonHeight * 3);
+  const Colour faces[3][2] = {{{90, 50, 30, 220}, {60, 30, 20, 230}},
+                              {{170, 110, 60, 235}, {120, 70, 40, 240}},
+                              {{60, 170, 240, 240}, {30, 110, 200, 245}}};
+  for (int cell = 0; cell < 3; ++cell) {
+    const double top = cell * kButtonHeight;
+    Panel(c, 1, top + 1, kButtonWidth - 2, kButtonHeight - 2, 9, faces[cell][0], faces[cell][1], Colour{245, 235, 225});
+    const double width = 12, start = kButtonWidth / 2.0 - marks * width / 2;
+    for (int m = 0; m < marks; ++m) {
+      const double x = start + m * width;
+      Triangle(c, x, top + 7, x + width, top + kButtonHeight / 2.0, x, top + kButtonHeight - 7, Colour{255, 255, 255});
+    }
+  }
+  return c;
+}
+
+bool WriteAlpha(const std::filesystem::path& path, const Canvas& c) {
+  return Write(path, WriteAlphaRun32(c.Width(), c.Height(), c.Pixels().data()));
+}
+
+}  // namespace
+
+bool GenerateWindowPictures(const std::filesystem::path& stage) {
+  const auto grp = stage / "GRP";
+  return WriteAlpha(grp / "msgframe.abm", Frame()) && WriteAlpha(grp / "prompt_p.abm", PagePrompt()) &&
+         WriteAlpha(grp / "prompt_f.abm", FullPrompt()) && WriteAlpha(grp / "btn_auto.abm", Button(1)) &&
+         WriteAlpha(grp / "btn_skip.abm", Button(2));
+}
+
+}  // namespace tul::gamegen

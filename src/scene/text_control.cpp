@@ -1,0 +1,363 @@
+// What the player does to the text display: advancing, skipping, hiding the
+// windows, the window buttons, and the prompt animation of the composition.
+#include <algorithm>
+
+#include "media/sound_channels.h"
+#include "media/sound_output.h"
+#include "scene/message_windows.h"
+#include "scene/window_pictures.h"
+#include "script/interpreter.h"
+#include "script/messages.h"
+#include "shell/engine.h"
+
+namespace tul {
+namespace {
+
+constexpr uint64_t kPromptCellMs = 66;
+
+struct WindowRef {
+  MessageWindow* w = nullptr;
+  WindowPictures* pics = nullptr;
+  int index = -1;
+};
+
+WindowRef Current(Engine& engine) {
+  WindowRef r;
+  r.index = engine.text.current_window;
+  r.w = engine.text.CurrentWindow();
+  r.pics = PicturesOf(engine, r.index);
+  if (!r.w || !r.pics) return {};
+  return r;
+}
+
+bool AnyHiddenByPlayer(const Engine& engine) {
+  return std::any_of(engine.text.windows.begin(), engine.text.windows.end(),
+                     [](const MessageWindow& w) { return w.state == kWindowHiddenByPlayer; });
+}
+
+void StopVoice(Engine& engine) { StopEffect(engine, kChannelVoice); }
+
+void StopVoiceOnAdvance(Engine& engine) {
+  if (engine.settings.voice_stop_on_advance == 1) StopVoice(engine);
+}
+
+platform::Rect IconRect(const MessageWindow& w, const WindowPicture& icon) {
+  return {w.x + icon.x, w.y + icon.y, icon.image.Width(), icon.CellHeight()};
+}
+
+bool Inside(const platform::Rect& outer, const platform::Rect& r) {
+  return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
+}
+
+bool Hits(const platform::Rect& r, platform::Point p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
+
+void ReportNoWindow(Engine& engine) {
+  ShowScriptMessage(engine, kCapDebug, "PND_FPROMPT がアクティブなウィンドウのない状態で発行されました。", {});
+}
+
+// Draws one button with its cell over the window, its area restored first.
+void DrawButton(Engine& engine, const WindowRef& ref, WindowButton& b, int cell) {
+  b.shown_cell = cell;
+  const platform::Rect r = IconRect(*ref.w, b.picture);
+  RestoreFromScene(engine, r);
+  const WindowPicture& frame = ref.pics->frame;
+  CBuffer& presented = engine.scene.Presented();
+  DrawWindowPicture(presented, frame, ref.w->x + frame.x, ref.w->y + frame.y, 0, WindowOpacityAlpha(engine), r);
+  DrawWindowPicture(presented, b.picture, r.x, r.y, cell, 255);
+  engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
+}
+
+int RestingCell(const Engine& engine, const WindowButton& b) {
+  return b.word == "automode" && engine.settings[kSetAutoAdvance] == 1 ? 2 : 0;
+}
+
+void ResolvePendingPrompt(Engine& engine) {
+  TextHandover& t = engine.text;
+  WindowRef ref = Current(engine);
+  StopVoice(engine);
+  const uint32_t state = t.wait_state;
+  const bool hidden = ref.w && ref.w->state == kWindowHiddenByPlayer;
+  if ((state == PND_PAUSE || state == PND_PPROMPT) && hidden) {
+    t.display_mode = DISP_NORMAL;
+    return;
+  }
+  if (state == PND_PPROMPT && ref.pics && ref.pics->pp_icon.Loaded()) ErasePromptIcon(engine, ref.pics->pp_icon, true);
+  if (state == PND_FPROMPT) {
+    if (hidden) {
+      t.display_mode = DISP_NORMAL;
+      return;
+    }
+    t.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT_QUIET, ref.index});
+    t.speaker_name.clear();
+  }
+  // Only a waiting prompt is resolved: text being revealed goes on revealing.
+  if (state == PND_PAUSE || state == PND_PPROMPT || state == PND_FPROMPT) t.wait_state = PND_NONE;
+}
+
+void ClearPage(Engine& engine, const WindowRef& ref) {
+  TextHandover& t = engine.text;
+  ref.w->CursorToOrigin();
+  WindowRedraw(engine, kPresentedImage, ref.index, kSceneImage);
+  const platform::Rect r = WindowRect(engine, ref.index);
+  engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
+  t.pending_log.clear();
+  ResetTextCursors(engine);
+  t.speaker_name.clear();
+  if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
+}
+
+void AdvanceAtPagePrompt(Engine& engine, int kind) {
+  WindowRef ref = Current(engine);
+  if (!ref.w) return ReportNoWindow(engine);
+  if (WindowButton* b = kind == 1 ? ButtonUnderMouse(engine) : nullptr) return RunWindowButton(engine, *b);
+  StopVoiceOnAdvance(engine);
+  if (ref.w->state != kWindowShown) return;
+  if (ref.pics->pp_icon.Loaded()) ErasePromptIcon(engine, ref.pics->pp_icon, true);
+  engine.text.wait_state = PND_NONE;
+}
+
+void AdvanceAtFullPrompt(Engine& engine, int kind) {
+  WindowRef ref = Current(engine);
+  if (!ref.w) return ReportNoWindow(engine);
+  if (ref.w->state != kWindowShown) return;
+  engine.text.display_mode = DISP_NORMAL;
+  if (WindowButton* b = kind == 1 ? ButtonUnderMouse(engine) : nullptr) return RunWindowButton(engine, *b);
+  StopVoiceOnAdvance(engine);
+  if (ref.w->state == kWindowShown) ClearPage(engine, ref);
+}
+
+// The hover look of the window buttons while the player is asked for input.
+void UpdateButtonHover(Engine& engine) {
+  const uint32_t state = engine.text.wait_state;
+  if (state != PND_PPROMPT && state != PND_FPROMPT && state != PND_SLCT) return;
+  WindowRef ref = Current(engine);
+  if (!ref.w || ref.w->state != kWindowShown) return;
+  WindowButton* hover = ButtonUnderMouse(engine);
+  for (WindowButton& b : ref.pics->buttons) {
+    const int rest = RestingCell(engine, b);
+    const int cell = &b == hover ? (rest == 2 ? 2 : 1) : rest;
+    if (cell != b.shown_cell) DrawButton(engine, ref, b, cell);
+  }
+}
+
+// A mouse press shows the pressed cell of the window button under the cursor.
+void PressRequest(Engine& engine) {
+  WindowRef ref = Current(engine);
+  if (WindowButton* b = ButtonUnderMouse(engine)) DrawButton(engine, ref, *b, 2);
+}
+
+void ComposeStep(Engine& engine) {
+  ++engine.scene.prompt_time;
+  const int head = engine.text.effects.HeadKind();
+  if (head == TASK_CLEAR_TEXT || head == TASK_CLEAR_TEXT_QUIET) ClearWindowText(engine, head);
+  PromptIconAnimator(engine);
+}
+
+// A whole-screen redraw the interpreter asked for: the scene without windows,
+// then the current window with its page.
+void RecomposeWindows(Engine& engine) {
+  TextHandover& t = engine.text;
+  t.full_redraw = false;
+  t.window_redraw_requested = false;
+  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  engine.scene.dirty.AddAll();
+  WindowRef ref = Current(engine);
+  if (!ref.w || ref.w->state != kWindowShown) return;
+  std::string page = t.pending_log;
+  if (t.wait_state == PND_TEXT) {
+    const ExecContext& ctx = DeepestContext(engine.script);
+    const size_t end = std::min(ctx.cursor, t.text_buffer.size());
+    if (ctx.page_start < end) page.append(t.text_buffer, ctx.page_start, end - ctx.page_start);
+  }
+  RedrawPageText(engine, page);
+}
+
+void PresentScene(Engine& engine) {
+  TextHandover& t = engine.text;
+  if (t.full_redraw || (t.window_redraw_requested && !TextStepDue(engine))) RecomposeWindows(engine);
+  engine.scene.dirty.Flush(engine.host, engine.scene.Presented());
+}
+
+int CreateFont(Engine& engine, int size) {
+  FontDesc desc;
+  desc.height = size;
+  desc.weight = 400;
+  desc.face = engine.settings.font_face.empty() ? std::string(kDefaultFontFace) : engine.settings.font_face;
+  engine.font.SetFont(desc);
+  return engine.font.CellWidth();
+}
+
+}  // namespace
+
+WindowButton* ButtonUnderMouse(Engine& engine) {
+  WindowRef ref = Current(engine);
+  if (!ref.w || ref.w->state != kWindowShown || ref.pics->buttons.empty()) return nullptr;
+  const platform::Point p = engine.keys.Cursor();
+  for (WindowButton& b : ref.pics->buttons) {
+    if (b.state != kButtonDisabled && Hits(IconRect(*ref.w, b.picture), p)) return &b;
+  }
+  return nullptr;
+}
+
+void RunWindowButton(Engine& engine, WindowButton& button) {
+  if (button.word == "automode") {
+    int& on = engine.settings[kSetAutoAdvance];
+    on = on == 1 ? 0 : 1;
+  } else if (button.word == "startskip") {
+    if (engine.text.display_mode != DISP_NOSKIP) StartSkip(engine);
+  }
+  // The words that open screens, the backlog and quick saves belong to those screens.
+  WindowRef ref = Current(engine);
+  if (ref.w) DrawButton(engine, ref, button, RestingCell(engine, button));
+}
+
+void ErasePromptIcon(Engine& engine, const WindowPicture& icon, bool p_icon) {
+  WindowRef ref = Current(engine);
+  if (!ref.w || !icon.Loaded()) return;
+  const platform::Rect r = IconRect(*ref.w, icon);
+  RestoreFromScene(engine, r);
+  const WindowPicture& frame = ref.pics->frame;
+  const platform::Rect frame_rect = WindowRect(engine, ref.index);
+  if (frame.Loaded() && (!p_icon || Inside(frame_rect, r))) {
+    DrawWindowPicture(engine.scene.Presented(), frame, frame_rect.x, frame_rect.y, 0, WindowOpacityAlpha(engine), r);
+  }
+  engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
+}
+
+void PromptIconAnimator(Engine& engine) {
+  TextHandover& t = engine.text;
+  WindowRef ref = Current(engine);
+  if (!ref.w || ref.w->state != kWindowShown) return;
+  const bool skipping = IsSkipping(t.display_mode);
+  if (t.wait_state == PND_FPROMPT && skipping) {
+    if (t.effects.HeadKind() != TASK_CLEAR_TEXT) t.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT, ref.index});
+    return;
+  }
+  const bool p_icon = t.wait_state == PND_PPROMPT;
+  if (skipping || (!p_icon && t.wait_state != PND_FPROMPT)) return;
+  const WindowPicture& icon = p_icon ? ref.pics->pp_icon : ref.pics->fp_icon;
+  if (!icon.Loaded()) return;
+  const uint64_t now = engine.Now();
+  uint64_t& anim = engine.scene.prompt_time;
+  if (anim > now || (now - anim) / kPromptCellMs > static_cast<uint64_t>(icon.cells - 1)) anim = now;
+  ErasePromptIcon(engine, icon, p_icon);
+  const int cell = icon.cells - 1 - static_cast<int>((now - anim) / kPromptCellMs);
+  const platform::Rect r = IconRect(*ref.w, icon);
+  DrawWindowPicture(engine.scene.Presented(), icon, r.x, r.y, cell, 255);
+}
+
+void AdvanceRequest(Engine& engine, int kind) {
+  TextHandover& t = engine.text;
+  const uint32_t state = t.wait_state;
+  if (kind == 1 && IsSkipping(t.display_mode) && state != PND_SLCT && state != PND_BUTTON) return;
+  if (AnyHiddenByPlayer(engine)) {
+    if (kind == 1) ShowWindowsAgain(engine);
+    return;
+  }
+  switch (state) {
+    case PND_PPROMPT:
+      return AdvanceAtPagePrompt(engine, kind);
+    case PND_FPROMPT:
+      return AdvanceAtFullPrompt(engine, kind);
+    case PND_PAUSE:
+      t.wait_state = PND_NONE;
+      return;
+    case PND_TEXT:
+      if (t.display_mode != DISP_NOSKIP) t.display_mode = DISP_REVEAL;
+      return;
+    default:
+      return;  // choices, script buttons, the backlog and movies answer for themselves
+  }
+}
+
+void StartSkipHeld(Engine& engine) {
+  if (engine.text.display_mode == DISP_NOSKIP) return;
+  engine.text.display_mode = DISP_SKIP_HELD;
+  ResolvePendingPrompt(engine);
+}
+
+void StartSkip(Engine& engine) {
+  TextHandover& t = engine.text;
+  if (t.display_mode == DISP_SKIP) {
+    t.display_mode = DISP_NORMAL;
+    return;
+  }
+  const uint32_t state = t.wait_state;
+  if (state == PND_SLCT || state == PND_BACKLOG) return;
+  const bool prompt = state == PND_PPROMPT || state == PND_FPROMPT || state == PND_PAUSE;
+  if (prompt && AnyHiddenByPlayer(engine)) return;
+  t.display_mode = DISP_SKIP;
+  ResolvePendingPrompt(engine);
+}
+
+void StopSkip(Engine& engine) {
+  if (engine.text.display_mode == DISP_SKIP) engine.text.display_mode = DISP_NORMAL;
+}
+
+void ToggleWindows(Engine& engine) {
+  TextHandover& t = engine.text;
+  if (t.display_mode == DISP_SKIP) {
+    t.display_mode = DISP_NORMAL;
+    return;
+  }
+  const uint32_t state = t.wait_state;
+  if (state != PND_PPROMPT && state != PND_FPROMPT && state != PND_SLCT) return;
+  bool hide = false, any = false;
+  for (MessageWindow& w : t.windows) {
+    if (w.state == kWindowShown) {
+      w.state = kWindowHiddenByPlayer;
+      hide = any = true;
+    } else if (w.state == kWindowHiddenByPlayer) {
+      hide = false;
+      any = true;
+    }
+  }
+  if (!any) return;
+  if (!hide) return ShowWindowsAgain(engine);
+  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  engine.scene.dirty.AddAll();
+}
+
+void ShowWindowsAgain(Engine& engine) {
+  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  engine.scene.dirty.AddAll();
+  for (MessageWindow& w : engine.text.windows) {
+    if (w.state == kWindowHiddenByPlayer) w.state = kWindowShown;
+  }
+  WindowRef ref = Current(engine);
+  if (ref.w && ref.w->state == kWindowShown) RedrawPageText(engine, engine.text.pending_log);
+}
+
+void InitSceneData(Engine& engine) {
+  engine.scene = SceneState{};
+  for (CBuffer& image : engine.scene.images) {
+    if (image.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, &engine.use_mmx) != 0) {
+      engine.host.ShowMessageBox(Sjis("vsライブラリエラー"), Sjis("VirtualScreen生成エラー"), platform::MsgButtons::kOk,
+                                 platform::MsgIcon::kError);
+    }
+  }
+  InstallWindowCommands(engine.script);
+  FrameParts& frame = engine.frame;
+  frame.scene_update = UpdateButtonHover;
+  frame.compose = ComposeStep;
+  frame.text_due = [](Engine& e) { return TextStepDue(e); };
+  frame.show_text = ShowTextStep;
+  frame.present = PresentScene;
+  InputHandlers& input = engine.input;
+  input.enter_pressed = PressRequest;
+  input.decide = [](Engine& e, int) { AdvanceRequest(e, 1); };
+  input.cancel = ToggleWindows;
+  input.key = [](Engine& e, int key) {
+    if (key == INPUT_CTRL) StartSkipHeld(e);
+  };
+  input.start_skip = [](Engine& e) {
+    if (e.text.display_mode != DISP_NOSKIP) StartSkip(e);
+  };
+  input.skip_released = [](Engine& e) {
+    if (e.text.display_mode == DISP_SKIP_HELD) e.text.display_mode = DISP_NORMAL;
+  };
+  engine.interp.hooks.advance_request = AdvanceRequest;
+  engine.interp.hooks.create_font = CreateFont;
+}
+
+}  // namespace tul

@@ -1,0 +1,420 @@
+// The text display: reveals the text buffer in the current window one
+// character per frame (or all at once), with its control pairs, the
+// line-break rule, outlined glyphs and the speaker name.
+#include <cctype>
+
+#include "media/sound_channels.h"
+#include "scene/line_break.h"
+#include "scene/message_windows.h"
+#include "script/interpreter.h"
+#include "script/lexer.h"
+#include "script/messages.h"
+#include "script/text_line.h"
+#include "script/variables.h"
+#include "shell/engine.h"
+
+namespace tul {
+namespace {
+
+constexpr uint16_t kDash = 0x815C;  // ― keeps its left edge clean of outline
+constexpr char kOpenName[] = "\x81\x79";   // 【
+constexpr char kCloseName[] = "\x81\x7A";  // 】
+constexpr size_t kVoiceNameMax = 16;
+constexpr int kFastestSpeed = 4;  // never waits at the end of a line
+constexpr uint32_t kSpeedDelayMs[] = {90, 45, 16};
+// The name plate's text position relative to the window.
+constexpr int kNameTextX = 188, kNameTextY = 69;
+
+int Pitch(const TextHandover& t, const MessageWindow& w) { return t.font.size + w.line_spacing; }
+int Advance(const TextHandover& t, const MessageWindow& w) { return t.font.char_width + w.char_spacing; }
+int OutlineWidth(const FontMetrics& f) { return static_cast<int>(f.outline >> 24); }
+
+std::string_view Rest(std::string_view text, size_t pos) { return pos < text.size() ? text.substr(pos) : std::string_view(); }
+
+// Whole characters from `pos`: two bytes for a lead byte, else one.
+size_t CharLength(std::string_view text, size_t pos) {
+  return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+}
+
+void DrawGlyph(Engine& engine, std::string_view ch, int x, int y) {
+  CBuffer& dst = engine.scene.Presented();
+  const FontMetrics& f = engine.text.font;
+  const bool dash = CodeAt(ch, 0) == kDash;
+  const uint32_t outline_colour = f.outline & 0xFFFFFF;
+  for (int i = 1; i <= OutlineWidth(f); ++i) {
+    const int offsets[8][2] = {{i, i}, {-i, i}, {i, -i}, {-i, -i}, {0, i}, {-i, 0}, {i, 0}, {0, -i}};
+    for (const auto& o : offsets) {
+      if (dash && o[0] < 0) continue;
+      engine.font.DrawString(ch, dst, x + o[0], y + o[1], outline_colour, static_cast<int>(ch.size()));
+    }
+  }
+  engine.font.DrawString(ch, dst, x, y, f.text_color, static_cast<int>(ch.size()));
+}
+
+void MarkCharacter(Engine& engine, const MessageWindow& w) {
+  const TextHandover& t = engine.text;
+  const int o = OutlineWidth(t.font);
+  engine.scene.dirty.Add(w.x + w.cursor_x - o, w.y + w.cursor_y - o, Advance(t, w) + 2 * o, Pitch(t, w) + 2 * o);
+}
+
+void MarkWindow(Engine& engine, int window) {
+  const platform::Rect r = WindowRect(engine, window);
+  engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
+}
+
+// Draws the character at text[pos] at the cursor, moves on and applies the line-break rule.
+void PutCharacter(Engine& engine, MessageWindow& w, std::string_view text, size_t pos, size_t len) {
+  DrawGlyph(engine, text.substr(pos, len), w.x + w.cursor_x, w.y + w.cursor_y);
+  MarkCharacter(engine, w);
+  ++w.column;
+  w.cursor_x = static_cast<int16_t>(w.cursor_x + Advance(engine.text, w));
+  if (BreaksAfter(w.column, w.chars_per_line, Rest(text, pos + len))) NewTextLine(w, engine.text.font);
+}
+
+// Quotation marks of the spoken text; the speaker is forgotten when they close.
+void CountQuotes(Engine& engine, uint16_t code) {
+  int& depth = engine.scene.quote_depth;
+  if (code == 0x8169 || code == 0x8175 || code == 0x8177) ++depth;
+  if (code == 0x816A || code == 0x8176 || code == 0x8178) {
+    if (--depth < 1) engine.text.speaker_name.clear();
+  }
+}
+
+void AppendLog(TextHandover& t, std::string_view piece) {
+  if (t.pending_log.size() >= kTextBufferBytes) return;
+  const size_t room = kTextBufferBytes - t.pending_log.size();
+  t.pending_log.append(piece.substr(0, std::min(room, piece.size())));
+}
+
+void AppendShown(TextHandover& t, ExecContext& ctx) {
+  const size_t end = std::min(ctx.cursor, t.text_buffer.size());
+  if (ctx.page_start < end) AppendLog(t, std::string_view(t.text_buffer).substr(ctx.page_start, end - ctx.page_start));
+}
+
+// The speaker name of "[name]" at text[pos]; answers the index past "]".
+size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t pos) {
+  TextHandover& t = engine.text;
+  MessageWindow& w = t.windows[static_cast<size_t>(window)];
+  WindowPictures& pics = *PicturesOf(engine, window);
+  size_t end = pos + 1;
+  while (end < text.size() && text[end] != ']') end += CharLength(text, end);
+  const std::string_view name = text.substr(pos + 1, std::min(end, text.size()) - (pos + 1));
+  engine.scene.quote_depth = 0;
+
+  w.CursorToOrigin();
+  if (w.state == kWindowHiddenByPlayer) {
+    w.state = kWindowShown;
+    WindowRedraw(engine, kPresentedImage, window, kSceneImage);
+    MarkWindow(engine, window);
+  }
+  const int advance = Advance(t, w);
+  if (pics.frame.Loaded()) {
+    const platform::Rect plate = NamePlateRect(engine, w);
+    const int y = w.y + kNameTextY + plate.h / 2 - (OutlineWidth(t.font) + t.font.size) / 2;
+    int x = w.x + kNameTextX + advance;
+    for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+      DrawGlyph(engine, name.substr(i, CharLength(name, i)), x, y);
+      x += advance;
+    }
+    w.cursor_y = static_cast<int16_t>(w.cursor_y - Pitch(t, w));
+    --w.line;
+    engine.scene.dirty.Add(plate.x, plate.y, plate.w, plate.h);
+  } else {
+    std::string bracketed = kOpenName + std::string(name) + kCloseName;
+    for (size_t i = 0; i < bracketed.size(); i += CharLength(bracketed, i)) {
+      DrawGlyph(engine, std::string_view(bracketed).substr(i, CharLength(bracketed, i)), w.x + w.cursor_x, w.y + w.cursor_y);
+      ++w.column;
+      w.cursor_x = static_cast<int16_t>(w.cursor_x + advance);
+      if (w.column >= w.chars_per_line) NewTextLine(w, t.font);
+    }
+    engine.scene.dirty.Add(w.x + w.origin_x, w.y + w.origin_y, advance * std::max(w.chars_per_line, 1) + OutlineWidth(t.font),
+                           Pitch(t, w) * 2);
+  }
+  if (end < text.size()) ++end;  // past "]"
+  w.column = 0;
+  w.line = 0;
+  w.cursor_x = w.origin_x;
+  w.cursor_y = static_cast<int16_t>(w.cursor_y + Pitch(t, w));
+  return end;
+}
+
+// Shows the current window when the player or a name had hidden it, and
+// brings back windows an effect hid.
+void OpenForText(Engine& engine, int window, MessageWindow& w) {
+  TextHandover& t = engine.text;
+  SceneState& scene = engine.scene;
+  const bool was_hidden = w.state == kWindowHiddenByPlayer;
+  if (!was_hidden && !t.window_redraw_requested && !scene.windows_hidden_for_effect) return;
+  if (was_hidden) w.state = kWindowShown;
+  const bool whole = scene.windows_hidden_for_effect || t.full_redraw;
+  if (scene.windows_hidden_for_effect) {
+    ShowWindowsAgain(engine);
+    scene.windows_hidden_for_effect = false;
+  }
+  if (t.full_redraw) RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  t.window_redraw_requested = false;
+  t.full_redraw = false;
+  WindowRedraw(engine, kPresentedImage, window, kSceneImage);
+  if (whole) {
+    scene.dirty.AddAll();
+  } else {
+    MarkWindow(engine, window);
+  }
+}
+
+// The text speed's pause between characters; false while it lasts.
+bool SpeedAllows(Engine& engine) {
+  TextHandover& t = engine.text;
+  SystemSettings& s = engine.settings;
+  if (t.display_mode != DISP_NORMAL) return true;
+  const int speed = s[kSetTextSpeed];
+  const uint32_t now = static_cast<uint32_t>(engine.Now());
+  if (speed >= 0 && speed < 3) {
+    if (now - static_cast<uint32_t>(s[kSetLastCharTime]) < kSpeedDelayMs[speed]) return false;
+  } else if (speed >= 3) {
+    t.display_mode = DISP_REVEAL;
+  }
+  s[kSetLastCharTime] = static_cast<int>(now);
+  return true;
+}
+
+void StartPrompt(Engine& engine, uint32_t state, int window) {
+  engine.scene.prompt_time = 0;
+  engine.text.wait_state = state;
+  MarkWindow(engine, window);
+}
+
+class TextStep {
+ public:
+  TextStep(Engine& engine, int window)
+      : e_(engine), t_(engine.text), window_(window), w_(t_.windows[static_cast<size_t>(window)]),
+        pics_(*PicturesOf(engine, window)), ctx_(DeepestContext(engine.script)) {}
+
+  void Run() {
+    const std::string_view buf = t_.text_buffer;
+    while (t_.wait_state != PND_PPROMPT) {
+      size_t& cur = ctx_.cursor;
+      const unsigned char b = cur < buf.size() ? static_cast<unsigned char>(buf[cur]) : 0;
+      if (b == 0) return EndOfText();
+      if (b == '[') {
+        cur = DrawSpeakerName(e_, window_, buf, cur);
+        continue;
+      }
+      if ((b == '\\' || b == '@') && cur + 1 < buf.size()) {
+        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(buf[cur + 1])));
+        if (letter == 'n') {
+          NewTextLine(w_, t_.font);
+          cur += 2;
+          continue;
+        }
+        if (letter == 'c') return Voice();
+        if (letter == 'p') return PagePrompt();
+        if (letter == 'f') return FullPrompt();
+        if (letter == 'i') return Immediate();
+      }
+      const size_t len = CharLength(buf, cur);
+      PutCharacter(e_, w_, buf, cur, len);
+      CountQuotes(e_, CodeAt(buf, cur));
+      cur += len;
+      const int mode = t_.display_mode;
+      if (mode == DISP_NORMAL || mode == DISP_NOSKIP) return;
+      StopAtUnreadText();
+    }
+  }
+
+ private:
+  bool PromptsAllowed() const { return t_.display_mode <= DISP_REVEAL && e_.settings[kSetTextSpeed] < kFastestSpeed; }
+
+  void EndOfText() {
+    if (ctx_.cursor == 0) return;
+    AppendShown(t_, ctx_);
+    AppendLog(t_, "\\n");
+    ctx_.page_start = 0;
+    RecordReadMark(e_);
+    PlacePromptIcon(e_, pics_, w_, false);
+    NewTextLine(w_, t_.font);
+    if (PromptsAllowed()) {
+      StartPrompt(e_, PND_PPROMPT, window_);
+      t_.display_mode = DISP_NORMAL;
+    } else {
+      t_.wait_state = PND_NONE;
+    }
+  }
+
+  void Voice() {
+    const std::string_view buf = t_.text_buffer;
+    size_t i = ctx_.cursor + 2;
+    while (i < buf.size() && i - (ctx_.cursor + 2) < kVoiceNameMax) {
+      const unsigned char b = static_cast<unsigned char>(buf[i]);
+      if (IsLeadByte(b) || b == 0 || b == '@' || b == '\\') break;
+      ++i;
+    }
+    const std::string name(buf.substr(ctx_.cursor + 2, i - (ctx_.cursor + 2)));
+    // Past the name either way: a missing variable is reported once, not every frame.
+    ctx_.cursor = i;
+    const ScriptNode* cv = FindGlobal(e_.script, "cv");
+    if (!cv) {
+      ShowScriptMessage(e_, kCapDebug, "cvコマンドが未使用です。", {});
+      return;
+    }
+    t_.backlog_voice = name;
+    const int mode = t_.display_mode;
+    if ((mode == DISP_NORMAL || mode == DISP_REVEAL) && e_.settings[kSetTextSpeed] < kFastestSpeed) {
+      PlaySoundFile(e_, 1, cv->text + name, "cv", 0);
+    }
+  }
+
+  void PagePrompt() {
+    if (t_.display_mode == DISP_NOSKIP || t_.display_mode == DISP_NORMAL) {
+      PlacePromptIcon(e_, pics_, w_, false);
+      StartPrompt(e_, PND_PPROMPT, window_);
+    }
+    ctx_.cursor += 2;
+    AppendShown(t_, ctx_);
+    ctx_.page_start = ctx_.cursor;
+  }
+
+  void FullPrompt() {
+    t_.effects.PopHead();
+    ctx_.cursor += 2;
+    if (IsSkipping(t_.display_mode)) {
+      t_.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT, window_});
+      return;
+    }
+    if (pics_.fp_follows_cursor) PlacePromptIcon(e_, pics_, w_, true);
+    StartPrompt(e_, PND_FPROMPT, window_);
+    e_.flags.save_enabled = e_.flags.load_enabled = true;
+    AppendShown(t_, ctx_);
+    ctx_.page_start = 0;
+    RecordReadMark(e_);
+  }
+
+  void Immediate() {
+    ctx_.cursor += 2;
+    AppendShown(t_, ctx_);
+    ctx_.page_start = 0;
+    RecordReadMark(e_);
+    t_.wait_state = PND_NONE;
+    t_.effects.PopHead();
+  }
+
+  // Skipping ends at text the player has not read yet.
+  void StopAtUnreadText() {
+    int& mode = t_.display_mode;
+    if (e_.settings.skip_read_only != 1 || !IsSkipping(mode)) return;
+    if (e_.script.top.line < RecordReadMark(e_).Int()) return;
+    if (mode == DISP_SKIP) {
+      StopSkip(e_);
+    } else {
+      mode = DISP_NORMAL;
+    }
+  }
+
+  Engine& e_;
+  TextHandover& t_;
+  int window_;
+  MessageWindow& w_;
+  WindowPictures& pics_;
+  ExecContext& ctx_;
+};
+
+}  // namespace
+
+bool TextStepDue(const Engine& engine) {
+  const TextHandover& t = engine.text;
+  return t.effects.HeadKind() == TASK_TEXT && t.wait_state != PND_PPROMPT && t.wait_state != PND_FPROMPT &&
+         t.wait_state != PND_BACKLOG;
+}
+
+void PlacePromptIcon(Engine& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon) {
+  WindowPicture& icon = f_icon ? pics.fp_icon : pics.pp_icon;
+  const bool fits = w.column < w.chars_per_line;
+  icon.x = fits ? w.cursor_x : w.origin_x;
+  icon.y = fits ? w.cursor_y : w.cursor_y + Pitch(engine.text, w);
+}
+
+void ShowTextStep(Engine& engine) {
+  TextHandover& t = engine.text;
+  const int window = t.current_window;
+  if (!t.CurrentWindow() || !PicturesOf(engine, window)) {
+    // Nowhere to show it (the interpreter has said so): the line is passed over.
+    t.effects.PopHead();
+    if (t.wait_state == PND_TEXT) t.wait_state = PND_NONE;
+    return;
+  }
+  MessageWindow& w = *t.CurrentWindow();
+  OpenForText(engine, window, w);
+  if (!SpeedAllows(engine)) return;
+  MarkWindow(engine, window);
+  if (PicturesOf(engine, window)->frame.Loaded() && engine.script.mode == 1) {
+    const platform::Rect plate = NamePlateRect(engine, w);
+    engine.scene.dirty.Add(plate.x, plate.y, plate.w, plate.h);
+  }
+  TextStep(engine, window).Run();
+}
+
+void DrawPageText(Engine& engine, int window, std::string_view text) {
+  MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == '[') {
+      i = DrawSpeakerName(engine, window, text, i);
+      continue;
+    }
+    if ((b == '\\' || b == '@') && i + 1 < text.size()) {
+      const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+      if (letter == 'n') {
+        NewTextLine(w, engine.text.font);
+        i += 2;
+        continue;
+      }
+      if (letter == 'c') {
+        const size_t start = i += 2;
+        while (i < text.size() && i - start < kVoiceNameMax && !IsLeadByte(static_cast<unsigned char>(text[i])) &&
+               text[i] != '@' && text[i] != '\\')
+          ++i;
+        continue;
+      }
+      if (letter == 'p' || letter == 'f' || letter == 'i') {
+        i += 2;
+        continue;
+      }
+    }
+    const size_t len = CharLength(text, i);
+    PutCharacter(engine, w, text, i, len);
+    i += len;
+  }
+  if (w.column >= w.chars_per_line) NewTextLine(w, engine.text.font);
+}
+
+void RedrawPageText(Engine& engine, std::string_view text) {
+  const int window = engine.text.current_window;
+  MessageWindow* w = engine.text.CurrentWindow();
+  if (!w || !PicturesOf(engine, window)) return;
+  w->CursorToOrigin();
+  WindowRedraw(engine, kPresentedImage, window, kSceneImage);
+  MarkWindow(engine, window);
+  DrawPageText(engine, window, text);
+}
+
+void ResetTextCursors(Engine& engine) {
+  for (ExecContext* c = &engine.script.top; c; c = c->next.get()) c->cursor = c->page_start = 0;
+}
+
+void ClearWindowText(Engine& engine, int kind) {
+  TextHandover& t = engine.text;
+  const int window = t.effects.tasks.empty() ? t.current_window : t.effects.tasks.front().window;
+  const int index = window >= 0 ? window : t.current_window;
+  if (PicturesOf(engine, index)) {
+    t.windows[static_cast<size_t>(index)].CursorToOrigin();
+    WindowRedraw(engine, kPresentedImage, index, kSceneImage);
+    if (kind == TASK_CLEAR_TEXT) MarkWindow(engine, index);
+  }
+  t.effects.PopHead();
+  t.pending_log.clear();
+  ResetTextCursors(engine);
+  if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
+}
+
+}  // namespace tul

@@ -1,0 +1,340 @@
+// Message windows played headless: the window commands, text revealed at the
+// text speeds, prompts, clicks, the hide toggle, skipping and speaker names.
+#include <gtest/gtest.h>
+
+#include "persistence/read_marks_file.h"
+#include "platform/text_codec.h"
+#include "render/blend.h"
+#include "resources/picture_writer.h"
+#include "scenario/scenario_support.h"
+#include "scene/message_windows.h"
+#include "script/interpreter.h"
+
+namespace tul::test {
+namespace {
+
+std::string Sjis8(std::string_view utf8) { return platform::Utf8ToCp932(utf8); }
+
+// One window at (100, 400), 5 characters a line, 4 lines a page, font 20;
+// `frame` gives it a 600 x 150 frame picture.
+class WindowScenario {
+ public:
+  WindowScenario(const std::string& body, int speed, bool frame = false) {
+    std::string script = "::START\nnop\nfnt(20,0xFFFFFF,0,0)\nwnd(1)\nwnd(0,POS,100,400)\nwnd(0,SIZE,600,150)\n"
+                         "wnd(0,TXT,10,10,4,0,4,5)\nwnd(0,ADD,0,0,600,150,0)\n";
+    if (frame) {
+      std::vector<uint8_t> blue(600 * 150 * 4);
+      for (size_t i = 0; i < blue.size(); i += 4) blue[i] = 160;
+      WriteFile(dir_.path() / "GRP" / "frame.bmp", WriteBmp24(600, 150, blue.data()));
+      script += "wnd(0,FRM,\"frame\",0,0)\n";
+    }
+    script += "wndon(1)\n" + body + "^ret\n::END\n";
+    WriteFile(dir_.path() / "txt" / "START.TXT", ScriptBytes(script));
+    game_ = std::make_unique<ScenarioGame>(dir_.path());
+    game_->Start();
+    Engine& e = game_->engine();
+    e.settings[kSetTextSpeed] = speed;
+    e.settings[kSetWindowOpacity] = 100;
+    e.settings.skip_read_only = 1;
+  }
+
+  ScenarioGame& game() { return *game_; }
+  Engine& engine() { return game_->engine(); }
+  MessageWindow& window() { return engine().text.windows.at(0); }
+
+  // Frames until the wait state is `state` (or the limit); answers whether it was reached.
+  bool RunUntilWait(uint32_t state, int limit = 3000) {
+    for (int i = 0; i < limit && !game_->Ended(); ++i) {
+      if (engine().text.wait_state == state && engine().text.effects.HeadKind() != 0) return true;
+      game_->RunFrame();
+    }
+    return engine().text.wait_state == state;
+  }
+  // Text pixels (all channels bright) inside the window's text rows.
+  int TextPixels() {
+    const CBuffer& s = engine().scene.Presented();
+    int n = 0;
+    for (int y = 405; y < 520; ++y)
+      for (int x = 105; x < 260; ++x) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(s.Pixel32(x, y));
+        n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+    return n;
+  }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<ScenarioGame> game_;
+};
+
+int Advance(Engine& e) { return e.text.font.char_width; }
+
+TEST(MessageWindowsScenarioTest, PromptWaitingAtEachTextSpeed) {
+  for (int speed = 0; speed <= 4; ++speed) {
+    WindowScenario s("あいう\n%dbg=1\nwait(100000)\n", speed);
+    Engine& e = s.engine();
+    const bool waited = s.RunUntilWait(PND_PPROMPT, 2000);
+    if (speed < 4) {
+      EXPECT_TRUE(waited) << speed;
+      EXPECT_EQ(s.game().Int("dbg"), 0) << speed;
+      EXPECT_EQ(e.text.pending_log, Sjis8("あいう\\n")) << speed;
+      EXPECT_GT(s.TextPixels(), 0) << speed;
+    } else {
+      EXPECT_FALSE(waited);
+      EXPECT_EQ(s.game().Int("dbg"), 1);  // the fastest speed never waits at a line's end
+    }
+  }
+}
+
+TEST(MessageWindowsScenarioTest, SlowSpeedsShowOneCharacterAtATime) {
+  WindowScenario slow("あいう\n", 0);
+  Engine& e = slow.engine();
+  ASSERT_TRUE(slow.RunUntilWait(PND_TEXT));
+  const uint64_t start = e.Now();
+  ASSERT_TRUE(slow.RunUntilWait(PND_PPROMPT));
+  EXPECT_GE(e.Now() - start, 2u * 90u);  // 90 ms between characters at speed 0
+
+  // Speed 3: the whole line in the frame that reads it, waiting at its end.
+  WindowScenario whole("あいう\n", 3);
+  Engine& w = whole.engine();
+  while (w.text.wait_state == PND_NONE && !whole.game().Ended()) whole.game().RunFrame();
+  EXPECT_EQ(w.text.wait_state, PND_PPROMPT);
+  EXPECT_EQ(w.text.pending_log, Sjis8("あいう\\n"));
+}
+
+TEST(MessageWindowsScenarioTest, ClickRevealsTheRestOfTheLine) {
+  WindowScenario s("あいうえおかき\n", 0);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_TEXT));
+  while (s.window().column == 0) s.game().RunFrame();
+  EXPECT_EQ(s.window().column, 1);
+  AdvanceRequest(e, 1);
+  EXPECT_EQ(e.text.display_mode, DISP_REVEAL);
+  s.game().RunPhase();  // one text step shows everything left
+  EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
+  EXPECT_EQ(e.text.display_mode, DISP_NORMAL);
+  EXPECT_EQ(e.text.pending_log, Sjis8("あいうえおかき\\n"));
+  // Five on the first line, two on the second; the prompt's new line follows.
+  EXPECT_EQ(s.window().line, 2);
+  EXPECT_EQ(s.window().cursor_y, 10 + 2 * 24);
+  AdvanceRequest(e, 1);
+  EXPECT_EQ(e.text.wait_state, PND_NONE);
+}
+
+TEST(MessageWindowsScenarioTest, ImmediateCodeContinuesWithoutAClick) {
+  WindowScenario s("あい\\i\n%dbg=1\nうえ\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_EQ(s.game().Int("dbg"), 1);
+  EXPECT_EQ(e.text.pending_log, Sjis8("あい\\iうえ\\n"));
+  // The second text went on where the first stopped: four characters on the first line.
+  EXPECT_EQ(s.window().line, 1);
+  EXPECT_EQ(s.engine().text.windows[0].cursor_x, 10);
+  EXPECT_EQ(s.engine().scene.windows[0].pp_icon.x, 10 + 4 * Advance(e));
+}
+
+TEST(MessageWindowsScenarioTest, PageCodeWaitsAndTheClickClearsThePage) {
+  WindowScenario s("あい\n\nう\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_FPROMPT));
+  EXPECT_TRUE(e.flags.save_enabled);  // a full page may be saved
+  EXPECT_GT(s.TextPixels(), 0);
+  AdvanceRequest(e, 1);
+  EXPECT_EQ(e.text.wait_state, PND_NONE);
+  EXPECT_TRUE(e.text.pending_log.empty());
+  EXPECT_EQ(s.window().cursor_y, 10);
+  EXPECT_EQ(s.TextPixels(), 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_EQ(e.text.pending_log, Sjis8("う\\n"));
+}
+
+TEST(MessageWindowsScenarioTest, PlayersToggleHidesAndTheFirstClickShowsAgain) {
+  WindowScenario s("あいう\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  ASSERT_GT(s.TextPixels(), 0);
+  ToggleWindows(e);
+  EXPECT_EQ(s.window().state, kWindowHiddenByPlayer);
+  EXPECT_EQ(s.TextPixels(), 0);
+  // An automatic advance neither shows the window nor moves on.
+  AdvanceRequest(e, 0);
+  EXPECT_EQ(s.window().state, kWindowHiddenByPlayer);
+  EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
+  AdvanceRequest(e, 1);  // the first click only shows the window again, with its page
+  EXPECT_EQ(s.window().state, kWindowShown);
+  EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
+  EXPECT_GT(s.TextPixels(), 0);
+  ToggleWindows(e);
+  ToggleWindows(e);  // the toggle alternates
+  EXPECT_EQ(s.window().state, kWindowShown);
+  AdvanceRequest(e, 1);
+  EXPECT_EQ(e.text.wait_state, PND_NONE);
+}
+
+TEST(MessageWindowsScenarioTest, SkippingStopsAtUnreadText) {
+  const std::string body = "あ\nnop\nい\nnop\nう\n%dbg=1\nwait(100000)\n";
+  {
+    WindowScenario s(body, 3);
+    Engine& e = s.engine();
+    ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+    StartSkip(e);
+    EXPECT_EQ(e.text.display_mode, DISP_SKIP);
+    // The next line has never been read: skipping ends there and its prompt waits.
+    ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+    EXPECT_EQ(e.text.display_mode, DISP_NORMAL);
+    EXPECT_EQ(s.game().Int("dbg"), 0);
+  }
+  {
+    WindowScenario s(body, 3);
+    Engine& e = s.engine();
+    ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+    RecordReadMark(e).SetInt(1000);  // read before, to beyond the end
+    StartSkip(e);
+    for (int i = 0; i < 500 && s.game().Int("dbg") == 0; ++i) s.game().RunFrame();
+    EXPECT_EQ(s.game().Int("dbg"), 1);
+    EXPECT_EQ(e.text.display_mode, DISP_SKIP);
+    StartSkip(e);  // the skip key toggles
+    EXPECT_EQ(e.text.display_mode, DISP_NORMAL);
+  }
+}
+
+TEST(MessageWindowsScenarioTest, HeldSkipResolvesThePromptAndEndsOnRelease) {
+  WindowScenario s("あ\n%dbg=1\nwait(100000)\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  e.input.key(e, INPUT_CTRL);
+  EXPECT_EQ(e.text.display_mode, DISP_SKIP_HELD);
+  EXPECT_EQ(e.text.wait_state, PND_NONE);
+  e.input.skip_released(e);
+  EXPECT_EQ(e.text.display_mode, DISP_NORMAL);
+  e.text.display_mode = DISP_NOSKIP;
+  e.input.key(e, INPUT_CTRL);
+  EXPECT_EQ(e.text.display_mode, DISP_NOSKIP);  // skipping switched off by the script
+}
+
+TEST(MessageWindowsScenarioTest, SpeakerNameInBracketsWithoutAFrame) {
+  WindowScenario s("[花子]あい\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  // 【花子】 fills the first line; the text starts on the second.
+  EXPECT_EQ(e.scene.windows[0].pp_icon.y, 10 + 24);
+  EXPECT_EQ(Sjis8("花子"), e.text.speaker_name);
+}
+
+TEST(MessageWindowsScenarioTest, SpeakerNameInThePlateWithAFrame) {
+  WindowScenario s("[花子]「あい」\n", 3, true);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_EQ(e.scene.windows[0].pp_icon.y, 10);  // the text on the first line
+  EXPECT_TRUE(e.text.speaker_name.empty());    // the closing bracket ended the speech
+  EXPECT_EQ(s.window().width, 600);
+  // The frame is drawn under the text.
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(e.scene.Presented().Pixel32(650, 540));
+  EXPECT_EQ(p[0], 160);
+}
+
+TEST(MessageWindowsScenarioTest, WindowCommandsAndTheirMessages) {
+  WindowScenario s("wnd(0)\nwnd(2,POS,1,1)\nwnd(3,3)\nwnd(-1,POS,7,8)\ncls(9)\n%dbg=1\nwait(100000)\n", 3);
+  Engine& e = s.engine();
+  while (s.game().Int("dbg") == 0 && !s.game().Ended()) s.game().RunFrame();
+  const auto messages = s.game().Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0], "デバッグ|wnd 数指定に 0 以下は渡せません。");
+  EXPECT_EQ(messages[1], "デバッグ|wnd に存在しないウィンドウ番号 2 が指定されました。");
+  EXPECT_EQ(messages[2], "デバッグ|cls に存在しないウィンドウ番号 9 が指定されました。");
+  ASSERT_EQ(e.text.windows.size(), 3u);  // selector 3 made a new set
+  for (const MessageWindow& w : e.text.windows) {
+    EXPECT_EQ(w.x, 7);  // index -1 applies to every window
+    EXPECT_EQ(w.y, 8);
+    EXPECT_EQ(w.state, kWindowHiddenByScript);
+  }
+  EXPECT_EQ(e.text.current_window, 0);
+
+  ScenarioGame none(Scripts{{"START", "::START\nnop\nwndon\nwndoff(10)\n%dbg=1\nwait(100000)\n::END\n"}});
+  none.Start();
+  while (none.Int("dbg") == 0 && !none.Ended()) none.RunFrame();
+  const auto reported = none.Messages();
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0], "デバッグ|カレントウィンドウが指定されていません。");
+  EXPECT_EQ(reported[1], reported[0]);
+}
+
+TEST(MessageWindowsScenarioTest, FadesShowAndHideTheWindow) {
+  WindowScenario s("wndoff(50)\n%dbg=1\nwait(10)\nwndon(-5)\n%dbg=2\n", 3, true);
+  Engine& e = s.engine();
+  auto frame_blue = [&] { return reinterpret_cast<const uint8_t*>(e.scene.Presented().Pixel32(650, 540))[0]; };
+  while (e.text.windows.empty() || s.window().state != kWindowShown) s.game().RunFrame();
+  EXPECT_EQ(frame_blue(), 160);
+  while (s.game().Int("dbg") == 0) s.game().RunFrame();
+  EXPECT_EQ(s.window().state, kWindowHiddenByScript);
+  EXPECT_EQ(frame_blue(), 0);
+  // A negative duration takes the default instead of never ending.
+  while (s.game().Int("dbg") == 1) s.game().RunFrame();
+  EXPECT_EQ(s.window().state, kWindowShown);
+  EXPECT_EQ(frame_blue(), 160);
+  EXPECT_EQ(e.text.wait_state, PND_NONE);
+}
+
+TEST(MessageWindowsScenarioTest, VoiceWithoutItsVariableIsReportedOnce) {
+  WindowScenario s("\\cA01あい\n", 0);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  const auto messages = s.game().Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "デバッグ|cvコマンドが未使用です。");
+  EXPECT_EQ(e.text.pending_log, Sjis8("\\cA01あい\\n"));  // the text after the name is shown
+}
+
+TEST(MessageWindowsScenarioTest, AutoModeButtonAdvancesWithoutAClick) {
+  WindowScenario s("あ\nnop\nい\n%dbg=1\nwait(100000)\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  // A button of three 40 x 20 cells at (500, 10) in the window.
+  WindowButton b;
+  ASSERT_EQ(b.picture.image.Create(kBufferHeap, 40, 60, nullptr), 0);
+  FillColour(b.picture.image, 0, 0, 40, 60, 0x00FF00);
+  b.picture.cells = 3;
+  b.picture.x = 500;
+  b.picture.y = 10;
+  b.word = "automode";
+  e.scene.windows[0].buttons.push_back(std::move(b));
+  e.settings[kSetAutoMsPerChar] = 100;
+  e.settings[kSetAutoExtraSeconds] = 0;
+  e.host.WarpCursor({620, 420});
+  s.game().RunFrame();
+  AdvanceRequest(e, 1);  // the click hits the button: auto mode on, the text stays
+  EXPECT_EQ(e.settings[kSetAutoAdvance], 1);
+  EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
+  e.host.WarpCursor({0, 0});
+  // The next line's deadline passes and the interpreter advances by itself.
+  for (int i = 0; i < 2000 && s.game().Int("dbg") == 0; ++i) s.game().RunFrame();
+  EXPECT_EQ(s.game().Int("dbg"), 1);
+}
+
+TEST(MessageWindowsScenarioTest, PromptIconCyclesItsCellsAndIsErasedByTheClick) {
+  WindowScenario s("あ\n%dbg=1\nwait(100000)\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  // Two 10 x 10 cells: red above green.
+  WindowPicture& icon = e.scene.windows[0].pp_icon;
+  ASSERT_EQ(icon.image.Create(kBufferHeap, 10, 20, nullptr), 0);
+  FillColour(icon.image, 0, 0, 10, 10, 0x0000FF);
+  FillColour(icon.image, 0, 10, 10, 10, 0x00FF00);
+  icon.cells = 2;
+  icon.opaque = true;
+  const int x = 100 + icon.x + 5, y = 400 + icon.y + 5;
+  auto pixel = [&] { return *e.scene.Presented().Pixel32(x, y) & 0xFFFFFF; };
+  bool red = false, green = false;
+  for (int i = 0; i < 400; ++i) {
+    s.game().RunFrame();
+    red |= pixel() == 0xFF0000;  // BGRA in memory: red is the third byte
+    green |= pixel() == 0x00FF00;
+  }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(green);
+  AdvanceRequest(e, 1);
+  EXPECT_EQ(pixel(), 0u);  // restored from the scene
+}
+
+}  // namespace
+}  // namespace tul::test
