@@ -362,6 +362,9 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
     in_drawn_box_ = false;
     return std::nullopt;
   }
+  // The cursor may already rest on a button.
+  controller.MouseMove(CursorPos());
+  if (controller.State().hovered >= 0) paint();
   // Boxes of the start-up come before the window is shown.
   const bool was_hidden = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
   if (was_hidden) ShowAndFocus();
