@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/message_box_painter.h"
@@ -35,7 +36,6 @@ class SdlHostMessageBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     host = std::make_unique<SdlHost>();
     if (!host->CreateWindow("TUL")) GTEST_SKIP() << "no window on the dummy driver: " << SDL_GetError();
     host->SetMessageBoxPainter(&painter);
@@ -115,6 +115,14 @@ TEST_F(SdlHostMessageBoxTest, WithoutAPainterOrWhenPaintingFailsSdlsOwnBoxIsUsed
   host->SetMessageBoxPainter(nullptr);
   EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone), MsgAnswer::kOk);
   EXPECT_EQ(painter.calls, 1);
+}
+
+TEST_F(SdlHostMessageBoxTest, ABoxFromAnotherThreadIsNotDrawnInTheWindow) {
+  MsgAnswer answer = MsgAnswer::kCancel;
+  std::thread other([&] { answer = host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone); });
+  other.join();
+  EXPECT_EQ(answer, MsgAnswer::kOk);
+  EXPECT_EQ(painter.calls, 0);
 }
 
 }  // namespace

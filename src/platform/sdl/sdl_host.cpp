@@ -264,6 +264,7 @@ bool SdlHost::CreateWindow(std::string_view title_sjis) {
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return false;
+  window_thread_ = std::this_thread::get_id();
   // No vsync: the frame loop paces itself and must not block in a present.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -342,8 +343,12 @@ MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_vie
 }
 
 std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& content) {
-  // A box asked for while one is up (from inside the painter) goes to SDL's box.
-  if (!box_painter_ || !renderer_ || !texture_ || in_drawn_box_) return std::nullopt;
+  // A box asked for while one is up (from inside the painter), or from another
+  // thread, goes to SDL's box.
+  if (!box_painter_ || !renderer_ || !texture_ || in_drawn_box_ ||
+      std::this_thread::get_id() != window_thread_) {
+    return std::nullopt;
+  }
   in_drawn_box_ = true;
   std::vector<uint8_t> frame(shown_.size());
   MessageBoxController controller(content.buttons);

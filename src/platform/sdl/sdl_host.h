@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -66,6 +67,7 @@ class SdlHost : public Host {
   std::unique_ptr<AudioDevice> audio_;
   MessageBoxPainter* box_painter_ = nullptr;
   bool in_drawn_box_ = false;
+  std::thread::id window_thread_;  // the window is drawn from the thread that made it
   std::vector<uint8_t> shown_;  // BGRA copy of the presented picture, for the box's background
 };
 
