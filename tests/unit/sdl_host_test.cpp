@@ -119,7 +119,10 @@ TEST_F(SdlHostMessageBoxTest, WithoutAPainterOrWhenPaintingFailsSdlsOwnBoxIsUsed
 
 TEST_F(SdlHostMessageBoxTest, ABoxFromAnotherThreadIsNotDrawnInTheWindow) {
   MsgAnswer answer = MsgAnswer::kCancel;
-  std::thread other([&] { answer = host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone); });
+  std::thread other([&] {
+    answer = host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone);
+    SDL_TLSCleanup();  // SDL keeps its error text per thread; this thread is not one of SDL's
+  });
   other.join();
   EXPECT_EQ(answer, MsgAnswer::kOk);
   EXPECT_EQ(painter.calls, 0);
