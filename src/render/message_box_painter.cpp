@@ -48,6 +48,11 @@ constexpr uint32_t kWarningYellow = 0x0000C8F8;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
 constexpr const char kEllipsis[] = "\x81\x63";  // …
+// Per button set, left to right: OK | OK, キャンセル | はい, いいえ.
+constexpr std::string_view kButtonLabels[3][2] = {
+    {"OK", ""},
+    {"OK", "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b"},
+    {"\x82\xcd\x82\xa2", "\x82\xa2\x82\xa2\x82\xa6"}};
 
 // The character at s[pos] as the renderer keys it, without the picture glyphs
 // ('@' and a digit is plain text in a message). Length 0 at a cut character.
@@ -128,24 +133,20 @@ std::vector<WrappedLine> WrapMessageText(const CAntiFont& font, std::string_view
   if (max_lines <= 0 || cell <= 0 || width < cell) return lines;
   WrappedLine line;
   int pen = 0;
-  bool left_over = false;
-  auto finish = [&] {
-    if (static_cast<int>(lines.size()) == max_lines) {
-      left_over = true;
-      return;
-    }
+  auto next_line = [&] {
     lines.push_back(std::move(line));
     line = WrappedLine{};
     pen = 0;
   };
-  for (size_t pos = 0; pos < sjis.size() && !left_over;) {
+  // One line more than fits is enough to know that text is left over.
+  for (size_t pos = 0; pos < sjis.size() && static_cast<int>(lines.size()) <= max_lines;) {
     int length = 0;
     uint32_t key = PlainCharacter(sjis, pos, length);
     if (length == 0) break;
     std::string_view ch = sjis.substr(pos, static_cast<size_t>(length));
     pos += static_cast<size_t>(length);
     if (key == '\n') {
-      finish();
+      next_line();
       continue;
     }
     if (key == '\t') {
@@ -153,14 +154,16 @@ std::vector<WrappedLine> WrapMessageText(const CAntiFont& font, std::string_view
       ch = " ";
     }
     if (key < 0x20 || key == 0x7F) continue;
-    if (pen + cell > width) finish();
-    if (left_over) break;
+    if (pen + cell > width) next_line();
     line.sjis += ch;
     line.extent = pen + cell;
     pen += font.Advance(key);
   }
-  if (!left_over && !line.sjis.empty()) finish();
-  if (left_over) EndWithEllipsis(font, lines.back(), width);
+  if (!line.sjis.empty()) next_line();
+  if (static_cast<int>(lines.size()) > max_lines) {
+    lines.resize(static_cast<size_t>(max_lines));
+    EndWithEllipsis(font, lines.back(), width);
+  }
   return lines;
 }
 
@@ -303,11 +306,7 @@ bool CMessageBoxPainter::Paint(const platform::MessageBoxContent& content, const
     DrawLine(target, lines[i].sjis, box_.x + kMargin + icon_area, text_top + static_cast<int>(i) * kLinePitch,
              kTextInk);
 
-  static const std::string kLabels[3][2] = {
-      {platform::Utf8ToCp932("OK"), ""},
-      {platform::Utf8ToCp932("OK"), platform::Utf8ToCp932("キャンセル")},
-      {platform::Utf8ToCp932("はい"), platform::Utf8ToCp932("いいえ")}};
-  const auto& labels = kLabels[static_cast<int>(content.buttons)];
+  const auto& labels = kButtonLabels[static_cast<int>(content.buttons)];
   layout.count = count;
   const int left = box_.x + (w - buttons_width) / 2;
   const int top = box_.y + h - kMargin - kButtonHeight;

@@ -71,6 +71,7 @@ TEST_F(MessageBoxPainterTest, WrapsAtLineFeedsAndAtTheWidth) {
       {"あいうえお", 2 * full + cell, 5, {"あいう", "えお"}},
       {"あいうえお", 2 * full + cell - 1, 5, {"あい", "うえ", "お"}},
       {"あ\nい\nう", 800, 2, {"あ", "い…"}},
+      {"あ\nい\n", 800, 2, {"あ", "い"}},  // a closing line feed leaves nothing over
       {"あいうえお", 2 * full + cell, 1, {"あい…"}},
       {"a\tb\x01" "c", 800, 5, {"a bc"}},
       {"あ", cell - 1, 5, {}},

@@ -106,6 +106,17 @@ TEST_F(SdlHostMessageBoxTest, ClosingTheWindowAnswersTheBoxAndDoesNotQuitTheGame
   while (host->PumpOne(m)) EXPECT_NE(m.id, kMsgClose);
 }
 
+TEST_F(SdlHostMessageBoxTest, FocusChangesDuringTheBoxReachTheEngineAfterIt) {
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOk, MsgIcon::kNone), MsgAnswer::kOk);
+  Message m;
+  bool activation = false;
+  while (!activation && host->PumpOne(m)) activation = m.id == kMsgActivate;
+  ASSERT_TRUE(activation);
+  EXPECT_EQ(m.wparam, 0u);
+}
+
 TEST_F(SdlHostMessageBoxTest, WithoutAPainterOrWhenPaintingFailsSdlsOwnBoxIsUsed) {
   // The dummy driver has no box of its own: the message goes to standard error and the first button answers.
   painter.succeed = false;

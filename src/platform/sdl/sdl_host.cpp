@@ -388,8 +388,13 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
             window_closed = true;
             answer = controller.EscapeAnswer();
             break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: active_ = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: active_ = false; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_FOCUS_LOST: {
+            // The engine follows the activation once the box is gone.
+            Message activate;
+            if (TranslateEvent(ev, activate)) PostMessage(std::move(activate));
+            break;
+          }
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED: Redraw(); break;
