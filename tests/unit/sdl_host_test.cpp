@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -71,6 +72,21 @@ class SdlHostMessageBoxTest : public ::testing::Test {
     SDL_PushEvent(&ev);
   }
 
+  // The engine's messages after the box. A poll ends at the events that were
+  // queued when it began, so a few empty polls in a row mean the queue is empty.
+  std::vector<Message> Drain() {
+    std::vector<Message> got;
+    Message m;
+    for (int empty = 0; empty < 3;) {
+      if (host->PumpOne(m)) got.push_back(m);
+      else ++empty;
+    }
+    return got;
+  }
+  static int Ids(const std::vector<Message>& messages, uint32_t id) {
+    return static_cast<int>(std::count_if(messages.begin(), messages.end(), [&](const Message& m) { return m.id == id; }));
+  }
+
   FakePainter painter;
   std::unique_ptr<SdlHost> host;
 };
@@ -102,19 +118,25 @@ TEST_F(SdlHostMessageBoxTest, ClosingTheWindowAnswersTheBoxAndDoesNotQuitTheGame
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kYesNo, MsgIcon::kQuestion), MsgAnswer::kNo);
-  Message m;
-  while (host->PumpOne(m)) EXPECT_NE(m.id, kMsgClose);
+  EXPECT_EQ(Ids(Drain(), kMsgClose), 0);
+}
+
+TEST_F(SdlHostMessageBoxTest, AQuitRequestAnswersTheBoxAndThenReachesTheGame) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone), MsgAnswer::kCancel);
+  EXPECT_EQ(Ids(Drain(), kMsgClose), 1);
 }
 
 TEST_F(SdlHostMessageBoxTest, FocusChangesDuringTheBoxReachTheEngineAfterIt) {
   WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   Tap(SDL_SCANCODE_ESCAPE);
   EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOk, MsgIcon::kNone), MsgAnswer::kOk);
-  Message m;
-  bool activation = false;
-  while (!activation && host->PumpOne(m)) activation = m.id == kMsgActivate;
-  ASSERT_TRUE(activation);
-  EXPECT_EQ(m.wparam, 0u);
+  const std::vector<Message> after = Drain();
+  const auto activation = std::find_if(after.begin(), after.end(), [](const Message& m) { return m.id == kMsgActivate; });
+  ASSERT_NE(activation, after.end());
+  EXPECT_EQ(activation->wparam, 0u);
 }
 
 TEST_F(SdlHostMessageBoxTest, WithoutAPainterOrWhenPaintingFailsSdlsOwnBoxIsUsed) {

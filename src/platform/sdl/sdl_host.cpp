@@ -375,13 +375,16 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
   if (was_hidden) ShowAndFocus();
 
   std::optional<MsgAnswer> answer;
-  bool window_closed = false;
+  bool window_closed = false, quit_requested = false;
   while (!answer) {
     SDL_Event ev;
     if (!SDL_WaitEventTimeout(&ev, 200)) continue;
     const MessageBoxState before = controller.State();
     switch (ev.type) {
-      case SDL_QUIT: answer = controller.EscapeAnswer(); break;
+      case SDL_QUIT:
+        quit_requested = !window_closed;
+        answer = controller.EscapeAnswer();
+        break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
@@ -420,8 +423,14 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
   SDL_UpdateTexture(texture_, nullptr, shown_.data(), kPictureStride);
   Redraw();
   if (was_hidden) SDL_HideWindow(window_);
-  // Closing the window answered the box; the quit that follows it must not end the game.
+  // Closing the window answered the box; the quit that follows it must not end
+  // the game. A quit of its own (a signal) still reaches the game.
   if (window_closed) SDL_FlushEvent(SDL_QUIT);
+  if (quit_requested) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
   in_drawn_box_ = false;
   return answer;
 }
