@@ -23,7 +23,7 @@ void MessageBoxController::MoveFocus(int step) {
   state_.focused = ((state_.focused + step) % count_ + count_) % count_;
 }
 
-std::optional<MsgAnswer> MessageBoxController::KeyDown(int code, bool repeat) {
+void MessageBoxController::KeyDown(int code, bool repeat) {
   switch (code) {
     case kKeyLeft: MoveFocus(-1); break;
     case kKeyRight:
@@ -37,7 +37,6 @@ std::optional<MsgAnswer> MessageBoxController::KeyDown(int code, bool repeat) {
     default: break;
   }
   if (armed_key_ >= 0 && armed_key_ != kKeyEscape) state_.pressed = state_.focused;
-  return std::nullopt;
 }
 
 std::optional<MsgAnswer> MessageBoxController::KeyUp(int code) {

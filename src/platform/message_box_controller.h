@@ -21,7 +21,7 @@ class MessageBoxController {
 
   // Enter, Space and Escape arm on press and answer on release; Left, Right
   // and Tab move the focus (with key repeat).
-  std::optional<MsgAnswer> KeyDown(int code, bool repeat);
+  void KeyDown(int code, bool repeat);
   std::optional<MsgAnswer> KeyUp(int code);
   // Button 0 is the left one; the others are ignored.
   void MouseMove(Point p);

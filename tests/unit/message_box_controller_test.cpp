@@ -10,7 +10,7 @@ namespace {
 
 // A key pressed and let go.
 std::optional<MsgAnswer> Tap(MessageBoxController& c, int code) {
-  if (auto a = c.KeyDown(code, false)) return a;
+  c.KeyDown(code, false);
   return c.KeyUp(code);
 }
 
@@ -48,13 +48,13 @@ TEST(MessageBoxControllerTest, KeysAnswerOnlyOnTheReleaseOfAPressSeenByTheBox) {
   // Held down when the box opened: the release, or a repeat, is not an answer.
   EXPECT_EQ(box.KeyUp(kKeyEnter), std::nullopt);
   EXPECT_EQ(box.KeyUp(kKeyEscape), std::nullopt);
-  EXPECT_EQ(box.KeyDown(kKeyEnter, true), std::nullopt);
+  box.KeyDown(kKeyEnter, true);
   EXPECT_EQ(box.KeyUp(kKeyEnter), std::nullopt);
   // Pressed inside: the focused button shows pressed, the focus still moves,
   // and the release answers with the button focused then.
-  EXPECT_EQ(box.KeyDown(kKeyEnter, false), std::nullopt);
+  box.KeyDown(kKeyEnter, false);
   EXPECT_EQ(box.State().pressed, 0);
-  EXPECT_EQ(box.KeyDown(kKeyRight, true), std::nullopt);
+  box.KeyDown(kKeyRight, true);
   EXPECT_EQ(box.State().focused, 1);
   EXPECT_EQ(box.State().pressed, 1);
   EXPECT_EQ(box.KeyUp(kKeySpace), std::nullopt);  // not the armed key

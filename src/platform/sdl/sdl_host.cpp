@@ -405,7 +405,7 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
         }
         break;
       case SDL_KEYDOWN:
-        answer = controller.KeyDown(KeyCodeOfScancode(ev.key.keysym.scancode), ev.key.repeat != 0);
+        controller.KeyDown(KeyCodeOfScancode(ev.key.keysym.scancode), ev.key.repeat != 0);
         break;
       case SDL_KEYUP: answer = controller.KeyUp(KeyCodeOfScancode(ev.key.keysym.scancode)); break;
       case SDL_MOUSEMOTION: controller.MouseMove(ToPicture(ev.motion.x, ev.motion.y)); break;
