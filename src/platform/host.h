@@ -70,6 +70,7 @@ constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 
 class AudioDevice;
+class MessageBoxPainter;
 
 class Host {
  public:
@@ -102,6 +103,9 @@ class Host {
 
   virtual MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                                    MsgButtons buttons, MsgIcon icon) = 0;
+  // Lets the engine draw message boxes inside the window (null: the host's own
+  // box again). Hosts without a window ignore it.
+  virtual void SetMessageBoxPainter(MessageBoxPainter* /*painter*/) {}
 
   // One-line text entry: composition and committed text arrive as messages.
   virtual void StartTextInput(Rect where) = 0;

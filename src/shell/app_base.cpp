@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "render/message_box_painter.h"
 #include "shell/cpu.h"
 #include "shell/main_loop.h"
 #include "shell/show_message.h"
@@ -29,6 +30,8 @@ bool CAppBase::StartUp() {
     ShowMessage(host_, Sjis("TULクラスの作成に失敗しました。"));
     return false;
   }
+  box_painter_ = std::make_unique<CMessageBoxPainter>(host_);
+  host_.SetMessageBoxPainter(box_painter_.get());
   Engine& e = root_->engine();
   e.processor_class = ProcessorClass();
   e.use_mmx = UseMmxFor(e.processor_class);
@@ -67,6 +70,8 @@ void CAppBase::ShutDown() {
     root_->engine().hooks.Clear();
     root_.reset();
   }
+  host_.SetMessageBoxPainter(nullptr);
+  box_painter_.reset();
   lock_.Release();
 }
 

@@ -11,6 +11,8 @@
 
 namespace tul {
 
+class CMessageBoxPainter;
+
 // Called once per loop iteration (after the frame); the iteration count starts at 1.
 using LoopObserver = std::function<void(Engine&, uint64_t iteration)>;
 
@@ -37,6 +39,7 @@ class CAppBase : public IWinHook {
   EngineConfig config_;
   platform::InstanceLock lock_;
   std::unique_ptr<CTulBase> root_;
+  std::unique_ptr<CMessageBoxPainter> box_painter_;  // the window's message boxes
   bool second_instance_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/message_box_controller.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/open_document.h"
 #include "platform/text_codec.h"
@@ -63,6 +64,12 @@ const std::array<SDL_Scancode, 256>& ScancodeOfKey() {
 }
 
 Uint32 gUserEvent = static_cast<Uint32>(-1);
+
+constexpr int kPictureStride = kScreenWidth * 4;
+
+int MouseButtonIndex(Uint8 sdl_button) {
+  return sdl_button == SDL_BUTTON_LEFT ? 0 : sdl_button == SDL_BUTTON_RIGHT ? 1 : 2;
+}
 
 }  // namespace
 
@@ -220,9 +227,7 @@ SDL_Rect SdlHost::PictureRect() {
   return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
 }
 
-Point SdlHost::CursorPos() {
-  int x = 0, y = 0;
-  SDL_GetMouseState(&x, &y);
+Point SdlHost::ToPicture(int x, int y) {
   if (!window_) return Point{x, y};
   // Window coordinates -> drawable pixels -> the 1280x720 picture.
   int ww = 1, wh = 1, dw = 1, dh = 1;
@@ -234,6 +239,12 @@ Point SdlHost::CursorPos() {
   SDL_Rect pic = PictureRect();
   if (pic.w <= 0 || pic.h <= 0) return Point{px, py};
   return Point{(px - pic.x) * kScreenWidth / pic.w, (py - pic.y) * kScreenHeight / pic.h};
+}
+
+Point SdlHost::CursorPos() {
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  return ToPicture(x, y);
 }
 
 void SdlHost::WarpCursor(Point p) {
@@ -253,6 +264,7 @@ bool SdlHost::CreateWindow(std::string_view title_sjis) {
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return false;
+  window_thread_ = std::this_thread::get_id();
   // No vsync: the frame loop paces itself and must not block in a present.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -260,6 +272,9 @@ bool SdlHost::CreateWindow(std::string_view title_sjis) {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
   if (!texture_) return false;
+  // The screen picture is opaque whatever its alpha bytes hold.
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  shown_.assign(static_cast<size_t>(kPictureStride) * kScreenHeight, 0);
   SDL_StopTextInput();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -311,14 +326,118 @@ void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {
   if (r.w <= 0 || r.h <= 0) return;
   SDL_Rect area{r.x, r.y, r.w, r.h};
   // BGRA bytes in memory are SDL's ARGB8888 on a little-endian machine.
-  SDL_UpdateTexture(texture_, &area, pixels + static_cast<ptrdiff_t>(r.y) * stride + r.x * 4, stride);
+  const uint8_t* first = pixels + static_cast<ptrdiff_t>(r.y) * stride + r.x * 4;
+  SDL_UpdateTexture(texture_, &area, first, stride);
+  for (int y = 0; y < r.h; ++y) {
+    std::copy_n(first + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(r.w) * 4,
+                shown_.data() + static_cast<ptrdiff_t>(r.y + y) * kPictureStride + r.x * 4);
+  }
   present_pending_ = true;
 }
 
 MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                                   MsgButtons buttons, MsgIcon icon) {
-  std::string caption = Cp932ToUtf8(caption_sjis);
-  std::string text = Cp932ToUtf8(text_sjis);
+  const MessageBoxContent content{caption_sjis, text_sjis, buttons, icon};
+  if (auto answer = ShowDrawnMessageBox(content)) return *answer;
+  return ShowSdlMessageBox(content);
+}
+
+std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& content) {
+  // A box asked for while one is up (from inside the painter), or from another
+  // thread, goes to SDL's box.
+  if (!box_painter_ || !renderer_ || !texture_ || in_drawn_box_ ||
+      std::this_thread::get_id() != window_thread_) {
+    return std::nullopt;
+  }
+  in_drawn_box_ = true;
+  std::vector<uint8_t> frame(shown_.size());
+  MessageBoxController controller(content.buttons);
+  auto paint = [&] {
+    MessageBoxLayout layout;
+    if (!box_painter_->Paint(content, controller.State(), shown_.data(), kPictureStride, frame.data(),
+                             kPictureStride, layout)) {
+      return false;
+    }
+    controller.SetLayout(layout);
+    SDL_UpdateTexture(texture_, nullptr, frame.data(), kPictureStride);
+    Redraw();
+    return true;
+  };
+  if (!paint()) {
+    in_drawn_box_ = false;
+    return std::nullopt;
+  }
+  // The cursor may already rest on a button.
+  controller.MouseMove(CursorPos());
+  if (controller.State().hovered >= 0) paint();
+  // Boxes of the start-up come before the window is shown.
+  const bool was_hidden = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
+  if (was_hidden) ShowAndFocus();
+
+  std::optional<MsgAnswer> answer;
+  bool window_closed = false, quit_requested = false;
+  while (!answer) {
+    SDL_Event ev;
+    if (!SDL_WaitEventTimeout(&ev, 200)) continue;
+    const MessageBoxState before = controller.State();
+    switch (ev.type) {
+      case SDL_QUIT:
+        quit_requested = !window_closed;
+        answer = controller.EscapeAnswer();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            window_closed = true;
+            answer = controller.EscapeAnswer();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_FOCUS_LOST: {
+            // The engine follows the activation once the box is gone.
+            Message activate;
+            if (TranslateEvent(ev, activate)) PostMessage(std::move(activate));
+            break;
+          }
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED: Redraw(); break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        controller.KeyDown(KeyCodeOfScancode(ev.key.keysym.scancode), ev.key.repeat != 0);
+        break;
+      case SDL_KEYUP: answer = controller.KeyUp(KeyCodeOfScancode(ev.key.keysym.scancode)); break;
+      case SDL_MOUSEMOTION: controller.MouseMove(ToPicture(ev.motion.x, ev.motion.y)); break;
+      case SDL_MOUSEBUTTONDOWN:
+        controller.MouseDown(ToPicture(ev.button.x, ev.button.y), MouseButtonIndex(ev.button.button));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        answer = controller.MouseUp(ToPicture(ev.button.x, ev.button.y), MouseButtonIndex(ev.button.button));
+        break;
+      default: break;  // posted messages stay queued for the engine
+    }
+    if (!answer && !(controller.State() == before) && !paint()) answer = controller.EscapeAnswer();
+  }
+  // The game presents only what changes: the picture under the box comes back.
+  SDL_UpdateTexture(texture_, nullptr, shown_.data(), kPictureStride);
+  Redraw();
+  if (was_hidden) SDL_HideWindow(window_);
+  // Closing the window answered the box; the quit that follows it must not end
+  // the game. A quit of its own (a signal) still reaches the game.
+  if (window_closed) SDL_FlushEvent(SDL_QUIT);
+  if (quit_requested) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+  in_drawn_box_ = false;
+  return answer;
+}
+
+MsgAnswer SdlHost::ShowSdlMessageBox(const MessageBoxContent& content) {
+  std::string caption = Cp932ToUtf8(content.caption_sjis);
+  std::string text = Cp932ToUtf8(content.text_sjis);
   SDL_MessageBoxButtonData ok_cancel[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"}};
@@ -327,18 +446,18 @@ MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_vie
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"}};
   SDL_MessageBoxButtonData ok[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"}};
   SDL_MessageBoxData data{};
-  data.flags = icon == MsgIcon::kError     ? SDL_MESSAGEBOX_ERROR
-               : icon == MsgIcon::kWarning ? SDL_MESSAGEBOX_WARNING
-                                           : SDL_MESSAGEBOX_INFORMATION;
+  data.flags = content.icon == MsgIcon::kError     ? SDL_MESSAGEBOX_ERROR
+               : content.icon == MsgIcon::kWarning ? SDL_MESSAGEBOX_WARNING
+                                                   : SDL_MESSAGEBOX_INFORMATION;
   data.window = window_;
   data.title = caption.c_str();
   data.message = text.c_str();
-  if (buttons == MsgButtons::kOk) {
+  if (content.buttons == MsgButtons::kOk) {
     data.numbuttons = 1;
     data.buttons = ok;
   } else {
     data.numbuttons = 2;
-    data.buttons = buttons == MsgButtons::kYesNo ? yes_no : ok_cancel;
+    data.buttons = content.buttons == MsgButtons::kYesNo ? yes_no : ok_cancel;
   }
   int pressed = 1;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {
@@ -346,13 +465,8 @@ MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_vie
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     pressed = 1;
   }
-  bool first = pressed == 1;
-  switch (buttons) {
-    case MsgButtons::kOk: return MsgAnswer::kOk;
-    case MsgButtons::kOkCancel: return first ? MsgAnswer::kOk : MsgAnswer::kCancel;
-    case MsgButtons::kYesNo: return first ? MsgAnswer::kYes : MsgAnswer::kNo;
-  }
-  return MsgAnswer::kOk;
+  MessageBoxController answers(content.buttons);
+  return answers.AnswerOf(pressed == 1 ? 0 : 1);
 }
 
 void SdlHost::StartTextInput(Rect where) {

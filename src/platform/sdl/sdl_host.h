@@ -7,8 +7,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/message_box_painter.h"
 
 namespace tul::platform {
 
@@ -33,6 +37,7 @@ class SdlHost : public Host {
   void Present(const uint8_t* pixels, int stride, Rect r) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                            MsgButtons buttons, MsgIcon icon) override;
+  void SetMessageBoxPainter(MessageBoxPainter* painter) override { box_painter_ = painter; }
   void StartTextInput(Rect where) override;
   void StopTextInput() override;
   AudioDevice& Audio() override;
@@ -42,7 +47,14 @@ class SdlHost : public Host {
   bool TranslateEvent(const SDL_Event& ev, Message& out);
   // The picture's rectangle inside the window's drawable area.
   SDL_Rect PictureRect();
+  // Window coordinates of the mouse -> the 1280x720 picture.
+  Point ToPicture(int x, int y);
   void Redraw();
+  // The box drawn by the engine's painter in the window, with its own event
+  // loop; nothing when there is no painter or no window, or painting failed.
+  std::optional<MsgAnswer> ShowDrawnMessageBox(const MessageBoxContent& content);
+  // SDL's own box; standard error when even that cannot be shown.
+  MsgAnswer ShowSdlMessageBox(const MessageBoxContent& content);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -53,6 +65,10 @@ class SdlHost : public Host {
   std::mutex posted_lock_;
   std::deque<Message> posted_;
   std::unique_ptr<AudioDevice> audio_;
+  MessageBoxPainter* box_painter_ = nullptr;
+  bool in_drawn_box_ = false;
+  std::thread::id window_thread_;  // the window is drawn from the thread that made it
+  std::vector<uint8_t> shown_;  // BGRA copy of the presented picture, for the box's background
 };
 
 // The engine's key code of an SDL scancode, or -1.

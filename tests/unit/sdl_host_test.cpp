@@ -1,0 +1,165 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/message_box_painter.h"
+
+namespace tul::platform {
+namespace {
+
+// Paints a plain picture with two buttons at fixed places and remembers what it was asked.
+class FakePainter : public MessageBoxPainter {
+ public:
+  bool Paint(const MessageBoxContent& content, const MessageBoxState& state, const uint8_t* shown, int, uint8_t*,
+             int, MessageBoxLayout& layout) override {
+    ++calls;
+    last_state = state;
+    first_shown_pixel = shown[0];
+    caption.assign(content.caption_sjis);
+    layout.count = MessageBoxButtonCount(content.buttons);
+    layout.buttons = {Rect{400, 500, 100, 40}, Rect{600, 500, 100, 40}};
+    return succeed;
+  }
+  bool succeed = true;
+  int calls = 0;
+  MessageBoxState last_state;
+  uint8_t first_shown_pixel = 0;
+  std::string caption;
+};
+
+// The window on SDL's dummy video driver; the events the player would make are queued beforehand.
+class SdlHostMessageBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    host = std::make_unique<SdlHost>();
+    if (!host->CreateWindow("TUL")) GTEST_SKIP() << "no window on the dummy driver: " << SDL_GetError();
+    host->SetMessageBoxPainter(&painter);
+  }
+  void Key(Uint32 type, SDL_Scancode sc, bool repeat = false) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.keysym.scancode = sc;
+    ev.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&ev);
+  }
+  void Tap(SDL_Scancode sc) {
+    Key(SDL_KEYDOWN, sc);
+    Key(SDL_KEYUP, sc);
+  }
+  void Mouse(Uint32 type, int x, int y) {
+    SDL_Event ev{};
+    ev.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      ev.motion.x = x;
+      ev.motion.y = y;
+    } else {
+      ev.button.button = SDL_BUTTON_LEFT;
+      ev.button.x = x;
+      ev.button.y = y;
+    }
+    SDL_PushEvent(&ev);
+  }
+  void WindowEvent(Uint8 what) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    SDL_PushEvent(&ev);
+  }
+
+  // The engine's messages after the box. A poll ends at the events that were
+  // queued when it began, so a few empty polls in a row mean the queue is empty.
+  std::vector<Message> Drain() {
+    std::vector<Message> got;
+    Message m;
+    for (int empty = 0; empty < 3;) {
+      if (host->PumpOne(m)) got.push_back(m);
+      else ++empty;
+    }
+    return got;
+  }
+  static int Ids(const std::vector<Message>& messages, uint32_t id) {
+    return static_cast<int>(std::count_if(messages.begin(), messages.end(), [&](const Message& m) { return m.id == id; }));
+  }
+
+  FakePainter painter;
+  std::unique_ptr<SdlHost> host;
+};
+
+TEST_F(SdlHostMessageBoxTest, KeysAnswerTheDrawnBoxAndEachChangeIsRepainted) {
+  std::vector<uint8_t> picture(kScreenWidth * kScreenHeight * 4, 0x5A);
+  host->Present(picture.data(), kScreenWidth * 4, Rect{0, 0, kScreenWidth, kScreenHeight});
+  Key(SDL_KEYUP, SDL_SCANCODE_RETURN);  // let go of the key that led to the box: no answer
+  Tap(SDL_SCANCODE_RIGHT);
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kYesNo, MsgIcon::kQuestion), MsgAnswer::kNo);
+  EXPECT_EQ(painter.caption, "TUL");
+  EXPECT_EQ(painter.first_shown_pixel, 0x5A);  // the box is drawn over what was presented
+  EXPECT_EQ(painter.calls, 3);                 // the first picture, the focus moved, the button pressed
+  EXPECT_EQ(painter.last_state.focused, 1);
+}
+
+TEST_F(SdlHostMessageBoxTest, AClickOnAButtonAnswers) {
+  Mouse(SDL_MOUSEBUTTONUP, 450, 520);  // a release without a press in the box
+  Mouse(SDL_MOUSEMOTION, 650, 520);
+  Mouse(SDL_MOUSEBUTTONDOWN, 650, 520);
+  Mouse(SDL_MOUSEBUTTONUP, 651, 521);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone), MsgAnswer::kCancel);
+}
+
+TEST_F(SdlHostMessageBoxTest, ClosingTheWindowAnswersTheBoxAndDoesNotQuitTheGame) {
+  WindowEvent(SDL_WINDOWEVENT_CLOSE);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kYesNo, MsgIcon::kQuestion), MsgAnswer::kNo);
+  EXPECT_EQ(Ids(Drain(), kMsgClose), 0);
+}
+
+TEST_F(SdlHostMessageBoxTest, AQuitRequestAnswersTheBoxAndThenReachesTheGame) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone), MsgAnswer::kCancel);
+  EXPECT_EQ(Ids(Drain(), kMsgClose), 1);
+}
+
+TEST_F(SdlHostMessageBoxTest, FocusChangesDuringTheBoxReachTheEngineAfterIt) {
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOk, MsgIcon::kNone), MsgAnswer::kOk);
+  const std::vector<Message> after = Drain();
+  const auto activation = std::find_if(after.begin(), after.end(), [](const Message& m) { return m.id == kMsgActivate; });
+  ASSERT_NE(activation, after.end());
+  EXPECT_EQ(activation->wparam, 0u);
+}
+
+TEST_F(SdlHostMessageBoxTest, WithoutAPainterOrWhenPaintingFailsSdlsOwnBoxIsUsed) {
+  // The dummy driver has no box of its own: the message goes to standard error and the first button answers.
+  painter.succeed = false;
+  Tap(SDL_SCANCODE_RIGHT);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kYesNo, MsgIcon::kQuestion), MsgAnswer::kYes);
+  EXPECT_EQ(painter.calls, 1);
+  host->SetMessageBoxPainter(nullptr);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone), MsgAnswer::kOk);
+  EXPECT_EQ(painter.calls, 1);
+}
+
+TEST_F(SdlHostMessageBoxTest, ABoxFromAnotherThreadIsNotDrawnInTheWindow) {
+  MsgAnswer answer = MsgAnswer::kCancel;
+  std::thread other([&] {
+    answer = host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone);
+    SDL_TLSCleanup();  // SDL keeps its error text per thread; this thread is not one of SDL's
+  });
+  other.join();
+  EXPECT_EQ(answer, MsgAnswer::kOk);
+  EXPECT_EQ(painter.calls, 0);
+}
+
+}  // namespace
+}  // namespace tul::platform
