@@ -106,6 +106,15 @@ void ClearPage(Engine& engine, const WindowRef& ref) {
   if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
 }
 
+// True when a page prompt inside a line stopped the display before the end of
+// its text: the rest is shown before the script goes on, so that the next text
+// line cannot replace the text still being revealed.
+bool TextRemains(Engine& engine) {
+  const std::string& buf = engine.text.text_buffer;
+  const size_t cursor = DeepestContext(engine.script).cursor;
+  return engine.text.effects.HeadKind() == TASK_TEXT && cursor < buf.size() && buf[cursor] != '\0';
+}
+
 void AdvanceAtPagePrompt(Engine& engine, int kind) {
   WindowRef ref = Current(engine);
   if (!ref.w) return ReportNoWindow(engine);
@@ -113,7 +122,7 @@ void AdvanceAtPagePrompt(Engine& engine, int kind) {
   StopVoiceOnAdvance(engine);
   if (ref.w->state != kWindowShown) return;
   if (ref.pics->pp_icon.Loaded()) ErasePromptIcon(engine, ref.pics->pp_icon, true);
-  engine.text.wait_state = PND_NONE;
+  engine.text.wait_state = TextRemains(engine) ? PND_TEXT : PND_NONE;
 }
 
 void AdvanceAtFullPrompt(Engine& engine, int kind) {

@@ -101,6 +101,10 @@ class TextLineBuilder {
         w_->column = 0;
       }
       i += 2;
+    } else if (lower == 'p') {
+      // The page prompt inside a line: the text display waits there.
+      AppendBounded(out, line.substr(i, 2));
+      i += 2;
     } else if (letter >= '0' && letter <= '9') {
       AppendBounded(out, line.substr(i, 2));
       ++count_;

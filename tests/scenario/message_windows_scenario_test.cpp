@@ -338,3 +338,21 @@ TEST(MessageWindowsScenarioTest, PromptIconCyclesItsCellsAndIsErasedByTheClick) 
 
 }  // namespace
 }  // namespace tul::test
+
+namespace tul::test {
+namespace {
+
+TEST(MessageWindowsScenarioTest, PagePromptInsideALineWaitsThere) {
+  WindowScenario s("あい\\pうえ\n", 0);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_EQ(s.window().column, 2);  // stopped at the code, before うえ
+  AdvanceRequest(e, 1);
+  EXPECT_EQ(e.text.wait_state, PND_TEXT);  // the script waits for the rest of the line
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));  // the end of the line
+  EXPECT_EQ(e.text.pending_log, Sjis8("あい\\pうえ\\n"));
+  EXPECT_FALSE(s.game().Ended());
+}
+
+}  // namespace
+}  // namespace tul::test
