@@ -1,5 +1,6 @@
 // One running copy per game: an exclusive lock on a file named after the game
-// folder, held for the whole run.
+// folder (and the save folder, when one is given instead of the game's own),
+// held for the whole run.
 #pragma once
 
 #include <filesystem>
@@ -16,13 +17,14 @@ class InstanceLock {
 
   // False when another copy holds the lock for this game folder (or no lock
   // file can be made).
-  bool Acquire(const std::filesystem::path& game_dir);
+  bool Acquire(const std::filesystem::path& game_dir, const std::filesystem::path& save_dir = {});
   void Release();
   bool Held() const { return fd_ >= 0; }
 
-  // The lock file of a game folder: "_T_U_L_0_1_" and a hash of the folder, in
+  // The lock file of a game: "_T_U_L_0_1_" and a hash of the folders, in
   // $XDG_RUNTIME_DIR or the temporary folder.
-  static std::filesystem::path LockPathFor(const std::filesystem::path& game_dir);
+  static std::filesystem::path LockPathFor(const std::filesystem::path& game_dir,
+                                           const std::filesystem::path& save_dir = {});
 
  private:
   int fd_ = -1;

@@ -16,7 +16,7 @@ CAppBase::CAppBase(Host& host, EngineConfig config) : host_(host), config_(std::
 CAppBase::~CAppBase() { ShutDown(); }
 
 bool CAppBase::StartUp() {
-  if (!lock_.Acquire(config_.game_dir)) {
+  if (!lock_.Acquire(config_.game_dir, config_.save_dir)) {
     second_instance_ = true;
     return false;
   }

@@ -188,6 +188,12 @@ TEST_F(ShellFixture, SecondInstanceExitsSilently) {
   EXPECT_FALSE(second.StartUp());
   EXPECT_TRUE(second.SecondInstance());
   EXPECT_TRUE(other.MessageBoxes().empty());
+  // A copy that keeps its files in a save folder of its own shares nothing with the first.
+  HeadlessHost own;
+  own.SetLog(nullptr);
+  CAppBase fourth(own, EngineConfig{dir.path(), dir.path() / "other-save"});
+  EXPECT_TRUE(fourth.StartUp());
+  fourth.ShutDown();
   first.ShutDown();
   CAppBase third(other, Config());
   EXPECT_TRUE(third.StartUp());  // the lock goes with the first copy
