@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "resources/file_bytes.h"
+#include "platform/file_bytes.h"
 
 namespace tul::gamegen {
 
@@ -65,7 +65,7 @@ class Canvas {
 };
 
 inline bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  if (WriteFileAtomically(path, bytes)) return true;
+  if (platform::WriteFileAtomically(path, bytes)) return true;
   std::fprintf(stderr, "tul_gamegen: cannot write %s\n", path.c_str());
   return false;
 }

@@ -8,7 +8,7 @@
 
 #include "gen/assets.h"
 #include "gen/canvas.h"
-#include "resources/file_bytes.h"
+#include "platform/file_bytes.h"
 #include "resources/huffman.h"
 #include "resources/picture_writer.h"
 

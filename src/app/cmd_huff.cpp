@@ -1,6 +1,6 @@
 // `tul huff`: compress and expand files in the Huffman container.
 #include "app/commands.h"
-#include "resources/file_bytes.h"
+#include "platform/file_bytes.h"
 #include "resources/huffman.h"
 
 namespace tul::app {
@@ -18,7 +18,7 @@ constexpr size_t kMaxInput = kHuffmanMaxOutput;
 
 int RunHuff(const std::vector<std::string>& args) {
   if (args.size() != 3 || (args[0] != "pack" && args[0] != "unpack")) return UsageError(*FindCommand("huff"));
-  auto in = ReadFileBytes(args[1], kMaxInput);
+  auto in = platform::ReadFileBytes(args[1], kMaxInput);
   if (!in) return Fail(args[1] + ": cannot read (or larger than " + std::to_string(kMaxInput) + " bytes)");
   std::vector<uint8_t> out;
   if (args[0] == "pack") {
@@ -28,7 +28,7 @@ int RunHuff(const std::vector<std::string>& args) {
     if (!decoded) return Fail(args[1] + ": not a valid compressed file");
     out = std::move(*decoded);
   }
-  if (!WriteFileAtomically(args[2], out)) return Fail(args[2] + ": cannot write");
+  if (!platform::WriteFileAtomically(args[2], out)) return Fail(args[2] + ": cannot write");
   return 0;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/game_files.h"
 #include "platform/png_reader.h"
 #include "platform/png_writer.h"
-#include "resources/file_bytes.h"
+#include "platform/file_bytes.h"
 #include "resources/huffman.h"
 #include "resources/picture_decode.h"
 #include "resources/picture_writer.h"
@@ -91,7 +91,7 @@ bool FrameOf(const PictureRecord& r, int k, Frame& out, std::string& error) {
 }
 
 int Decode(const std::string& in_path, const std::string& out_path, int frame) {
-  auto bytes = ReadFileBytes(in_path, IsCmp(in_path) ? kCompressedWorkBufferSize : kPictureWorkBufferSize);
+  auto bytes = platform::ReadFileBytes(in_path, IsCmp(in_path) ? kCompressedWorkBufferSize : kPictureWorkBufferSize);
   if (!bytes) return Fail(in_path + ": cannot read");
   if (IsCmp(in_path)) {
     bytes = HuffmanDecode(bytes->data(), bytes->size());
@@ -197,7 +197,7 @@ int Encode(const std::string& in_path, const std::string& out_path, const std::s
   auto bytes = EncodeAs(format, png, frames, error);
   if (bytes.empty()) return Fail(in_path + ": " + error);
   if (cmp) bytes = HuffmanEncode(bytes.data(), bytes.size());
-  if (!WriteFileAtomically(out_path, bytes)) return Fail(out_path + ": cannot write");
+  if (!platform::WriteFileAtomically(out_path, bytes)) return Fail(out_path + ": cannot write");
   return 0;
 }
 

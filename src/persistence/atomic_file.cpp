@@ -1,5 +1,7 @@
 #include "persistence/atomic_file.h"
 
+#include "platform/file_bytes.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -76,31 +78,6 @@ class FolderLock {
   State state_ = kUnavailable;
 };
 
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteTempFile(const fs::path& temp, std::span<const uint8_t> bytes) {
-  // O_TRUNC: a temporary file left by a writer that died is simply reused.
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.valid()) return false;
-  bool ok = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  return fd.Close() && ok;
-}
-
-// Makes the rename itself durable.
-void SyncFolder(const fs::path& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
-}
-
 }  // namespace
 
 FileRead ReadWholeFile(const fs::path& path, size_t max_bytes) {
@@ -133,14 +110,7 @@ bool ReplaceFile(const fs::path& path, std::span<const uint8_t> bytes) {
   FolderLock lock(folder, /*exclusive=*/true);
   if (lock.state() != FolderLock::kLocked) return false;
 
-  fs::path temp = path;
-  temp += kTempSuffix;
-  if (!WriteTempFile(temp, bytes) || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  SyncFolder(folder);
-  return true;
+  return platform::WriteFileAtomically(path, bytes);
 }
 
 }  // namespace tul::persistence

@@ -16,8 +16,6 @@ namespace tul::persistence {
 
 // Name of the lock file every transfer in a folder takes.
 inline constexpr char kLockFileName[] = ".lock";
-// Suffix of the temporary file a write goes through.
-inline constexpr char kTempSuffix[] = ".tmp";
 
 enum class ReadStatus {
   kOk,

@@ -2,16 +2,22 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <vector>
+
+#include "platform/file_bytes.h"
 
 namespace tul::platform {
 
 namespace {
 
+void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+
 // Kept apart from the file handling: libpng reports errors by longjmp, and
 // nothing with a lifetime of its own may live in this frame.
-bool EncodeRows(std::FILE* file, const uint8_t* bgra, int width, int height, int stride, bool opaque,
+bool EncodeRows(std::vector<uint8_t>* out, const uint8_t* bgra, int width, int height, int stride, bool opaque,
                 uint8_t* row) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -20,7 +26,7 @@ bool EncodeRows(std::FILE* file, const uint8_t* bgra, int width, int height, int
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, out, AppendBytes, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -45,21 +51,9 @@ bool EncodeRows(std::FILE* file, const uint8_t* bgra, int width, int height, int
 bool WritePngBgra(const std::filesystem::path& path, const uint8_t* bgra, int width, int height,
                   int stride, bool opaque) {
   if (width <= 0 || height <= 0) return false;
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  std::FILE* file = std::fopen(tmp.c_str(), "wb");
-  if (!file) return false;
   std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-  bool ok = EncodeRows(file, bgra, width, height, stride, opaque, row.data());
-  ok = (std::fflush(file) == 0) && ok;
-  ok = (std::fclose(file) == 0) && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  std::vector<uint8_t> png;
+  return EncodeRows(&png, bgra, width, height, stride, opaque, row.data()) && WriteFileAtomically(path, png);
 }
 
 }  // namespace tul::platform

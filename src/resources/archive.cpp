@@ -1,12 +1,13 @@
 #include "resources/archive.h"
 
+#include "platform/file_bytes.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace tul {
 namespace {
@@ -203,23 +204,10 @@ bool WriteArchive(const std::filesystem::path& out, const std::vector<ArcInput>&
     PutLe32(head, rec + 36, static_cast<uint32_t>(f.bytes.size()));
     offset += f.bytes.size();
   }
-  std::filesystem::path tmp = out;
-  tmp += ".tmp";
-  {
-    std::ofstream file(tmp, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    for (const ArcInput& f : files) {
-      file.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
-    }
-    if (!file.flush()) {
-      error = "cannot write " + tmp.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, out, ec);
-  if (ec) {
-    error = "cannot write " + out.string() + ": " + ec.message();
+  std::vector<uint8_t> bytes = std::move(head);
+  for (const ArcInput& f : files) bytes.insert(bytes.end(), f.bytes.begin(), f.bytes.end());
+  if (!platform::WriteFileAtomically(out, bytes)) {
+    error = "cannot write " + out.string();
     return false;
   }
   return true;
