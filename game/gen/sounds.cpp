@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
 #include <vector>
 
 #include "gen/assets.h"
+#include "gen/canvas.h"
 #include "media/sound_writer.h"
 
 namespace tul::gamegen {
@@ -171,12 +171,10 @@ std::vector<int16_t> Samples(const Signal& s) {
 
 PcmFormat FormatOf(const Signal& s) { return PcmFormat{s.rate, s.right.empty() ? 1 : 2, 16}; }
 
+// The loose folders (such as loose/se) are not made by main.
 bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) std::fprintf(stderr, "tul_gamegen: cannot write %s\n", path.c_str());
-  return static_cast<bool>(out);
+  return Write(path, bytes);
 }
 
 bool WriteOgg(const fs::path& path, const Signal& s) {

@@ -1,16 +1,12 @@
 #include "media/lip_sync.h"
 
+#include "platform/little_endian.h"
+
 namespace tul {
-namespace {
-
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
-
-}  // namespace
-
 std::vector<LipRange> ParseLipSync(const uint8_t* data, size_t size) {
   std::vector<LipRange> ranges;
   for (size_t pos = kLipSyncHeaderBytes; pos + 8 <= size && ranges.size() < kLipSyncMaxRanges; pos += 8) {
-    LipRange r{Le32(data + pos), Le32(data + pos + 4)};
+    LipRange r{ReadU32(data + pos), ReadU32(data + pos + 4)};
     if (r.start_ms == 0xFFFFFFFFu && r.end_ms == 0xFFFFFFFFu) break;
     ranges.push_back(r);
   }

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace tul {
 namespace {
 
 constexpr uint64_t kRiffBody = 8;  // "WAVE" form type, then the chunks
 constexpr uint64_t kFirstChunk = 12;
-
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -38,7 +37,7 @@ bool CWaveReader::Open(std::FILE* file) {
       std::memcmp(head + 8, "WAVE", 4) != 0) {
     return Close(), false;
   }
-  end_ = std::min<uint64_t>(end_, kRiffBody + Le32(head + 4));
+  end_ = std::min<uint64_t>(end_, kRiffBody + ReadU32(head + 4));
 
   uint64_t body = 0;
   uint32_t fmt_size = 0;
@@ -47,16 +46,16 @@ bool CWaveReader::Open(std::FILE* file) {
     return Close(), false;
   }
   format_ = WaveFormat{};
-  format_.format_tag = Le16(fmt);
-  format_.channels = Le16(fmt + 2);
-  format_.rate = Le32(fmt + 4);
-  format_.bytes_per_second = Le32(fmt + 8);
-  format_.block_align = Le16(fmt + 12);
-  format_.bits = Le16(fmt + 14);
+  format_.format_tag = ReadU16(fmt);
+  format_.channels = ReadU16(fmt + 2);
+  format_.rate = ReadU32(fmt + 4);
+  format_.bytes_per_second = ReadU32(fmt + 8);
+  format_.block_align = ReadU16(fmt + 12);
+  format_.bits = ReadU16(fmt + 14);
   if (format_.format_tag != 1 && fmt_size >= 18) {
     // The extra bytes are bounded by the chunk that claims them.
     if (!ReadAt(body + 16, fmt + 16, 2)) return Close(), false;
-    uint16_t extra = std::min<uint32_t>(Le16(fmt + 16), fmt_size - 18);
+    uint16_t extra = std::min<uint32_t>(ReadU16(fmt + 16), fmt_size - 18);
     format_.extra.resize(extra);
     if (extra > 0 && !ReadAt(body + 18, format_.extra.data(), extra)) return Close(), false;
   }
@@ -93,7 +92,7 @@ bool CWaveReader::FindChunk(const char id[4], uint64_t from, uint64_t& body, uin
   uint8_t head[8];
   while (pos + 8 <= end_) {
     if (!ReadAt(pos, head, 8)) return false;
-    size = Le32(head + 4);
+    size = ReadU32(head + 4);
     if (std::memcmp(head, id, 4) == 0) {
       body = pos + 8;
       return true;

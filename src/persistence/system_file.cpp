@@ -7,6 +7,7 @@
 #include "persistence/atomic_file.h"
 #include "persistence/file_messages.h"
 #include "persistence/word_stream.h"
+#include "platform/little_endian.h"
 #include "platform/text_codec.h"
 #include "shell/engine.h"
 
@@ -95,8 +96,7 @@ void PutWord(std::vector<uint8_t>& record, size_t word, int value) {
 std::optional<int> GetWord(std::span<const uint8_t> data, size_t word) {
   if ((word + 1) * 4 > data.size()) return std::nullopt;
   const uint8_t* p = data.data() + word * 4;
-  return static_cast<int>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+  return ReadI32(p);
 }
 
 void EncodeFields(std::span<const Field> fields, size_t base, Settings& settings, std::vector<uint8_t>& record) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/little_endian.h"
+
 namespace tul::persistence {
 
 void WordWriter::Word(uint32_t value) {
@@ -21,8 +23,7 @@ void WordWriter::PaddedBytes(std::string_view bytes) {
 
 std::optional<uint32_t> WordReader::PeekWord() const {
   if (data_.size() < 4 || pos_ > data_.size() - 4) return std::nullopt;
-  return static_cast<uint32_t>(data_[pos_]) | static_cast<uint32_t>(data_[pos_ + 1]) << 8 |
-         static_cast<uint32_t>(data_[pos_ + 2]) << 16 | static_cast<uint32_t>(data_[pos_ + 3]) << 24;
+  return ReadU32(data_.data() + pos_);
 }
 
 std::optional<uint32_t> WordReader::Word() {

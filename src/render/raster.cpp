@@ -21,22 +21,6 @@ bool Ready(const CBuffer& src, const CBuffer& out) {
   return !src.Empty() && !out.Empty() && src.Width() == out.Width() && src.Height() == out.Height();
 }
 
-// Row y of `out` := row y of `src` moved right by k pixels (left when
-// negative); uncovered pixels become 0.
-void ShiftRow(const CBuffer& src, CBuffer& out, int y, int k) {
-  const int w = out.Width();
-  uint32_t* o = out.Pixel32(0, y);
-  const uint32_t* s = src.Pixel32(0, y);
-  k = std::clamp(k, -w, w);
-  if (k >= 0) {
-    std::fill_n(o, k, 0u);
-    std::memcpy(o + k, s, static_cast<size_t>(w - k) * 4);
-  } else {
-    std::memcpy(o, s - k, static_cast<size_t>(w + k) * 4);
-    std::fill_n(o + w + k, -k, 0u);
-  }
-}
-
 // The amplitude rules of the ripple and jitter kernels.
 void BandAmplitude(int mode, RasterState& st) {
   if (mode == kRasterReset) {

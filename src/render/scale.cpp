@@ -138,4 +138,18 @@ void MaskToGrey(CBuffer& dst, const CBuffer& mask, double x) {
   }
 }
 
+void ShiftRow(const CBuffer& src, CBuffer& out, int y, int k) {
+  const int w = out.Width();
+  uint32_t* o = out.Pixel32(0, y);
+  const uint32_t* s = src.Pixel32(0, y);
+  k = std::clamp(k, -w, w);
+  if (k >= 0) {
+    std::fill_n(o, k, 0u);
+    std::memcpy(o + k, s, static_cast<size_t>(w - k) * 4);
+  } else {
+    std::memcpy(o, s - k, static_cast<size_t>(w + k) * 4);
+    std::fill_n(o + w + k, -k, 0u);
+  }
+}
+
 }  // namespace tul

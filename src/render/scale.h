@@ -11,6 +11,10 @@
 
 namespace tul {
 
+// Row y of `src` moved k pixels to the right (left when negative) into `out`;
+// the uncovered part becomes 0.
+void ShiftRow(const CBuffer& src, CBuffer& out, int y, int k);
+
 // Sample positions for `target` outputs over `source` inputs from `start`.
 std::vector<int> SampleTable(int start, int source, int target);
 

@@ -92,8 +92,11 @@ void FillAverage(uint8_t* first, std::ptrdiff_t step, int n) {
 void Mosaic(const CBuffer& a, CBuffer& out, double x) {
   if (!SameSize(a, out)) return;
   const int size = static_cast<int>(32 * x + 8);
-  CopyAll(a, out);
-  if (size <= 1) return;
+  if (size <= 1) {
+    CopyAll(a, out);
+    return;
+  }
+  // Every pixel of `out` is written by its block below.
   const int w = out.Width(), h = out.Height();
   for (int by = 0; by < h; by += size) {
     for (int bx = 0; bx < w; bx += size) {
@@ -136,27 +139,6 @@ void BlurH(const CBuffer& a, CBuffer& out, double x) {
     }
   }
 }
-
-namespace {
-
-// Row y of `out` := row y of `from` moved right by k pixels (left when
-// negative); uncovered pixels become 0.
-void ShiftRow(const CBuffer& from, CBuffer& out, int y, int k) {
-  const int w = out.Width();
-  uint32_t* o = out.Pixel32(0, y);
-  const uint32_t* s = from.Pixel32(0, y);
-  if (k >= w || k <= -w) {
-    std::fill_n(o, w, 0u);
-  } else if (k >= 0) {
-    std::fill_n(o, k, 0u);
-    std::memcpy(o + k, s, static_cast<size_t>(w - k) * 4);
-  } else {
-    std::memcpy(o, s - k, static_cast<size_t>(w + k) * 4);
-    std::fill_n(o + w + k, -k, 0u);
-  }
-}
-
-}  // namespace
 
 void WaveH(const CBuffer& a, CBuffer& out, double x, TransitionState& state) {
   if (!SameSize(a, out)) return;

@@ -1,13 +1,14 @@
 #include "resources/archive.h"
 
-#include "platform/file_bytes.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "platform/file_bytes.h"
+#include "platform/little_endian.h"
 
 namespace tul {
 namespace {
@@ -15,14 +16,6 @@ namespace {
 constexpr size_t kDefaultChunk = 32768;
 // An index larger than this is refused rather than allocated (about 1.6 million entries).
 constexpr uint64_t kMaxIndexBytes = 64ull << 20;
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
@@ -72,8 +65,8 @@ bool CArc::ReadIndex() {
   file_size_ = static_cast<uint64_t>(end);
   uint8_t header[kArcHeaderSize];
   if (ReadFile(0, header, sizeof header) != static_cast<int64_t>(sizeof header)) return false;
-  data_base_ = Le32(header + 4);
-  uint64_t index_size = Le32(header + 8);
+  data_base_ = ReadU32(header + 4);
+  uint64_t index_size = ReadU32(header + 8);
   if (index_size % kArcEntrySize != 0 || index_size > kMaxIndexBytes ||
       kArcHeaderSize + index_size > file_size_) {
     return false;
@@ -88,7 +81,7 @@ bool CArc::ReadIndex() {
     const void* nul = std::memchr(rec, 0, kArcNameSize);
     size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - rec) : kArcNameSize;
     entries_.push_back(ArcEntry{std::string(reinterpret_cast<const char*>(rec), len),
-                                Le32(rec + 32), Le32(rec + 36)});
+                                ReadU32(rec + 32), ReadU32(rec + 36)});
   }
   return true;
 }
@@ -128,8 +121,8 @@ int64_t CArc::ReadFile(uint64_t pos, void* dest, size_t count) const {
   return static_cast<int64_t>(done);
 }
 
-int CArc::FindPass(std::string_view name, int from, bool pretest) const {
-  for (int i = from; i < Count(); ++i) {
+int CArc::FindPass(std::string_view name, int from, int to, bool pretest) const {
+  for (int i = from; i < to; ++i) {
     const std::string& entry = entries_[static_cast<size_t>(i)].name;
     if (pretest && !PreTest(name, entry)) continue;
     if (EqualNoCase(name, entry)) return i;
@@ -140,11 +133,13 @@ int CArc::FindPass(std::string_view name, int from, bool pretest) const {
 int CArc::Find(std::string_view name) {
   if (!IsOpen()) return -1;
   bool have_hit = last_hit_ >= 0 && last_hit_ < Count();
+  // A pass from entry 0 stops where the pass from the last hit began: the rest was tested already.
+  int wrap = have_hit ? last_hit_ : Count();
   int found = -1;
-  if (have_hit) found = FindPass(name, last_hit_, true);
-  if (found < 0) found = FindPass(name, 0, true);
-  if (found < 0 && have_hit) found = FindPass(name, last_hit_, false);
-  if (found < 0) found = FindPass(name, 0, false);
+  if (have_hit) found = FindPass(name, last_hit_, Count(), true);
+  if (found < 0) found = FindPass(name, 0, wrap, true);
+  if (found < 0 && have_hit) found = FindPass(name, last_hit_, Count(), false);
+  if (found < 0) found = FindPass(name, 0, wrap, false);
   last_hit_ = found;
   return found;
 }
@@ -185,8 +180,8 @@ bool WriteArchive(const std::filesystem::path& out, const std::vector<ArcInput>&
   uint64_t index_size = files.size() * kArcEntrySize;
   uint64_t data_base = kArcHeaderSize + index_size;
   std::vector<uint8_t> head(static_cast<size_t>(data_base), 0);
-  PutLe32(head, 4, static_cast<uint32_t>(data_base));
-  PutLe32(head, 8, static_cast<uint32_t>(index_size));
+  PutU32(head, 4, static_cast<uint32_t>(data_base));
+  PutU32(head, 8, static_cast<uint32_t>(index_size));
   uint64_t offset = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     const ArcInput& f = files[i];
@@ -200,8 +195,8 @@ bool WriteArchive(const std::filesystem::path& out, const std::vector<ArcInput>&
     }
     size_t rec = kArcHeaderSize + i * kArcEntrySize;
     std::memcpy(head.data() + rec, f.name.data(), f.name.size());
-    PutLe32(head, rec + 32, static_cast<uint32_t>(offset));
-    PutLe32(head, rec + 36, static_cast<uint32_t>(f.bytes.size()));
+    PutU32(head, rec + 32, static_cast<uint32_t>(offset));
+    PutU32(head, rec + 36, static_cast<uint32_t>(f.bytes.size()));
     offset += f.bytes.size();
   }
   std::vector<uint8_t> bytes = std::move(head);

@@ -59,7 +59,7 @@ class CArc {
 
  private:
   bool ReadIndex();
-  int FindPass(std::string_view name, int from, bool pretest) const;
+  int FindPass(std::string_view name, int from, int to, bool pretest) const;
   int64_t ReadFile(uint64_t pos, void* dest, size_t count) const;
 
   int fd_ = -1;

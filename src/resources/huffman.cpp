@@ -5,6 +5,8 @@
 #include <limits>
 #include <queue>
 
+#include "platform/little_endian.h"
+
 namespace tul {
 namespace {
 
@@ -135,11 +137,6 @@ std::vector<TableEntry> BuildTable(const Tree& tree) {
   return table;
 }
 
-uint32_t ReadLength(const uint8_t* data) {
-  return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-         static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
-}
-
 }  // namespace
 
 std::optional<std::vector<uint8_t>> HuffmanDecode(const uint8_t* data, size_t size) {
@@ -149,7 +146,7 @@ std::optional<std::vector<uint8_t>> HuffmanDecode(const uint8_t* data, size_t si
 std::optional<std::vector<uint8_t>> HuffmanDecode(const uint8_t* data, size_t size,
                                                   size_t max_output) {
   if (data == nullptr || size < 4) return std::nullopt;
-  size_t length = ReadLength(data);
+  size_t length = ReadU32(data);
   if (length == 0) return std::vector<uint8_t>{};
   if (length > max_output) return std::nullopt;
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/little_endian.h"
+
 namespace tul {
 
 constexpr size_t kPictureHeaderSize = 54;  // file header 14 + information header 40
@@ -28,13 +30,6 @@ enum PictureEncoding : int {
   kAlphaRun32 = 32,
   kIndexedAlphaRun248 = 248,
 };
-
-inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
 
 struct PictureHeader {
   uint32_t pixel_offset = 0;

@@ -1,7 +1,8 @@
 #include "resources/picture_loader.h"
 
+#include "platform/file_bytes.h"
+
 #include <array>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -65,13 +66,9 @@ Loose ReadLoose(Engine& engine, std::string_view name, size_t limit, std::vector
     r.result = Read::kTooLarge;
     return r;
   }
-  std::ifstream in(*path, std::ios::binary);
-  out.resize(static_cast<size_t>(size));
-  if (!in || !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
-    r.result = Read::kUnreadable;
-    return r;
-  }
-  r.result = Read::kOk;
+  auto bytes = platform::ReadFileBytes(*path, limit);
+  r.result = bytes ? Read::kOk : Read::kUnreadable;
+  if (bytes) out = std::move(*bytes);
   return r;
 }
 

@@ -11,7 +11,6 @@
 #include "platform/game_files.h"
 #include "platform/host.h"
 #include "render/anti_font.h"
-#include "render/blend_tables.h"
 #include "render/buffer.h"
 #include "resources/archives.h"
 #include "resources/picture_loader.h"
@@ -83,7 +82,6 @@ struct Engine {
 
   SystemSettings settings;
   Archives archives;
-  BlendTables tables;
   CKeyManager keys;
   CAntiFont font;
   CWinHookList hooks;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_host.h"
+#include "render/blend_tables.h"
 #include "platform/instance_lock.h"
 #include "script/persistent_store.h"
 #include "shell/app_base.h"
