@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/audio_device.h"
+#include "platform/game_files.h"
 #include "platform/host.h"
 #include "platform/text_codec.h"
 #include "shell/engine.h"
@@ -20,18 +21,10 @@ constexpr int kMixBlockFrames = 1024;
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(2000);
 constexpr uint32_t kStopTimeoutMs = 2000;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // The extension of a name from its last dot ("" without one), in lower case.
 std::string Extension(std::string_view name) {
   size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : Lower(name.substr(dot));
+  return dot == std::string_view::npos ? std::string() : platform::FoldAscii(name.substr(dot));
 }
 
 // The part of a name after its last folder separator.
@@ -135,7 +128,6 @@ void CSoundChannel::FillSilence(size_t offset, size_t length) {
 CSoundManager::CSoundManager(platform::Host& host, platform::AudioDevice& device)
     : host_(host),
       device_(device),
-      report_([this](std::string_view caption, std::string_view text) { Report(caption, text); }),
       acc_(static_cast<size_t>(kMixBlockFrames) * 2, 0) {
   for (int ch = 0; ch < kSoundChannels; ++ch) {
     channels_[static_cast<size_t>(ch)] = std::make_unique<CSoundChannel>(*this, ch);
@@ -222,11 +214,10 @@ bool CSoundManager::RefillHalf(CSoundChannel& c, int n) {
     host_.PostMessage(platform::Message{platform::kMsgSoundEnd, static_cast<uint64_t>(c.Number()), 0, {}});
     return true;
   }
-  c.last_half = n;
-  std::string ext = Extension(c.file_name);
-  if (ext.empty()) return true;
+  // The open decoder tells which kind of file plays (none: silence).
+  if (!c.wave.IsOpen() && !c.ogg.IsOpen()) return true;
   const bool repeat = c.repeat.load();
-  if (ext == ".wav") {
+  if (c.wave.IsOpen()) {
     size_t got = c.wave.Read(dst, half);
     if (got < half) {
       if (!repeat) {
@@ -539,7 +530,6 @@ bool PlayFile(Engine& e, std::string_view name, int ch) {
     if (opened) {
       c.file_name = std::string(from_archive ? name : BaseName(name));
       c.end_half = -1;
-      c.last_half = 1;
       c.ogg.ResetFramePosition();
       m.RefillHalf(c, kEventHalf);  // fills half 0
     }
@@ -565,7 +555,6 @@ bool StopChannel(Engine& e, int ch) {
     CLock guard(c.lock);
     c.FillSilence(0, c.buffer.size());
     c.end_half = -1;
-    c.last_half = 0;
     if (!Extension(c.file_name).empty()) {
       CloseSource(c);
       c.file_name.clear();

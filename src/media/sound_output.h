@@ -64,7 +64,6 @@ class CSoundChannel {
   std::vector<uint8_t> buffer;   // two seconds of `format`
   size_t half_bytes = 0;
   std::string file_name;         // empty: idle
-  int last_half = 0;
   int end_half = -1;             // the half holding the last data, or -1
   int end_posted = 0;
   CWaveReader wave;
@@ -129,7 +128,6 @@ class CSoundManager {
 
   // The mixer: one block of interleaved stereo frames at the device rate.
   void Mix(int16_t* out, int frames);
-  const SoundReport& Reporter() const { return report_; }
 
  private:
   friend class CSoundChannel;
@@ -140,7 +138,6 @@ class CSoundManager {
 
   platform::Host& host_;
   platform::AudioDevice& device_;
-  SoundReport report_;
   bool virtual_clock_ = false;
   int device_rate_ = 44100;
   std::vector<int32_t> acc_;

@@ -8,10 +8,6 @@ namespace {
 // Past this many pieces one bounding rectangle is cheaper to present.
 constexpr size_t kMaxPieces = 32;
 
-bool Contains(const platform::Rect& a, const platform::Rect& b) {
-  return b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h;
-}
-
 platform::Rect Union(const platform::Rect& a, const platform::Rect& b) {
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
@@ -19,6 +15,10 @@ platform::Rect Union(const platform::Rect& a, const platform::Rect& b) {
 }
 
 }  // namespace
+
+bool Contains(const platform::Rect& a, const platform::Rect& b) {
+  return b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h;
+}
 
 void DirtyRects::Add(int x, int y, int w, int h) {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);

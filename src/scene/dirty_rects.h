@@ -8,6 +8,9 @@
 
 namespace tul {
 
+// True when rectangle b lies wholly inside rectangle a.
+bool Contains(const platform::Rect& a, const platform::Rect& b);
+
 class DirtyRects {
  public:
   // Adds a rectangle, clipped to the 1280x720 screen; empty ones are dropped.

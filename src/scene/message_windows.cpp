@@ -5,6 +5,7 @@
 
 #include "render/blend.h"
 #include "scene/window_pictures.h"
+#include "script/command_args.h"
 #include "script/command_dispatch.h"
 #include "script/messages.h"
 #include "script/variables.h"
@@ -21,20 +22,6 @@ constexpr int kPlateOffsetX = 140, kPlateOffsetY = 64;
 constexpr int kMaxWindows = 256;
 constexpr int kDefaultFadeMs = 100;
 constexpr uint64_t kFadeStepMs = 33;
-
-const ScriptValue& Arg(Engine& engine, int i) { return engine.script.args[static_cast<size_t>(i)]; }
-
-int32_t ArgInt(Engine& engine, int i) {
-  const ScriptValue& v = Arg(engine, i);
-  if (v.kind == kKindInt) return v.Int();
-  if (v.kind == kKindFloat) return TruncToInt32(v.Float());
-  return 0;
-}
-
-std::string_view ArgText(Engine& engine, int i) {
-  const ScriptValue& v = Arg(engine, i);
-  return v.kind == kKindString ? std::string_view(v.text) : std::string_view();
-}
 
 int16_t ArgI16(Engine& engine, int i) { return static_cast<int16_t>(ArgInt(engine, i)); }
 
@@ -330,11 +317,7 @@ void WindowRedraw(Engine& engine, int destination, int window, int source) {
   if (engine.script.mode != 2 && !plate.Empty()) {
     const int px = w.x + kPlateOffsetX, py = w.y + kPlateOffsetY;
     CopyRect(dst, px, py, plate.Width(), plate.Height(), src, px, py);
-    if (alpha >= 255) {
-      AlphaBlit(dst, px, py, plate.Width(), plate.Height(), plate, 0, 0);
-    } else {
-      FadedAlphaBlit(dst, px, py, plate.Width(), plate.Height(), plate, 0, 0, alpha);
-    }
+    FadedAlphaBlit(dst, px, py, plate.Width(), plate.Height(), plate, 0, 0, alpha);
   }
 }
 

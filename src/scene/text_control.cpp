@@ -4,6 +4,7 @@
 
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
+#include "scene/dirty_rects.h"
 #include "scene/message_windows.h"
 #include "scene/window_pictures.h"
 #include "script/interpreter.h"
@@ -43,10 +44,6 @@ void StopVoiceOnAdvance(Engine& engine) {
 
 platform::Rect IconRect(const MessageWindow& w, const WindowPicture& icon) {
   return {w.x + icon.x, w.y + icon.y, icon.image.Width(), icon.CellHeight()};
-}
-
-bool Inside(const platform::Rect& outer, const platform::Rect& r) {
-  return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
 }
 
 bool Hits(const platform::Rect& r, platform::Point p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
@@ -227,7 +224,7 @@ void ErasePromptIcon(Engine& engine, const WindowPicture& icon, bool p_icon) {
   RestoreFromScene(engine, r);
   const WindowPicture& frame = ref.pics->frame;
   const platform::Rect frame_rect = WindowRect(engine, ref.index);
-  if (frame.Loaded() && (!p_icon || Inside(frame_rect, r))) {
+  if (frame.Loaded() && (!p_icon || Contains(frame_rect, r))) {
     DrawWindowPicture(engine.scene.Presented(), frame, frame_rect.x, frame_rect.y, 0, WindowOpacityAlpha(engine), r);
   }
   engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
