@@ -1,6 +1,7 @@
 #include "script/command_dispatch.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include "script/command_table.h"
@@ -14,6 +15,23 @@ namespace {
 
 bool OneOf(std::string_view word, std::initializer_list<std::string_view> words) {
   return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+enum KeywordFlag : uint8_t { kEndsFrame = 1, kChangesScreen = 2, kPresentsScreen = 4 };
+
+// The flags of every opcode, classified once from the keyword lists below.
+const std::array<uint8_t, kCommandSlots>& KeywordFlags() {
+  static const std::array<uint8_t, kCommandSlots> flags = [] {
+    std::array<uint8_t, kCommandSlots> f{};
+    for (int op = 0; op < kCommandSlots && COMMAND_KEYWORDS[op]; ++op) {
+      std::string_view word = COMMAND_KEYWORDS[op];
+      f[static_cast<size_t>(op)] = static_cast<uint8_t>((EndsFrame(word) ? kEndsFrame : 0) |
+                                                        (ChangesScreen(word) ? kChangesScreen : 0) |
+                                                        (PresentsScreen(word) ? kPresentsScreen : 0));
+    }
+    return f;
+  }();
+  return flags;
 }
 
 }  // namespace
@@ -50,9 +68,10 @@ void RunKeywordStatement(Engine& engine, ExecContext& ctx, Cursor& c) {
     return;
   }
   TextHandover& t = engine.text;
-  if (ChangesScreen(word)) t.screen_changed = true;
-  if (PresentsScreen(word)) t.screen_changed = t.screen_covered = false;
-  if (EndsFrame(word)) engine.flags.continue_flag = false;
+  const uint8_t flags = KeywordFlags()[static_cast<size_t>(op)];
+  if (flags & kChangesScreen) t.screen_changed = true;
+  if (flags & kPresentsScreen) t.screen_changed = t.screen_covered = false;
+  if (flags & kEndsFrame) engine.flags.continue_flag = false;
 
   CommandHandler handler = engine.script.commands[static_cast<size_t>(op)];
   if (op < kFirstArgListOpcode) {

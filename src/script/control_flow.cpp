@@ -134,11 +134,7 @@ ExecContext& FileContext(ScriptState& state) {
 }
 
 void CutBackToInnermostCall(ScriptState& state) {
-  if (state.call_stack.FindLast("gsb")) {
-    state.call_stack.CutBackTo("gsb");
-  } else {
-    CutCallStackToTop(state);
-  }
+  if (!state.call_stack.CutBackTo("gsb")) CutCallStackToTop(state);
 }
 
 // Enters a section; false (after the message) when a label of the current file is missing.
@@ -244,10 +240,8 @@ void RunRet(Engine& engine) {
     std::string file = parts[0]->text, label = parts[1]->text, marker = parts[3]->text;
     int32_t line = parts[2]->Int();
     state.call_stack.Remove(frame);
-    state.file_name = file;
-    state.section_label = label;
+    EnterFile(engine, file, label);
     state.marker = marker;
-    LoadScript(engine, file, label);
     RecordReadMark(engine);
     ReturnToLine(engine, line);
   } else if (!is_gsb && parts.size() == 2) {
@@ -374,12 +368,9 @@ void RunWh(Engine& engine, ExecContext& ctx, Cursor& c) {
 
 // The innermost loop frame after cutting back to it, or null after the message.
 ScriptNode* InnermostLoop(Engine& engine, int word) {
-  NodeList& stack = engine.script.call_stack;
-  if (!stack.FindLast("wh")) {
-    ShowScriptMessage(engine, kCapScriptError, "^wh のない ^%s が発行されました。", {CONTROL_WORDS[word]});
-    return nullptr;
-  }
-  return stack.CutBackTo("wh");
+  ScriptNode* frame = engine.script.call_stack.CutBackTo("wh");
+  if (!frame) ShowScriptMessage(engine, kCapScriptError, "^wh のない ^%s が発行されました。", {CONTROL_WORDS[word]});
+  return frame;
 }
 
 void RunLoopEnd(Engine& engine, ExecContext& ctx, int word) {

@@ -29,7 +29,6 @@ void RunEmptyLine(Engine& engine) {
   TextHandover& t = engine.text;
   if (engine.script.mode != 2 || t.pending_log.empty() || t.window_redraw_requested) return;
   if (engine.interp.hooks.add_backlog_entry) engine.interp.hooks.add_backlog_entry(engine, "\\n");
-  RecordReadMark(engine);
   if (t.pending_log.size() + 2 < kTextBufferBytes) t.pending_log += "\\n";
   if (MessageWindow* w = t.CurrentWindow()) NewTextLine(*w, t.font);
 }
@@ -78,7 +77,7 @@ void ClearTextNow(Engine& engine) {
   if (MessageWindow* w = t.CurrentWindow()) w->CursorToOrigin();
   t.effects.PopHead();
   t.pending_log.clear();
-  for (ExecContext* c = &engine.script.top; c; c = c->next.get()) c->cursor = c->page_start = 0;
+  ResetTextCursors(engine);
   if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
   t.full_redraw = true;
 }
@@ -253,7 +252,8 @@ void InitEngineData(Engine& engine) {
 
   interp.title = interp.caption = engine.config.title_sjis;
   interp.memo.clear();
-  if (state.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = false;
+  // Script mode 0 (set above): saving and loading wait for the scene reset.
+  engine.flags.save_enabled = engine.flags.load_enabled = false;
 
   EnterFile(engine, "START", "START");
   RecordReadMark(engine);

@@ -191,7 +191,6 @@ void RunTextLine(Engine& engine, ExecContext& ctx) {
   if (engine.script.mode != 2 && NextLineIsEmpty(ctx) && !ended_by_code) AppendBounded(t.text_buffer, "\\f");
 
   if (engine.interp.hooks.add_backlog_entry) engine.interp.hooks.add_backlog_entry(engine, t.text_buffer);
-  RecordReadMark(engine);
   MessageWindow* w = t.CurrentWindow();
   if (!w) ShowScriptMessage(engine, kCapDebug, "テキストを表示するカレントウィンドウが設定されていません。", {});
   if (w && !t.window_redraw_requested) {
@@ -272,7 +271,6 @@ void RunChoiceLine(Engine& engine, ExecContext& ctx) {
                       {std::to_string(kChoiceSlots + 1)});
   }
 
-  RecordReadMark(engine);
   t.choice_selected = -1;
   if (engine.interp.hooks.show_choices) engine.interp.hooks.show_choices(engine);
   PointAtFirstChoice(engine);
