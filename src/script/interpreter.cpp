@@ -88,14 +88,27 @@ std::string BoundedField(std::string_view text, size_t max_bytes) {
   return std::string(text.substr(0, CharBoundaryAtMost(text, max_bytes)));
 }
 
+ScriptNode& InterpreterState::ReadMark(std::string_view key) {
+  auto found = read_mark_index.find(std::string(NodeName(key)));
+  if (found != read_mark_index.end()) return *found->second;
+  ScriptNode& mark = read_marks.Append(key, kKindInt);
+  read_mark_index.emplace(mark.name, &mark);
+  return mark;
+}
+
+void InterpreterState::ClearReadMarks() {
+  read_marks.Clear();
+  read_mark_index.clear();
+  read_mark_cache = nullptr;
+}
+
 ScriptNode& RecordReadMark(Engine& engine) {
   InterpreterState& interp = engine.interp;
   ScriptNode* node = interp.read_mark_cache;
   if (!node || !IsKeyOf(node->name, engine.script)) {
     const ScriptState& st = engine.script;
     std::string key = persistence::ReadMarkKey(st.file_name, st.section_label, st.marker);
-    node = interp.read_marks.Find(key);
-    if (!node) node = &interp.read_marks.Append(key, kKindInt);
+    node = &interp.ReadMark(key);
     interp.read_mark_cache = node;
   }
   if (node->Int() < engine.script.top.line) node->SetInt(engine.script.top.line);
@@ -289,8 +302,7 @@ void TeardownEngineData(Engine& engine) {
   state.call_stack.Clear();
   state.section_labels.Clear();
   state.local_labels.Clear();
-  engine.interp.read_marks.Clear();
-  engine.interp.read_mark_cache = nullptr;
+  engine.interp.ClearReadMarks();
   state.macros.Clear();
   EndMacroContexts(state);
   state.top.node = nullptr;

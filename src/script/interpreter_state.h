@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "script/script_node.h"
 
@@ -39,6 +40,12 @@ struct InterpreterState {
   // "file,section,marker" -> highest line executed there.
   NodeList read_marks;
   ScriptNode* read_mark_cache = nullptr;
+  // The node of each key, so that a new position is found without a walk.
+  std::unordered_map<std::string, ScriptNode*> read_mark_index;
+
+  // The mark of a key, appended (at 0) when it has none; of equal keys the oldest counts.
+  ScriptNode& ReadMark(std::string_view key);
+  void ClearReadMarks();
 
   uint64_t timer_start = 0;
   uint64_t timer_duration = 0;

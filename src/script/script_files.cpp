@@ -12,9 +12,12 @@ void LoadScriptFiles(Engine& engine) {
   LoadPersistentStore(engine);
   std::vector<persistence::ReadMarkRecord> marks;
   persistence::LoadReadMarks(engine, marks);
-  engine.interp.read_marks.Clear();
-  engine.interp.read_mark_cache = nullptr;
-  for (const persistence::ReadMarkRecord& r : marks) engine.interp.read_marks.Append(r.key, kKindInt).SetInt(r.line);
+  engine.interp.ClearReadMarks();
+  for (const persistence::ReadMarkRecord& r : marks) {
+    ScriptNode& mark = engine.interp.read_marks.Append(r.key, kKindInt);
+    mark.SetInt(r.line);
+    engine.interp.read_mark_index.emplace(mark.name, &mark);  // the oldest of equal keys stays
+  }
 }
 
 void SaveReadMarkList(Engine& engine) {
