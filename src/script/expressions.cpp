@@ -250,11 +250,6 @@ void RunIntAssignment(Engine& engine, ExecContext& ctx, Cursor& c) {
 
 namespace {
 
-void AppendBounded(std::string& out, std::string_view piece) {
-  size_t room = kMaxAssignedText - out.size();
-  out.append(piece.substr(0, piece.size() > room ? CharBoundaryAtMost(piece, room) : piece.size()));
-}
-
 // The text a named constant contributes to a string value.
 std::string ConstantText(const ScriptNode& node) {
   switch (node.kind) {
@@ -280,18 +275,18 @@ std::string StringValue(Engine& engine, ExecContext& ctx, Cursor& c) {
       } else if (node->kind != kKindString) {
         ReportBadVariableKind(engine, '$', name);
       } else {
-        AppendBounded(value, node->text);
+        AppendBounded(value, node->text, kMaxAssignedText);
       }
     } else if (ch == '"') {
       c.Skip();
-      AppendBounded(value, ReadStringLiteral(engine, c));
+      AppendBounded(value, ReadStringLiteral(engine, c), kMaxAssignedText);
     } else if (CharLength(c) == 2 || IsAsciiAlnum(c.Byte()) || ch == '_') {
       std::string name = ReadIdentifier(engine, c);
       ScriptNode* node = engine.script.constants.Find(name);
       if (!node) {
         ShowScriptMessage(engine, kCapDebug, "名前付き定数 %s は定義されていません。", {name});
       } else {
-        AppendBounded(value, ConstantText(*node));
+        AppendBounded(value, ConstantText(*node), kMaxAssignedText);
       }
     } else {
       return value;
@@ -323,7 +318,7 @@ void RunStringAssignment(Engine& engine, ExecContext& ctx, Cursor& c) {
   if (op.index == kOpAssign) {
     node->SetText(value);
   } else {
-    AppendBounded(node->text, value);
+    AppendBounded(node->text, value, kMaxAssignedText);
   }
 }
 

@@ -26,6 +26,11 @@ size_t CharBoundaryAtMost(std::string_view s, size_t limit) {
   return i;
 }
 
+void AppendBounded(std::string& out, std::string_view piece, size_t limit) {
+  if (out.size() >= limit) return;
+  out.append(piece.substr(0, CharBoundaryAtMost(piece, limit - out.size())));
+}
+
 namespace {
 
 // Cuts an over-long token to 255 bytes and says so.

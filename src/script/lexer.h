@@ -41,6 +41,8 @@ constexpr bool IsAsciiAlnum(unsigned char b) {
 size_t CharLength(const Cursor& c);
 // The largest length <= limit that does not split a double-byte character.
 size_t CharBoundaryAtMost(std::string_view s, size_t limit);
+// Appends the whole characters of `piece` that fit while `out` stays within `limit` bytes.
+void AppendBounded(std::string& out, std::string_view piece, size_t limit);
 
 constexpr size_t kMaxToken = 255;  // identifiers and string literals
 

@@ -26,13 +26,6 @@ size_t EscapeOperandLength(std::string_view s, size_t from) {
   return i - from;
 }
 
-// Appends whole characters while the text buffer has room.
-void AppendBounded(std::string& out, std::string_view piece, size_t limit = kTextMax) {
-  if (out.size() >= limit) return;
-  size_t room = limit - out.size();
-  out.append(piece.substr(0, piece.size() > room ? CharBoundaryAtMost(piece, room) : piece.size()));
-}
-
 std::string_view VariableText(Engine& engine, ExecContext& ctx, std::string_view name) {
   ScriptNode* var = FindScoped(engine.script, ctx, name);
   return var && var->kind == kKindString ? std::string_view(var->text) : std::string_view();
@@ -63,7 +56,7 @@ class TextLineBuilder {
     while (i < line.size() && out.size() < kTextMax) {
       unsigned char b = static_cast<unsigned char>(line[i]);
       if (IsLeadByte(b) && i + 1 < line.size()) {
-        AppendBounded(out, line.substr(i, 2));
+        AppendBounded(out, line.substr(i, 2), kTextMax);
         ++count_;
         i += 2;
       } else if (b == '\\' || b == '@') {
@@ -88,14 +81,14 @@ class TextLineBuilder {
     char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     if (lower == 'c') {
       size_t n = EscapeOperandLength(line, i + 2);
-      AppendBounded(out, line.substr(i, 2 + n));
+      AppendBounded(out, line.substr(i, 2 + n), kTextMax);
       i += 2 + n;
     } else if (lower == 'f' || lower == 'i') {
-      AppendBounded(out, line.substr(i, 2));
+      AppendBounded(out, line.substr(i, 2), kTextMax);
       ended_by_code_ = true;
       return false;
     } else if (lower == 'n') {
-      AppendBounded(out, line.substr(i, 2));
+      AppendBounded(out, line.substr(i, 2), kTextMax);
       if (w_) {
         ++w_->line;
         w_->column = 0;
@@ -103,15 +96,15 @@ class TextLineBuilder {
       i += 2;
     } else if (lower == 'p') {
       // The page prompt inside a line: the text display waits there.
-      AppendBounded(out, line.substr(i, 2));
+      AppendBounded(out, line.substr(i, 2), kTextMax);
       i += 2;
     } else if (letter >= '0' && letter <= '9') {
-      AppendBounded(out, line.substr(i, 2));
+      AppendBounded(out, line.substr(i, 2), kTextMax);
       ++count_;
       i += 2;
     } else if (lower == 's') {
       size_t n = EscapeOperandLength(line, i + 2);
-      AppendBounded(out, VariableText(engine_, ctx_, line.substr(i + 2, n)));
+      AppendBounded(out, VariableText(engine_, ctx_, line.substr(i + 2, n)), kTextMax);
       i += 2 + n;
     } else {
       return false;  // an unknown code ends the text and is dropped
@@ -128,25 +121,25 @@ class TextLineBuilder {
       OpenWindow(t_, *w_);
     }
     t_.speaker_name.clear();
-    AppendBounded(out, "[");
+    AppendBounded(out, "[", kTextMax);
     ++i;
     while (i < line.size() && line[i] != ']') {
       unsigned char b = static_cast<unsigned char>(line[i]);
       if (b == '\\' && i + 1 < line.size()) {
         size_t n = std::min(EscapeOperandLength(line, i + 2), line.find(']', i + 2) - (i + 2));
         std::string_view text = VariableText(engine_, ctx_, line.substr(i + 2, n));
-        AppendBounded(out, text);
+        AppendBounded(out, text, kTextMax);
         AppendBounded(t_.speaker_name, text, kSpeakerNameBytes);
         i += 2 + n;
         continue;
       }
       size_t len = IsLeadByte(b) && i + 1 < line.size() ? 2 : 1;
-      AppendBounded(out, line.substr(i, len));
+      AppendBounded(out, line.substr(i, len), kTextMax);
       AppendBounded(t_.speaker_name, line.substr(i, len), kSpeakerNameBytes);
       i += len;
     }
     if (i < line.size()) {
-      AppendBounded(out, "]");
+      AppendBounded(out, "]", kTextMax);
       ++i;
     }
     if (w_) {
@@ -188,7 +181,7 @@ void RunTextLine(Engine& engine, ExecContext& ctx) {
   TextLineBuilder builder(engine, ctx);
   bool ended_by_code = builder.Build(ctx.node->text);
   // A page ends where the script leaves an empty line (one code is enough).
-  if (engine.script.mode != 2 && NextLineIsEmpty(ctx) && !ended_by_code) AppendBounded(t.text_buffer, "\\f");
+  if (engine.script.mode != 2 && NextLineIsEmpty(ctx) && !ended_by_code) AppendBounded(t.text_buffer, "\\f", kTextMax);
 
   if (engine.interp.hooks.add_backlog_entry) engine.interp.hooks.add_backlog_entry(engine, t.text_buffer);
   MessageWindow* w = t.CurrentWindow();
