@@ -1,9 +1,8 @@
 // `tul aos`: list, extract and pack archives.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "app/commands.h"
+#include "platform/file_bytes.h"
 #include "resources/archive.h"
 
 namespace tul::app {
@@ -44,12 +43,10 @@ int Cat(const std::string& path, const std::string& name) {
 int Pack(const std::string& path, const std::vector<std::string>& files) {
   std::vector<ArcInput> inputs;
   for (const std::string& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail(file + ": cannot read");
-    ArcInput input;
-    input.name = std::filesystem::path(file).filename().string();
-    input.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    inputs.push_back(std::move(input));
+    // An entry holds at most 4 GB - 1 bytes.
+    auto bytes = platform::ReadFileBytes(file, 0xFFFFFFFFu);
+    if (!bytes) return Fail(file + ": cannot read");
+    inputs.push_back(ArcInput{std::filesystem::path(file).filename().string(), std::move(*bytes)});
   }
   std::string error;
   if (!WriteArchive(path, inputs, error)) return Fail(error);

@@ -60,6 +60,8 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+inline bool Contains(const Rect& r, Point p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
+
 enum class ScreenMode : int { kWindowed = 0, kScaledFull = 1, kCentredFull = 2 };
 
 enum class MsgButtons { kOk, kOkCancel, kYesNo };

@@ -50,7 +50,7 @@ int MessageBoxController::HitTest(Point p) const {
   const int n = std::min(layout_.count, count_);
   for (int i = 0; i < n; ++i) {
     const Rect& r = layout_.buttons[static_cast<size_t>(i)];
-    if (p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h) return i;
+    if (Contains(r, p)) return i;
   }
   return -1;
 }

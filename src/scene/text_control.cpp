@@ -46,7 +46,6 @@ platform::Rect IconRect(const MessageWindow& w, const WindowPicture& icon) {
   return {w.x + icon.x, w.y + icon.y, icon.image.Width(), icon.CellHeight()};
 }
 
-bool Hits(const platform::Rect& r, platform::Point p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
 
 void ReportNoWindow(Engine& engine) {
   ShowScriptMessage(engine, kCapDebug, "PND_FPROMPT がアクティブなウィンドウのない状態で発行されました。", {});
@@ -200,7 +199,7 @@ WindowButton* ButtonUnderMouse(Engine& engine) {
   if (!ref.w || ref.w->state != kWindowShown || ref.pics->buttons.empty()) return nullptr;
   const platform::Point p = engine.keys.Cursor();
   for (WindowButton& b : ref.pics->buttons) {
-    if (b.state != kButtonDisabled && Hits(IconRect(*ref.w, b.picture), p)) return &b;
+    if (b.state != kButtonDisabled && platform::Contains(IconRect(*ref.w, b.picture), p)) return &b;
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text_codec.h"
+#include "render/blend.h"
 #include "shell/settings.h"
 
 namespace tul {
@@ -199,11 +200,7 @@ void CEditBox::Draw(CBuffer& target) {
   DrawFrameAndText();
   if (previous) font_.SetFont(saved);
 
-  const int rows = std::min(rect_.h, target.Height() - rect_.y);
-  const int cols = std::min(rect_.w, target.Width() - rect_.x);
-  if (cols <= 0) return;
-  for (int r = 0; r < rows; ++r)
-    std::copy(surface_.Pixel32(0, r), surface_.Pixel32(0, r) + cols, target.Pixel32(rect_.x, rect_.y + r));
+  CopyRect(target, rect_.x, rect_.y, rect_.w, rect_.h, surface_, 0, 0);
 }
 
 }  // namespace tul

@@ -6,8 +6,6 @@
 
 namespace tul {
 
-const char kDefaultFontFace[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
-
 SystemSettings ConfigDefaults() {
   SystemSettings s;
   s.font_face = kDefaultFontFace;

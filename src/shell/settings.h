@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/font_lookup.h"
 
 namespace tul {
 
@@ -59,8 +62,8 @@ struct SystemSettings {
   int operator[](int index) const { return table.at(static_cast<size_t>(index)); }
 };
 
-// "ＭＳ ゴシック" in Shift-JIS.
-extern const char kDefaultFontFace[];
+// "ＭＳ ゴシック" in Shift-JIS, the face the font lookup resolves by default.
+inline constexpr std::string_view kDefaultFontFace = platform::kDefaultFaceSjis;
 
 // The defaults record of the configuration screen.
 SystemSettings ConfigDefaults();

@@ -26,7 +26,6 @@ bool CTulBase::Init() {
   persistence::LoadSystemFile(e);
   LoadScriptFiles(e);
   e.host.SetTitle(e.config.title_sjis);
-  e.font.Fonts().EnumerateFonts();
   e.script_phase_toggle = 0;
 
   InitEngineData(e);  // opens the archives, enters "START" and installs the scene reset

@@ -100,7 +100,6 @@ void HeadlessHost::AdvanceClock(uint64_t ms) {
 void HeadlessHost::SleepMs(uint32_t ms) {
   {
     std::lock_guard guard(lock_);
-    ++sleep_calls_;
     slept_ms_ += ms;
   }
   // The virtual clock moves at least 1 ms per sleep so that every loop advances.

@@ -79,7 +79,6 @@ class HeadlessHost : public Host {
   const std::string& TitleUtf8() const { return title_utf8_; }
   ScreenMode Mode() const { return mode_; }
   bool TextInputActive() const { return text_input_; }
-  uint64_t SleepCalls() const { return sleep_calls_; }
   uint64_t SleptMs() const { return slept_ms_; }
   // The last presented picture, 1280x720 BGRA, and how many presents happened.
   const std::vector<uint8_t>& Frame() const { return frame_; }
@@ -91,7 +90,6 @@ class HeadlessHost : public Host {
 
   std::mutex lock_;
   uint64_t now_ = 0;
-  uint64_t sleep_calls_ = 0;
   uint64_t slept_ms_ = 0;
   std::deque<Message> queue_;
   std::deque<InputEvent> events_;
