@@ -45,7 +45,7 @@ int MeiryoLetterShift(uint32_t key) {
 
 }  // namespace
 
-uint32_t CharacterKey(std::string_view text, size_t pos, int& length) {
+uint32_t CharacterKey(std::string_view text, size_t pos, int& length, bool picture_glyphs) {
   length = 0;
   if (pos >= text.size()) return 0;
   auto b0 = static_cast<unsigned char>(text[pos]);
@@ -54,7 +54,7 @@ uint32_t CharacterKey(std::string_view text, size_t pos, int& length) {
     length = 2;
     return b0 * 256u + static_cast<unsigned char>(text[pos + 1]);
   }
-  if (b0 == '@' && pos + 1 < text.size() && text[pos + 1] >= '0' && text[pos + 1] <= '9') {
+  if (picture_glyphs && b0 == '@' && pos + 1 < text.size() && text[pos + 1] >= '0' && text[pos + 1] <= '9') {
     length = 2;
     return kPictureGlyphKey + static_cast<unsigned char>(text[pos + 1]);
   }
@@ -208,7 +208,8 @@ void ReduceCanvas(const uint8_t* canvas, int stride, int glyph_height, int cell_
   }
 }
 
-void CAntiFont::DrawString(std::string_view text, CBuffer& target, int x, int y, uint32_t colour, int count) {
+void CAntiFont::DrawString(std::string_view text, CBuffer& target, int x, int y, uint32_t colour, int count,
+                           bool picture_glyphs) {
   if (target.Empty() || target.Bits() != 32 || count <= 0) return;
   const size_t end = std::min(text.size(), static_cast<size_t>(count));
   const int right = std::min(target.Width(), platform::kScreenWidth);
@@ -216,7 +217,7 @@ void CAntiFont::DrawString(std::string_view text, CBuffer& target, int x, int y,
   size_t pos = 0;
   while (pos < end) {
     int length = 0;
-    uint32_t key = CharacterKey(text, pos, length);
+    uint32_t key = CharacterKey(text, pos, length, picture_glyphs);
     if (length == 0) break;
     GlyphMetrics record;
     const uint8_t* cell = nullptr;

@@ -45,8 +45,9 @@ struct GlyphMetrics {
 constexpr uint32_t kPictureGlyphKey = 0x40 * 256;
 
 // The key of the character at text[pos] and its length in bytes (0 when the
-// text ends inside a double-byte character or at pos).
-uint32_t CharacterKey(std::string_view text, size_t pos, int& length);
+// text ends inside a double-byte character or at pos). Without picture_glyphs
+// '@' and a digit are two plain characters.
+uint32_t CharacterKey(std::string_view text, size_t pos, int& length, bool picture_glyphs = true);
 
 // Reduces a 4x canvas to a coverage cell of glyph-height rows of
 // ((cell width + 7) & ~7) bytes: each byte averages a 4 x 4 block. Towards the
@@ -73,8 +74,9 @@ class CAntiFont {
   int GetGlyph(GlyphMetrics& record, uint32_t key, const uint8_t** cell);
   // Blends count bytes of text at (x, y) in colour 0x00BBGGRR. Glyphs that do
   // not fit the target (or the 1280 x 720 screen) entirely are skipped, but
-  // the pen still advances.
-  void DrawString(std::string_view text, CBuffer& target, int x, int y, uint32_t colour, int count);
+  // the pen still advances. Without picture_glyphs '@' and a digit stay text.
+  void DrawString(std::string_view text, CBuffer& target, int x, int y, uint32_t colour, int count,
+                  bool picture_glyphs = true);
   void ClearGlyphCache();
 
   int GlyphHeight() const { return glyph_height_; }

@@ -54,17 +54,8 @@ constexpr std::string_view kButtonLabels[3][2] = {
     {"OK", "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b"},
     {"\x82\xcd\x82\xa2", "\x82\xa2\x82\xa2\x82\xa6"}};
 
-// The character at s[pos] as the renderer keys it, without the picture glyphs
-// ('@' and a digit is plain text in a message). Length 0 at a cut character.
-uint32_t PlainCharacter(std::string_view s, size_t pos, int& length) {
-  const auto b0 = static_cast<unsigned char>(s[pos]);
-  if (platform::IsSjisLead(b0)) {
-    length = pos + 1 < s.size() ? 2 : 0;
-    return length ? b0 * 256u + static_cast<unsigned char>(s[pos + 1]) : 0;
-  }
-  length = 1;
-  return b0;
-}
+// '@' and a digit are plain text in a message, never picture glyphs.
+uint32_t PlainCharacter(std::string_view s, size_t pos, int& length) { return CharacterKey(s, pos, length, false); }
 
 // The longest prefix of the line after which an ellipsis still fits.
 void EndWithEllipsis(const CAntiFont& font, WrappedLine& line, int width) {
@@ -189,15 +180,7 @@ void CMessageBoxPainter::Darken(CBuffer& target) {
 }
 
 void CMessageBoxPainter::DrawLine(CBuffer& target, std::string_view sjis, int x, int y, uint32_t colour) {
-  // One character at a time, so that '@' and a digit stay text.
-  for (size_t pos = 0; pos < sjis.size();) {
-    int length = 0;
-    const uint32_t key = PlainCharacter(sjis, pos, length);
-    if (length == 0) break;
-    font_.DrawString(sjis.substr(pos, static_cast<size_t>(length)), target, x, y, colour, length);
-    x += font_.Advance(key);
-    pos += static_cast<size_t>(length);
-  }
+  font_.DrawString(sjis, target, x, y, colour, static_cast<int>(sjis.size()), /*picture_glyphs=*/false);
 }
 
 void CMessageBoxPainter::DrawCentred(CBuffer& target, std::string_view sjis, const Rect& r, uint32_t colour) {
