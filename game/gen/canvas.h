@@ -64,6 +64,14 @@ class Canvas {
   std::vector<uint8_t> px_;
 };
 
+// Signed distance from a pixel centre to a rounded rectangle (negative inside).
+inline double RoundedDistance(int x, int y, double left, double top, double width, double height, double radius) {
+  const double cx = left + width / 2, cy = top + height / 2;
+  const double qx = std::max(std::abs(x + 0.5 - cx) - (width / 2 - radius), 0.0);
+  const double qy = std::max(std::abs(y + 0.5 - cy) - (height / 2 - radius), 0.0);
+  return std::hypot(qx, qy) - radius;
+}
+
 inline bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   if (platform::WriteFileAtomically(path, bytes)) return true;
   std::fprintf(stderr, "tul_gamegen: cannot write %s\n", path.c_str());

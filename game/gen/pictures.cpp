@@ -89,10 +89,7 @@ Canvas NamePlate() {
   Canvas c(384, 52);
   const double r = 14;
   c.Each([&](int x, int y) {
-    // Distance outside the rounded rectangle inset by r.
-    const double qx = std::max(std::abs(x + 0.5 - 192) - (192 - r - 1), 0.0);
-    const double qy = std::max(std::abs(y + 0.5 - 26) - (26 - r - 1), 0.0);
-    const double d = std::hypot(qx, qy) - r;
+    const double d = RoundedDistance(x, y, 1, 1, 382, 50, r);
     const double inside = std::clamp(0.5 - d, 0.0, 1.0);
     if (inside <= 0) return;
     c.Blend(x, y, Mix(Colour{90, 40, 30, 200}, Colour{60, 20, 15, 215}, y / 52.0), inside);

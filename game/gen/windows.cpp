@@ -11,14 +11,6 @@
 namespace tul::gamegen {
 namespace {
 
-// Signed distance from a pixel centre to a rounded rectangle (negative inside).
-double RoundedDistance(int x, int y, double left, double top, double width, double height, double radius) {
-  const double cx = left + width / 2, cy = top + height / 2;
-  const double qx = std::max(std::abs(x + 0.5 - cx) - (width / 2 - radius), 0.0);
-  const double qy = std::max(std::abs(y + 0.5 - cy) - (height / 2 - radius), 0.0);
-  return std::hypot(qx, qy) - radius;
-}
-
 // A translucent panel with a light rim inside the given rectangle of `c`.
 void Panel(Canvas& c, double left, double top, double width, double height, double radius, const Colour& upper,
            const Colour& lower, const Colour& rim) {
