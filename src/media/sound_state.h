@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/lip_sync.h"
+#include "scene/text_handover.h"
 
 namespace tul {
 
@@ -24,10 +25,10 @@ constexpr size_t kSoundNameMax = 31;  // bytes of a stored sound name
 enum SoundMode : int { kSoundNone = 0, kSoundOnce = 1, kSoundLoop = 2, kSoundOnceWait = 3 };
 
 // Wait states of the script that sound sets and releases.
-constexpr uint32_t kWaitNone = 0;
-constexpr uint32_t kWaitEffect = 1;           // the script waits for an effect to end
-constexpr uint32_t kWaitSoundFade = 0x2000;   // the script waits for a fade
-constexpr uint32_t kWaitBacklog = 0x80000000u;
+constexpr uint32_t kWaitNone = PND_NONE;
+constexpr uint32_t kWaitEffect = PND_FADE;          // the script waits for an effect to end
+constexpr uint32_t kWaitSoundFade = PND_SOUNDFADE;  // the script waits for a fade
+constexpr uint32_t kWaitBacklog = PND_BACKLOG;
 
 // The part of the sound state kept in save slots.
 struct SoundRecord {
