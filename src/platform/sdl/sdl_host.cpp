@@ -212,9 +212,20 @@ bool SdlHost::IsMouseButtonDown(int button) {
   return false;
 }
 
-SDL_Rect SdlHost::PictureRect() {
-  int w = kScreenWidth, h = kScreenHeight;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+SdlHost::Layout SdlHost::CurrentLayout() {
+  Layout l{kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight, {}};
+  if (window_) SDL_GetWindowSize(window_, &l.ww, &l.wh);
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &l.dw, &l.dh);
+  } else {
+    l.dw = l.ww;
+    l.dh = l.wh;
+  }
+  l.pic = PictureRect(l.dw, l.dh);
+  return l;
+}
+
+SDL_Rect SdlHost::PictureRect(int w, int h) const {
   if (mode_ == ScreenMode::kCentredFull) {
     return SDL_Rect{(w - kScreenWidth) / 2, (h - kScreenHeight) / 2, kScreenWidth, kScreenHeight};
   }
@@ -230,13 +241,10 @@ SDL_Rect SdlHost::PictureRect() {
 Point SdlHost::ToPicture(int x, int y) {
   if (!window_) return Point{x, y};
   // Window coordinates -> drawable pixels -> the 1280x720 picture.
-  int ww = 1, wh = 1, dw = 1, dh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-  else { dw = ww; dh = wh; }
-  int px = ww > 0 ? x * dw / ww : x;
-  int py = wh > 0 ? y * dh / wh : y;
-  SDL_Rect pic = PictureRect();
+  const Layout l = CurrentLayout();
+  int px = l.ww > 0 ? x * l.dw / l.ww : x;
+  int py = l.wh > 0 ? y * l.dh / l.wh : y;
+  const SDL_Rect& pic = l.pic;
   if (pic.w <= 0 || pic.h <= 0) return Point{px, py};
   return Point{(px - pic.x) * kScreenWidth / pic.w, (py - pic.y) * kScreenHeight / pic.h};
 }
@@ -249,14 +257,10 @@ Point SdlHost::CursorPos() {
 
 void SdlHost::WarpCursor(Point p) {
   if (!window_) return;
-  int ww = 1, wh = 1, dw = 1, dh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-  else { dw = ww; dh = wh; }
-  SDL_Rect pic = PictureRect();
-  int px = pic.x + p.x * pic.w / kScreenWidth;
-  int py = pic.y + p.y * pic.h / kScreenHeight;
-  SDL_WarpMouseInWindow(window_, dw > 0 ? px * ww / dw : px, dh > 0 ? py * wh / dh : py);
+  const Layout l = CurrentLayout();
+  int px = l.pic.x + p.x * l.pic.w / kScreenWidth;
+  int py = l.pic.y + p.y * l.pic.h / kScreenHeight;
+  SDL_WarpMouseInWindow(window_, l.dw > 0 ? px * l.ww / l.dw : px, l.dh > 0 ? py * l.wh / l.dh : py);
 }
 
 bool SdlHost::CreateWindow(std::string_view title_sjis) {
@@ -311,7 +315,7 @@ void SdlHost::Redraw() {
   if (!renderer_ || !texture_) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_Rect dst = PictureRect();
+  SDL_Rect dst = CurrentLayout().pic;
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
   present_pending_ = false;

@@ -45,8 +45,14 @@ class SdlHost : public Host {
 
  private:
   bool TranslateEvent(const SDL_Event& ev, Message& out);
-  // The picture's rectangle inside the window's drawable area.
-  SDL_Rect PictureRect();
+  // The window's size, its drawable size, and the picture's rectangle in the drawable.
+  struct Layout {
+    int ww, wh, dw, dh;
+    SDL_Rect pic;
+  };
+  Layout CurrentLayout();
+  // The picture's rectangle inside a drawable area of that size.
+  SDL_Rect PictureRect(int drawable_w, int drawable_h) const;
   // Window coordinates of the mouse -> the 1280x720 picture.
   Point ToPicture(int x, int y);
   void Redraw();
