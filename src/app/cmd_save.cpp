@@ -163,9 +163,9 @@ void PrintSprites(const std::vector<SlotSprite>& sprites) {
   Line("SPR  " + Count(sprites.size(), "sprite", "sprites"));
   for (size_t i = 0; i < sprites.size(); ++i) {
     const SlotSprite& s = sprites[i];
-    std::string shown = s.picture.empty() ? "not shown" : Quoted(s.picture) + " at " + At(s.x, s.y) + " cells-1 " +
-                                                              N(s.cells_minus1) + " cell " + N(s.cell);
-    Line("  sprite " + std::to_string(i) + "  " + shown + " class " + N(s.sprite_class) + " blend " + N(s.blend) +
+    std::string shown = s.picture.empty() ? " (not shown)" : "";
+    Line("  sprite " + std::to_string(i) + "  " + Quoted(s.picture) + shown + " at " + At(s.x, s.y) + " cells-1 " +
+         N(s.cells_minus1) + " cell " + N(s.cell) + " class " + N(s.sprite_class) + " blend " + N(s.blend) +
          " anchor " + N(s.anchor) + " animation " + N(s.animation));
   }
 }
@@ -187,8 +187,9 @@ void PrintScriptButtons(const std::vector<SlotScriptButton>& buttons) {
   Line("BTN  " + Count(buttons.size(), "script button", "script buttons"));
   for (size_t i = 0; i < buttons.size(); ++i) {
     const SlotScriptButton& b = buttons[i];
-    std::string picture = b.picture.empty() ? "no picture" : Quoted(b.picture) + " at " + At(b.x, b.y);
-    Line("  button " + std::to_string(i) + "  " + picture + " label " + Quoted(b.label) + " at +" +
+    std::string picture = b.picture.empty() ? " (no picture)" : "";
+    Line("  button " + std::to_string(i) + "  " + Quoted(b.picture) + picture + " at " + At(b.x, b.y) + " label " +
+         Quoted(b.label) + " at +" +
          At(b.label_x, b.label_y));
   }
 }

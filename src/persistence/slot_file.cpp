@@ -50,10 +50,11 @@ std::string TagName(uint32_t tag) {
   return "\"" + name + "\"";
 }
 
-// The text up to its first NUL, cut to at most `max` bytes without splitting
-// a double-byte character.
+// The text up to its first NUL; when longer than `max` bytes, cut there
+// without splitting a double-byte character.
 std::string_view CutText(std::string_view text, size_t max) {
   text = text.substr(0, text.find('\0'));
+  if (text.size() <= max) return text;
   size_t keep = 0;
   while (keep < text.size()) {
     size_t width = platform::IsSjisLead(static_cast<unsigned char>(text[keep])) ? 2 : 1;

@@ -253,6 +253,13 @@ TEST(SlotFileEncodingTest, TextsLongerThanTheirFieldsAreCutAtAWholeCharacter) {
   EXPECT_EQ(parse.file->file_name, "ab");
   EXPECT_EQ(parse.file->sprites[0].picture, std::string(31, 's'));
   EXPECT_EQ(parse.file->script_buttons[0].label, std::string(255, 'l'));
+
+  // A comment filling its 32 bytes without a NUL is read as its first 31.
+  std::vector<uint8_t> image = EncodeSlotFile(file);
+  std::fill_n(image.begin() + 80, 32, 'c');
+  parse = ParseSlotFile(image, SlotLimits{});
+  ASSERT_TRUE(parse.file) << parse.fault_offset << ": " << parse.reason;
+  EXPECT_EQ(parse.file->comment, std::string(31, 'c'));
 }
 
 TEST(SlotFileParseTest, EveryTruncationIsRefusedAtOrBeforeTheCut) {
