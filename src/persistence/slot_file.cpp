@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "persistence/atomic_file.h"
 #include "persistence/word_stream.h"
 #include "platform/little_endian.h"
 #include "platform/text_codec.h"
@@ -521,7 +520,10 @@ bool ReadWindowButtons(SlotReader& in, std::vector<SlotWindowButton>& buttons) {
   size_t at = in.Offset();
   // An entry starts with a picture name, never empty; a zero byte there is
   // the reserved word of the next window.
-  while (in.Peek() && in.Peek() != kTagSpr && in.PeekByte() != 0) {
+  for (;;) {
+    std::optional<uint32_t> word = in.Peek();
+    if (!word) return in.Ends("the window buttons (no tag \"SPR\")");
+    if (*word == kTagSpr || in.PeekByte() == 0) break;
     SlotWindowButton& b = buttons.emplace_back();
     if (!in.Name(b.picture, "a window button's picture name") || !in.Name(b.command, "a window button's command") ||
         !ReadWords(in, {&b.x, &b.y}, "a window button") ||
@@ -677,12 +679,11 @@ SlotRead ReadSlotFile(const std::filesystem::path& save_dir, int slot, const Slo
   SlotRead result;
   std::optional<std::string> name = SlotFileName(slot);
   if (!name) {
-    result.missing = true;
+    result.status = ReadStatus::kMissing;
     return result;
   }
   FileRead read = ReadWholeFile(save_dir / *name, kSlotFileMaxBytes + 1);
-  result.missing = read.status == ReadStatus::kMissing;
-  result.failed = read.status == ReadStatus::kFailed;
+  result.status = read.status;
   if (read.status != ReadStatus::kOk) return result;
   if (read.bytes.size() > kSlotFileMaxBytes) {
     result.parse.fault = SlotFault::kDamaged;

@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "persistence/atomic_file.h"
+
 namespace tul::persistence {
 
 // Slots 0 ... 98 are the save screen's, 99 its last page's extra slot, 100
@@ -259,11 +261,10 @@ struct SlotParse {
 SlotParse ParseSlotFile(std::span<const uint8_t> bytes, const SlotLimits& limits);
 
 // Reads save_dir/SlotFileName(slot) under the folder's lock and parses it.
-// `missing` when there is no such file (or no such slot), `failed` when the
-// file could not be read; otherwise `parse` says what was found.
+// kMissing when there is no such file (or no such slot), kFailed when the
+// file could not be read; with kOk, `parse` says what was found.
 struct SlotRead {
-  bool missing = false;
-  bool failed = false;
+  ReadStatus status = ReadStatus::kFailed;
   SlotParse parse;
 };
 SlotRead ReadSlotFile(const std::filesystem::path& save_dir, int slot, const SlotLimits& limits);

@@ -277,7 +277,9 @@ TEST(SlotFileParseTest, EveryTruncationIsRefusedAtOrBeforeTheCut) {
     ASSERT_FALSE(parse.file) << n;
     EXPECT_EQ(parse.fault, SlotFault::kDamaged) << n;
     EXPECT_LE(parse.fault_offset, n) << n << ": " << parse.reason;
-    EXPECT_FALSE(parse.reason.empty());
+    EXPECT_TRUE(parse.reason.find("ends inside") != std::string::npos ||
+                parse.reason.find("to the end of the file") != std::string::npos)
+        << n << ": " << parse.reason;
   }
 }
 
@@ -400,13 +402,13 @@ TEST(SlotFileFilesTest, SlotAndThumbnailAreWrittenWholeAndReadBack) {
   EXPECT_FALSE(WriteSlotThumbnail(dir.path(), kQuickSaveSlot, std::span(pixels).first(kThumbnailBytes - 4)));
   EXPECT_EQ(tul::test::ReadFileBytes(dir.path() / "file101c.dat"), pixels);
   EXPECT_FALSE(WriteSlotFile(dir.path(), 101, rich));
-  EXPECT_TRUE(ReadSlotFile(dir.path(), 101, SlotLimits{}).missing);
-  EXPECT_TRUE(ReadSlotFile(dir.path(), 0, SlotLimits{}).missing);
+  EXPECT_EQ(ReadSlotFile(dir.path(), 101, SlotLimits{}).status, ReadStatus::kMissing);
+  EXPECT_EQ(ReadSlotFile(dir.path(), 0, SlotLimits{}).status, ReadStatus::kMissing);
 
   // A damaged file on disk is read and refused.
   tul::test::WriteFile(dir.path() / "file01.dat", std::string_view("\x01\0\0\0", 4));
   read = ReadSlotFile(dir.path(), 0, SlotLimits{});
-  EXPECT_FALSE(read.missing || read.failed);
+  EXPECT_EQ(read.status, ReadStatus::kOk);
   EXPECT_EQ(read.parse.fault, SlotFault::kDamaged);
 }
 
@@ -421,7 +423,7 @@ TEST(SlotFileFilesTest, AnotherTransferInProgressLeavesTheOldSlot) {
     ASSERT_TRUE(other.locked());
     EXPECT_FALSE(WriteSlotFile(dir.path(), 3, new_game));
     EXPECT_FALSE(WriteSlotThumbnail(dir.path(), 3, std::vector<uint8_t>(kThumbnailBytes)));
-    EXPECT_TRUE(ReadSlotFile(dir.path(), 3, SlotLimits{}).failed);
+    EXPECT_EQ(ReadSlotFile(dir.path(), 3, SlotLimits{}).status, ReadStatus::kFailed);
   }
   EXPECT_EQ(tul::test::ReadFileBytes(dir.path() / "file04.dat"), EncodeSlotFile(old_game));
   EXPECT_FALSE(fs::exists(dir.path() / "file04c.dat"));
