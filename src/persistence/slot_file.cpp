@@ -385,8 +385,6 @@ class SlotReader {
   SlotParse result_;
 };
 
-bool InRange(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
-
 bool ReadHeader(SlotReader& in, SlotFile& file) {
   uint32_t in_use = 0;
   if (!in.Word(in_use, "the in-use word")) return false;
@@ -404,8 +402,7 @@ bool ReadHeader(SlotReader& in, SlotFile& file) {
   if (file.line < 0) return in.Fail(at, "line number " + std::to_string(file.line));
   at = in.Offset();
   if (!in.Word(file.cursor_offset, "the cursor offset")) return false;
-  const size_t text_max = in.Limits().text_bytes - 1;
-  if (!InRange(file.cursor_offset, 0, static_cast<int64_t>(text_max))) {
+  if (file.cursor_offset < 0 || static_cast<size_t>(file.cursor_offset) >= in.Limits().text_bytes) {
     return in.Fail(at, "cursor offset " + std::to_string(file.cursor_offset) + " outside the text buffer of " +
                            std::to_string(in.Limits().text_bytes) + " bytes");
   }

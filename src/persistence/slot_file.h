@@ -34,8 +34,7 @@
 
 namespace tul::persistence {
 
-// Slots 0 ... 98 are the save screen's, 99 its last page's extra slot, 100
-// the quick save.
+// Slots 0 ... 99 are the save screen's, 100 the quick save.
 inline constexpr int kQuickSaveSlot = 100;
 inline constexpr int kSlotCount = 101;
 
@@ -131,7 +130,7 @@ struct SlotWindowButton {
 };
 
 struct SlotWindow {
-  int32_t reserved = 0;
+  int32_t reserved = 0;  // the game writes 0; a reader keeps what it finds
   int32_t x = 0, y = 0, width = 0, height = 0;
   int32_t tint_percent = 0;
   int32_t area_x = 0, area_y = 0, area_width = 0, area_height = 0;

@@ -410,6 +410,12 @@ TEST(SlotFileFilesTest, SlotAndThumbnailAreWrittenWholeAndReadBack) {
   read = ReadSlotFile(dir.path(), 0, SlotLimits{});
   EXPECT_EQ(read.status, ReadStatus::kOk);
   EXPECT_EQ(read.parse.fault, SlotFault::kDamaged);
+
+  // So is one larger than any game writes, without parsing a part of it.
+  fs::resize_file(dir.path() / "file01.dat", kSlotFileMaxBytes + 1);
+  read = ReadSlotFile(dir.path(), 0, SlotLimits{});
+  EXPECT_EQ(read.parse.fault, SlotFault::kDamaged);
+  EXPECT_EQ(read.parse.fault_offset, kSlotFileMaxBytes);
 }
 
 TEST(SlotFileFilesTest, AnotherTransferInProgressLeavesTheOldSlot) {
