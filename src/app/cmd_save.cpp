@@ -179,8 +179,8 @@ void PrintEffects(const SlotEffects& e) {
   Line("  readal          " + N(e.readal));
   Line("  rbtn            " + N(e.right_click_button));
   Line("  weather         state " + N(e.weather_state) + " kind " + N(e.weather_kind));
-  Line("  overlay         state " + N(e.overlay_state) + " " + Quoted(e.overlay_picture) + " dx " +
-       N(e.overlay_dx) + " dy " + N(e.overlay_dy));
+  Line("  overlay         state " + N(e.overlay_state) + " " + Quoted(e.overlay_picture) + " dx " + N(e.overlay_dx) +
+       " dy " + N(e.overlay_dy));
 }
 
 void PrintScriptButtons(const std::vector<SlotScriptButton>& buttons) {
@@ -189,8 +189,7 @@ void PrintScriptButtons(const std::vector<SlotScriptButton>& buttons) {
     const SlotScriptButton& b = buttons[i];
     std::string picture = b.picture.empty() ? " (no picture)" : "";
     Line("  button " + std::to_string(i) + "  " + Quoted(b.picture) + picture + " at " + At(b.x, b.y) + " label " +
-         Quoted(b.label) + " at +" +
-         At(b.label_x, b.label_y));
+         Quoted(b.label) + " at +" + At(b.label_x, b.label_y));
   }
 }
 
@@ -201,9 +200,9 @@ void PrintGauges(const std::vector<SlotGauge>& gauges) {
     const SlotGauge& g = gauges[i];
     char fourth[8];
     std::snprintf(fourth, sizeof fourth, "0x%02x", g.colour.fourth);
-    Line("  gauge " + std::to_string(i) + "  colour " + Colour(g.colour) + " fourth " + fourth + " at " +
-         At(g.x, g.y) + " size " + N(g.width) + "x" + N(g.height) + " opacity " + N(g.opacity) + " shown " +
-         N(g.shown) + " direction " + N(g.direction) + " value " + N(g.value) + "/" + N(g.maximum));
+    Line("  gauge " + std::to_string(i) + "  colour " + Colour(g.colour) + " fourth " + fourth + " at " + At(g.x, g.y) +
+         " size " + N(g.width) + "x" + N(g.height) + " opacity " + N(g.opacity) + " shown " + N(g.shown) +
+         " direction " + N(g.direction) + " value " + N(g.value) + "/" + N(g.maximum));
   }
 }
 

@@ -170,15 +170,15 @@ void WriteChoices(SlotWriter& out, const std::vector<SlotChoice>& choices) {
 void WriteWindows(SlotWriter& out, const std::vector<SlotWindow>& windows) {
   out.Tag(kTagWnd);
   for (const SlotWindow& w : windows) {
-    for (int32_t v : {w.reserved, w.x, w.y, w.width, w.height, w.tint_percent, w.area_x, w.area_y, w.area_width,
-                      w.area_height}) {
+    for (int32_t v :
+         {w.reserved, w.x, w.y, w.width, w.height, w.tint_percent, w.area_x, w.area_y, w.area_width, w.area_height}) {
       out.Word(v);
     }
     ColourWord area = w.area_color;
     area.fourth = 0;
     out.Colour(area);
-    for (int32_t v : {w.area_opacity, w.origin_x, w.origin_y, w.line_spacing, w.char_spacing, w.lines_per_page,
-                      w.chars_per_line}) {
+    for (int32_t v :
+         {w.area_opacity, w.origin_x, w.origin_y, w.line_spacing, w.char_spacing, w.lines_per_page, w.chars_per_line}) {
       out.Word(v);
     }
     if (w.frame) {
@@ -222,8 +222,8 @@ void WriteSprites(SlotWriter& out, const std::vector<SlotSprite>& sprites) {
 
 void WriteEffects(SlotWriter& out, const SlotEffects& e) {
   out.Tag(kTagBuf);
-  for (int32_t v : {e.raster_state, e.raster_kind, e.background_colour, e.readal, e.right_click_button,
-                    e.weather_state, e.weather_kind, e.overlay_state}) {
+  for (int32_t v : {e.raster_state, e.raster_kind, e.background_colour, e.readal, e.right_click_button, e.weather_state,
+                    e.weather_kind, e.overlay_state}) {
     out.Word(v);
   }
   out.Name(e.overlay_picture);
@@ -351,8 +351,8 @@ class SlotReader {
     std::optional<std::string_view> text = PeekText();
     if (!text) return Fail(pos_, std::string(what) + " runs to the end of the file without its NUL");
     if (text->size() > max) {
-      return Fail(pos_, std::string(what) + " is " + std::to_string(text->size()) + " bytes, more than " +
-                            std::to_string(max));
+      return Fail(
+          pos_, std::string(what) + " is " + std::to_string(text->size()) + " bytes, more than " + std::to_string(max));
     }
     size_t words = PaddedTextWords(text->size());
     if (Left() < words * 4) return Ends(std::string(what) + "'s padding");
@@ -493,8 +493,8 @@ bool ReadChoices(SlotReader& in, SlotFile& file) {
   int32_t count = 0;
   if (!in.Word(count, "the choice count")) return false;
   if (count < 0 || static_cast<uint64_t>(count) > in.Limits().choices) {
-    return in.Fail(at, "choice count " + std::to_string(count) + " outside 0 ... " +
-                           std::to_string(in.Limits().choices));
+    return in.Fail(at,
+                   "choice count " + std::to_string(count) + " outside 0 ... " + std::to_string(in.Limits().choices));
   }
   file.choices.resize(static_cast<size_t>(count));
   for (SlotChoice& c : file.choices) {
@@ -534,12 +534,14 @@ bool ReadWindowButtons(SlotReader& in, std::vector<SlotWindowButton>& buttons) {
 }
 
 bool ReadWindow(SlotReader& in, SlotWindow& w) {
-  if (!ReadWords(in, {&w.reserved, &w.x, &w.y, &w.width, &w.height, &w.tint_percent, &w.area_x, &w.area_y,
-                      &w.area_width, &w.area_height},
+  if (!ReadWords(in,
+                 {&w.reserved, &w.x, &w.y, &w.width, &w.height, &w.tint_percent, &w.area_x, &w.area_y, &w.area_width,
+                  &w.area_height},
                  "a window entry") ||
       !in.Colour(w.area_color, "a window entry") ||
-      !ReadWords(in, {&w.area_opacity, &w.origin_x, &w.origin_y, &w.line_spacing, &w.char_spacing,
-                      &w.lines_per_page, &w.chars_per_line},
+      !ReadWords(in,
+                 {&w.area_opacity, &w.origin_x, &w.origin_y, &w.line_spacing, &w.char_spacing, &w.lines_per_page,
+                  &w.chars_per_line},
                  "a window entry")) {
     return false;
   }
@@ -595,8 +597,9 @@ bool ReadSprites(SlotReader& in, SlotFile& file) {
 }
 
 bool ReadEffects(SlotReader& in, SlotEffects& e) {
-  return ReadWords(in, {&e.raster_state, &e.raster_kind, &e.background_colour, &e.readal, &e.right_click_button,
-                        &e.weather_state, &e.weather_kind, &e.overlay_state},
+  return ReadWords(in,
+                   {&e.raster_state, &e.raster_kind, &e.background_colour, &e.readal, &e.right_click_button,
+                    &e.weather_state, &e.weather_kind, &e.overlay_state},
                    "the effects") &&
          in.Name(e.overlay_picture, "the overlay picture name") &&
          ReadWords(in, {&e.overlay_dx, &e.overlay_dy}, "the effects") && in.Expect(kTagBtn);

@@ -89,10 +89,10 @@ struct SlotFrame {
 // One variable or named constant, or one element of a container.
 struct SlotVariable {
   std::string name;
-  char kind = '%';  // '%', '!', '$', '*'; any other kind has no value
-  uint32_t cell = 0;                  // '%' the integer, '!' the float's bits
-  std::string text;                   // '$'
-  std::vector<SlotVariable> elements; // '*' (of kinds '%', '!', '$' only)
+  char kind = '%';                     // '%', '!', '$', '*'; any other kind has no value
+  uint32_t cell = 0;                   // '%' the integer, '!' the float's bits
+  std::string text;                    // '$'
+  std::vector<SlotVariable> elements;  // '*' (of kinds '%', '!', '$' only)
   bool operator==(const SlotVariable&) const = default;
 };
 
@@ -174,7 +174,7 @@ struct SlotEffects {
 struct SlotScriptButton {
   std::string picture;  // empty: a button without picture (position 0, 0)
   int32_t x = 0, y = 0;
-  std::string label;    // at most kButtonLabelBytes - 1 bytes
+  std::string label;  // at most kButtonLabelBytes - 1 bytes
   int32_t label_x = 0, label_y = 0;
   bool operator==(const SlotScriptButton&) const = default;
 };
@@ -191,10 +191,10 @@ struct SlotGauge {
 
 struct SlotFile {
   // Header.
-  std::string memo;           // at most kMemoBytes - 1 bytes
-  std::string comment;        // `SaveComment`, at most 31 bytes
-  std::string voice_name;     // of the newest backlog entry
-  std::string file_name;      // the top-level script position
+  std::string memo;        // at most kMemoBytes - 1 bytes
+  std::string comment;     // `SaveComment`, at most 31 bytes
+  std::string voice_name;  // of the newest backlog entry
+  std::string file_name;   // the top-level script position
   std::string section_label;
   std::string marker;
   int32_t line = 0;
@@ -236,8 +236,8 @@ struct SlotLimits {
   size_t sprites = SIZE_MAX;
   size_t script_buttons = SIZE_MAX;
   size_t gauges = SIZE_MAX;
-  size_t choices = 15;         // the choice records
-  size_t text_bytes = 65536;   // the text buffer and `PendingLog`, NUL included
+  size_t choices = 15;        // the choice records
+  size_t text_bytes = 65536;  // the text buffer and `PendingLog`, NUL included
 };
 
 enum class SlotFault {

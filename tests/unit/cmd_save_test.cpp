@@ -19,8 +19,8 @@ struct DumpRun {
 
 DumpRun Dump(const fs::path& file, const fs::path& scratch) {
   fs::path out = scratch / "dump.out", err = scratch / "dump.err";
-  std::string command = std::string(TUL_BINARY) + " save dump '" + file.string() + "' > '" + out.string() +
-                        "' 2> '" + err.string() + "'";
+  std::string command =
+      std::string(TUL_BINARY) + " save dump '" + file.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
   int status = std::system(command.c_str());
   auto o = tul::test::ReadFileBytes(out), e = tul::test::ReadFileBytes(err);
   return {WEXITSTATUS(status), std::string(o.begin(), o.end()), std::string(e.begin(), e.end())};

@@ -37,12 +37,12 @@ inline SlotFile RichSlotFile() {
   f.call_stack = {{"top"}, {"gsb", 40, "START", "sub", "^if3"}, {"wh", 44}, {"jsb", 50, "", "inner", ""}};
   SlotVariable queue{"q", '*'};
   queue.elements = {Int("que", 1), Text("que", "二"), Float("que", -0.25f)};
-  f.variables = {Int("reg", 0), Float("speed", 1.5f), Text("name", "テキスト"), queue, Int("x", -7),
-                 SlotVariable{"odd", '@'}};
+  f.variables = {Int("reg", 0), Float("speed", 1.5f), Text("name", "テキスト"),
+                 queue,         Int("x", -7),         SlotVariable{"odd", '@'}};
   f.constants = {Int("LEFT", 65520), Text("title", "題")};
   f.choices = {{100, 200, 400, 24, Utf8ToCp932("右へ行く")}, {100, 230, 400, 24, Utf8ToCp932("左へ行く")}};
-  SlotWindow main_window{0, 0, 480, 1280, 240, 0, 40, 20, 1200, 200, ColourWord{0x11, 0x22, 0x33, 0},
-                         60, 40, 30, 4, 0, 4, 30};
+  SlotWindow main_window{0,  0,  480, 1280, 240, 0, 40, 20, 1200, 200, ColourWord{0x11, 0x22, 0x33, 0},
+                         60, 40, 30,  4,    0,   4, 30};
   main_window.frame = SlotFramePicture{"frame01", 0, -8};
   main_window.fp_icon = SlotPromptIcon{"fp_icon", 1200, 680, 7, -1};
   main_window.pp_icon = SlotPromptIcon{"pp_icon", 0, 0, 3, 0};
@@ -54,7 +54,8 @@ inline SlotFile RichSlotFile() {
                {"ch_taro", 640, 120, 2, 1, 0, 1, 1, 0},
                {"ch_hana", -40, 100, 0, 0, 0x81, 0, 2, 7}};
   f.effects = {1, 3, 0x102030, 1, 2, 1, 2, 1, "fog", -2, 1};
-  f.script_buttons = {{"b_map", 10, 650, Utf8ToCp932("地図"), 8, 4}, {"", 0, 0, "", 0, 0}, {"b_item", 120, 650, "", 0, 0}};
+  f.script_buttons = {
+      {"b_map", 10, 650, Utf8ToCp932("地図"), 8, 4}, {"", 0, 0, "", 0, 0}, {"b_item", 120, 650, "", 0, 0}};
   f.gauges = {{ColourWord{0, 0xC0, 0xFF, 0x40}, 20, 20, 300, 12, 80, 1, 0, 100, 65},
               {ColourWord{0xFF, 0, 0, 0}, 20, 40, 300, 12, 100, 0, 2, 10, 10}};
   return f;

@@ -22,10 +22,14 @@ TEST(SlotFileNameTest, SlotsMapToTheirFiles) {
     const char* file;
     const char* thumbnail;
   };
-  const Case cases[] = {{0, "file01.dat", "file01c.dat"},   {1, "file02.dat", "file02c.dat"},
-                        {9, "file10.dat", "file10c.dat"},   {98, "file99.dat", "file99c.dat"},
-                        {99, "file00.dat", "file00c.dat"},  {100, "file101.dat", "file101c.dat"},
-                        {-1, nullptr, nullptr},             {101, nullptr, nullptr}};
+  const Case cases[] = {{0, "file01.dat", "file01c.dat"},
+                        {1, "file02.dat", "file02c.dat"},
+                        {9, "file10.dat", "file10c.dat"},
+                        {98, "file99.dat", "file99c.dat"},
+                        {99, "file00.dat", "file00c.dat"},
+                        {100, "file101.dat", "file101c.dat"},
+                        {-1, nullptr, nullptr},
+                        {101, nullptr, nullptr}};
   for (const Case& c : cases) {
     EXPECT_EQ(SlotFileName(c.slot), c.file ? std::optional<std::string>(c.file) : std::nullopt) << c.slot;
     EXPECT_EQ(SlotThumbnailFileName(c.slot), c.thumbnail ? std::optional<std::string>(c.thumbnail) : std::nullopt)
@@ -210,12 +214,17 @@ TEST(SlotFileEncodingTest, EverySectionSurvivesARoundTrip) {
        }},
       {"every frame kind", [&](SlotFile& f) { f.call_stack = rich.call_stack; }},
       {"variables of every kind", [&](SlotFile& f) { f.variables = rich.variables; }},
-      {"a container as the last record", [&](SlotFile& f) { f.constants = {test::Int("a", 1), rich.variables[3]}; }},
+      {"a container as the last record",
+       [&](SlotFile& f) {
+         f.constants = {test::Int("a", 1), rich.variables[3]};
+       }},
       {"constants", [&](SlotFile& f) { f.constants = rich.constants; }},
       {"choices", [&](SlotFile& f) { f.choices = rich.choices; }},
       {"windows with every optional part", [&](SlotFile& f) { f.windows = rich.windows; }},
       {"buttons on the last window",
-       [&](SlotFile& f) { f.windows = {rich.windows[1], rich.windows[0]}; }},
+       [&](SlotFile& f) {
+         f.windows = {rich.windows[1], rich.windows[0]};
+       }},
       {"empty names in the optional parts",
        [&](SlotFile& f) {
          f.windows = rich.windows;
@@ -314,19 +323,31 @@ TEST(SlotFileParseTest, DamagedFormsAreRefusedAtTheirOffset) {
        {.text_bytes = 4},
        at("pending"),
        "pending log is 4 bytes, more than 3"},
-      {"current window outside the set", {{at("current window"), word(2)}}, {.windows = 2}, at("current window"),
+      {"current window outside the set",
+       {{at("current window"), word(2)}},
+       {.windows = 2},
+       at("current window"),
        "current window 2"},
-      {"current window below -1", {{at("current window"), word(0xFFFFFFFE)}}, {}, at("current window"),
+      {"current window below -1",
+       {{at("current window"), word(0xFFFFFFFE)}},
+       {},
+       at("current window"),
        "current window -2"},
       {"state words one short", {{at("STK"), "STX\0"s}}, {}, at("STK"), "expected the tag \"STK\""},
       {"stack without its top", {{at("top"), "tip\0"s}}, {}, at("top"), "does not start with \"top\""},
       {"unknown frame", {{at("wh"), "wx\0\0"s}}, {}, at("wh"), "unknown frame \"wx\""},
       {"VAR missing before DEF", {{at("wh") + 8, "DEF\0"s}}, {}, at("wh") + 8, "unknown frame \"DEF\""},
       {"kind word not a character", {{at("kind"), word(0x10025)}}, {}, at("kind"), "kind word 65573"},
-      {"huge choice count", {{at("choice count"), word(0x7FFFFFFF)}}, {}, at("choice count"),
+      {"huge choice count",
+       {{at("choice count"), word(0x7FFFFFFF)}},
+       {},
+       at("choice count"),
        "choice count 2147483647"},
       {"negative choice count", {{at("choice count"), word(0xFFFFFFFF)}}, {}, at("choice count"), "choice count -1"},
-      {"more choices than the records", {{at("choice count"), word(1)}}, {.choices = 0}, at("choice count"),
+      {"more choices than the records",
+       {{at("choice count"), word(1)}},
+       {.choices = 0},
+       at("choice count"),
        "choice count 1 outside 0 ... 0"},
       {"tag out of order in the windows", {{at("SPR"), "BUF\0"s}}, {}, at("SPR"), "the tag \"BUF\" out of order"},
       {"more windows than the set", {}, {.windows = 1}, at("window 1"), "more windows than the game's 1"},
@@ -337,7 +358,8 @@ TEST(SlotFileParseTest, DamagedFormsAreRefusedAtTheirOffset) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good.bytes;
-    for (const Patch& p : c.patches) std::copy(p.bytes.begin(), p.bytes.end(), bytes.begin() + static_cast<ptrdiff_t>(p.offset));
+    for (const Patch& p : c.patches)
+      std::copy(p.bytes.begin(), p.bytes.end(), bytes.begin() + static_cast<ptrdiff_t>(p.offset));
     SlotParse parse = ParseSlotFile(bytes, c.limits);
     EXPECT_FALSE(parse.file) << c.name;
     EXPECT_EQ(parse.fault, SlotFault::kDamaged) << c.name;
