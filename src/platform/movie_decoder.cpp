@@ -460,10 +460,16 @@ bool MovieDecoder::Seek(int64_t ms) {
   Av& a = *av_;
   StartCall();
   ms = std::max<int64_t>(ms, 0);
-  int64_t target = a.origin_us + ms * 1000;
-  bool ok = av_seek_frame(a.format, -1, target, AVSEEK_FLAG_BACKWARD) >= 0;
-  // The start can also be found by position, where the container keeps no time index.
-  if (!ok && ms == 0) ok = av_seek_frame(a.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+  // The start is found by position where the container allows it: a search by
+  // time lands on any packet near it, and the pictures then wait for the next
+  // key frame. Elsewhere the search starts a second early and the frames before
+  // `ms` are dropped.
+  bool ok = ms == 0 && !(a.format->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
+            av_seek_frame(a.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+  if (!ok) {
+    const int64_t target = a.origin_us + std::max<int64_t>(ms - 1000, 0) * 1000;
+    ok = av_seek_frame(a.format, -1, target, AVSEEK_FLAG_BACKWARD) >= 0;
+  }
   FlushDecoders();
   skip_before_ms_ = ms;
   if (!ok) video_ended_ = audio_ended_ = video_flushed_ = true;

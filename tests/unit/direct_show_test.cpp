@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gen/demo_movie.h"
 #include "movie_fixture.h"
 #include "platform/game_files.h"
 #include "platform/headless/headless_host.h"
@@ -24,14 +25,14 @@ class DirectShowTest : public ::testing::Test {
     ASSERT_TRUE(test::WriteClip(dir.path() / "movie" / "clip.mpg"));
   }
   // A player with sound (or without) whose thread runs.
-  CDirectShow& Player(bool with_sound = true) {
+  CDirectShow& Player(bool with_sound = true, const platform::GameFiles* in = nullptr) {
     player.reset();
     sound.reset();
     if (with_sound) {
       sound = std::make_unique<CSoundManager>(host, host.Audio());
       EXPECT_EQ(sound->Start(), CSoundManager::StartResult::kStarted);
     }
-    player = std::make_unique<CDirectShow>(host, files, settings, sound.get());
+    player = std::make_unique<CDirectShow>(host, in ? *in : files, settings, sound.get());
     EXPECT_EQ(player->Start(), 0);
     return *player;
   }
@@ -44,6 +45,7 @@ class DirectShowTest : public ::testing::Test {
   }
   // Moves the engine clock on to `ms` after the start, a frame loop's step at a time.
   void RunTo(uint64_t ms) {
+    player->Advance();
     while (host.NowMs() < start + ms) {
       host.AdvanceClock(std::min<uint64_t>(16, start + ms - host.NowMs()));
       player->Advance();
@@ -86,6 +88,30 @@ TEST_F(DirectShowTest, ShowsTheFrameDueAtEachTimeOnTheVirtualClockAndPausesAtThe
     p.StopPlayback();
     EXPECT_FALSE(p.IsActive());
   }
+}
+
+TEST_F(DirectShowTest, TheDemoMovieShowsTheFrameOfEachChosenTimeWithItsTone) {
+  using namespace gamegen;
+  platform::GameFiles demo(TUL_DEMO_GAME_DIR);
+  settings.bgm_attenuation = 0;
+  CDirectShow& p = Player(true, &demo);
+  ASSERT_EQ(p.Open(std::string("movie\\") + kDemoMovieName), 0);
+  EXPECT_EQ(p.GetDestination().w, kDemoMovieWidth);
+  EXPECT_EQ(p.GetDestination().h, kDemoMovieHeight);
+  EXPECT_EQ(p.GetAudioPresent(), 1);
+  EXPECT_NEAR(p.GetDurationMs(), kDemoMovieFrames * 1000 / kDemoMovieFps, 100);
+  p.Activate();
+  p.Play();
+  for (uint64_t t : {0, 1000, 2020, 3990}) {
+    RunTo(t);
+    ASSERT_NE(p.CurrentFrame(), nullptr) << "at " << t << " " << p.IsPaused() << " " << p.GetTimeMs();
+    EXPECT_EQ(ReadFrameCounter(p.CurrentFrame()->bgra), static_cast<int>(t * kDemoMovieFps / 1000)) << "at " << t;
+    if (t == 2020) {
+      EXPECT_GT(test::Rms(host.HeadlessAudioDevice().LastMix()), 2000);
+    }
+  }
+  RunTo(4100);
+  EXPECT_TRUE(p.IsPaused());
 }
 
 TEST_F(DirectShowTest, WithLoopTheMovieStartsOverAtItsEnd) {
