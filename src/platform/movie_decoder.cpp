@@ -236,7 +236,7 @@ MovieOpenResult MovieDecoder::OpenStreams(int audio_rate) {
   height_ = par->height;
 
   // Times count from the first picture; sound before it is dropped.
-  a.origin_us = vs->start_time != AV_NOPTS_VALUE ? av_rescale_q(vs->start_time, vs->time_base, AV_TIME_BASE_Q)
+  a.origin_us = vs->start_time != AV_NOPTS_VALUE ? av_rescale_q(vs->start_time, vs->time_base, AVRational{1, AV_TIME_BASE})
                 : a.format->start_time != AV_NOPTS_VALUE ? a.format->start_time
                                                          : 0;
   if (a.format->duration != AV_NOPTS_VALUE && a.format->duration > 0) duration_ms_ = a.format->duration / 1000;
@@ -247,7 +247,8 @@ MovieOpenResult MovieDecoder::OpenStreams(int audio_rate) {
   if (audio_rate > 0) {
     a.audio_index = av_find_best_stream(a.format, AVMEDIA_TYPE_AUDIO, -1, a.video_index, nullptr, 0);
     if (a.audio_index >= 0) a.audio = OpenCodec(a.format->streams[a.audio_index]);
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout stereo;
+    av_channel_layout_default(&stereo, 2);
     // A sound stream that cannot be resampled leaves the movie silent.
     if (a.audio && (a.audio->sample_rate <= 0 || a.audio->ch_layout.nb_channels <= 0 ||
                     swr_alloc_set_opts2(&a.swr, &stereo, AV_SAMPLE_FMT_S16, audio_rate, &a.audio->ch_layout,

@@ -113,10 +113,8 @@ bool MovieWriter::Open(const std::filesystem::path& path, const MovieWriterSetti
     a.audio->sample_rate = s.audio_rate;
     a.audio->bit_rate = 192000;
     a.audio->time_base = AVRational{1, s.audio_rate};
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (av_channel_layout_copy(&a.audio->ch_layout, &stereo) < 0 || !a.OpenStream(a.audio, a.audio_stream)) {
-      return false;
-    }
+    av_channel_layout_default(&a.audio->ch_layout, 2);
+    if (!a.OpenStream(a.audio, a.audio_stream)) return false;
   }
   if (avio_open(&a.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
   if (avformat_write_header(a.format, nullptr) < 0) return false;

@@ -178,19 +178,24 @@ TEST_F(DirectShowTest, TheMovieVolumeIsTheMusicVolumeAndSilentWhileMusicIsOff) {
 }
 
 TEST_F(DirectShowTest, EachBadMovieFailsWithItsMessageAndTheNextOpenStillWorks) {
-  test::WriteFile(dir.path() / "movie" / "notes.mpg", std::string("not a movie, just words\n"));
-  ASSERT_TRUE(test::WriteClip(dir.path() / "movie" / "sound.mpg", ClipSpec{.width = 0}));
-  ASSERT_TRUE(test::WriteClip(dir.path() / "movie" / "huge.mpg",
-                              ClipSpec{.width = 4112, .height = 16, .frames = 2, .audio_rate = 0,
-                                       .video = platform::MovieWriterSettings::Video::kMpeg2}));
+  // The game folder is dir/game; a good movie lies beside it, outside.
+  const std::filesystem::path game = dir.path() / "game";
+  const std::filesystem::path movies = game / "movie";
   test::WriteFile(dir.path() / "outside.mpg", test::ReadFileBytes(dir.path() / "movie" / "clip.mpg"));
-  CDirectShow& p = Player();
+  test::WriteFile(movies / "clip.mpg", test::ReadFileBytes(dir.path() / "movie" / "clip.mpg"));
+  test::WriteFile(movies / "notes.mpg", std::string("not a movie, just words\n"));
+  ASSERT_TRUE(test::WriteClip(movies / "sound.mpg", ClipSpec{.width = 0}));
+  ASSERT_TRUE(test::WriteClip(movies / "huge.mpg", ClipSpec{.width = 4112, .height = 16, .frames = 2, .audio_rate = 0,
+                                                            .video = platform::MovieWriterSettings::Video::kMpeg2}));
+  platform::GameFiles in_game(game);
+  CDirectShow& p = Player(true, &in_game);
   struct Case {
     const char* name;
     platform::MovieOpenResult want;
   } cases[] = {
       {"movie\\none.mpg", platform::MovieOpenResult::kMissing},
       {"movie\\..\\..\\outside.mpg", platform::MovieOpenResult::kMissing},
+      {"movie/../../outside.mpg", platform::MovieOpenResult::kMissing},
       {"movie\\notes.mpg", platform::MovieOpenResult::kNotMovie},
       {"movie\\sound.mpg", platform::MovieOpenResult::kNoVideo},
       {"movie\\huge.mpg", platform::MovieOpenResult::kTooLarge},
