@@ -163,6 +163,10 @@ TEST_F(DirectShowTest, TheMovieVolumeIsTheMusicVolumeAndSilentWhileMusicIsOff) {
     Playing();
     RunTo(300);
     EXPECT_NEAR(test::Rms(host.HeadlessAudioDevice().LastMix()), c.level, full * 0.08 + 1);
+    // The configuration sets the music volume again: applied only while music is on.
+    player->SetVolume(c.attenuation);
+    RunTo(500);
+    EXPECT_NEAR(test::Rms(host.HeadlessAudioDevice().LastMix()), c.level, full * 0.08 + 1);
   }
   // Music switched off in the configuration, then on again: the stored volume returns.
   settings.bgm_enabled = 1;
