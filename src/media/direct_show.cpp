@@ -81,14 +81,20 @@ void CDirectShow::Deactivate() {
 
 int CDirectShow::Open(std::string_view name_sjis) {
   Close();
+  if (!OpenDecoder(name_sjis)) {
+    ShowMessage(host_, Sjis("ムービーの読み込みエラーです。\n") + std::string(name_sjis));
+    return -1;
+  }
+  if (audio_present_) sound_->SetExtraStream(this);
+  return 0;
+}
+
+bool CDirectShow::OpenDecoder(std::string_view name_sjis) {
   CLock guard(Section());
   std::optional<std::filesystem::path> path = files_.Find(name_sjis);
   const int rate = sound_ ? sound_->DeviceRate() : 0;
   open_result_ = path ? decoder_.Open(*path, rate) : platform::MovieOpenResult::kMissing;
-  if (open_result_ != platform::MovieOpenResult::kOk) {
-    ShowMessage(host_, Sjis("ムービーの読み込みエラーです。\n") + std::string(name_sjis));
-    return -1;
-  }
+  if (open_result_ != platform::MovieOpenResult::kOk) return false;
   const int w = decoder_.Width(), h = decoder_.Height();
   full_screen_ = w >= platform::kScreenWidth && h >= platform::kScreenHeight;
   destination_.w = w;
@@ -102,8 +108,7 @@ int CDirectShow::Open(std::string_view name_sjis) {
   ClearQueues();
   saved_ms_ = origin_ms_ = 0;
   open_ = true;
-  if (audio_present_) sound_->SetExtraStream(this);
-  return 0;
+  return true;
 }
 
 void CDirectShow::Close() {

@@ -37,7 +37,7 @@ class CDirectShow : public CThread, private IMixerStream {
 
   // Starts the thread, inactive; the movie volume becomes the music attenuation.
   int Start() override;
-  // Ends the thread; a read under way gives up at once.
+  // Ends the thread; a read under way gives up at once, and the open movie with it.
   void Stop() override;
 
   // Opens the movie of a data name in the game folder: 0, or -1 after a message.
@@ -106,6 +106,8 @@ class CDirectShow : public CThread, private IMixerStream {
   };
 
   void Run() override;
+  // Opens the decoder and takes the movie's format; false when it cannot play.
+  bool OpenDecoder(std::string_view name_sjis);
   bool FrameStep();
   bool FillSound();
   void MoveSound(bool blocked = false);

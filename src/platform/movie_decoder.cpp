@@ -170,10 +170,9 @@ MovieDecoder::~MovieDecoder() = default;
 bool MovieDecoder::IsOpen() const { return av_ != nullptr; }
 bool MovieDecoder::HasAudio() const { return av_ && av_->audio; }
 
-int MovieDecoder::InterruptCallback(void* self) {
-  auto* d = static_cast<MovieDecoder*>(self);
-  return d->interrupted_.load() || SteadyMs() > d->deadline_ms_;
-}
+int MovieDecoder::InterruptCallback(void* self) { return static_cast<MovieDecoder*>(self)->GivenUp(); }
+
+bool MovieDecoder::GivenUp() const { return interrupted_.load() || SteadyMs() > deadline_ms_; }
 
 void MovieDecoder::StartCall() { deadline_ms_ = SteadyMs() + kCallTimeoutMs; }
 
@@ -308,7 +307,7 @@ MovieDecoder::Result MovieDecoder::NextVideo(MovieFrame& frame) {
   StartCall();
   for (;;) {
     if (ReceiveVideo(frame)) return Result::kOk;
-    if (video_flushed_ || InterruptCallback(this)) {
+    if (video_flushed_ || GivenUp()) {
       video_ended_ = true;
       return Result::kEnd;
     }
@@ -378,7 +377,7 @@ MovieDecoder::Result MovieDecoder::FillAudio(size_t frames) {
   while (AudioFrames() < frames) {
     if (audio_ended_) return Result::kEnd;
     if (a.held_bytes > kMaxHeldVideoBytes) return Result::kBlocked;
-    if (InterruptCallback(this)) {
+    if (GivenUp()) {
       audio_ended_ = true;
       return Result::kEnd;
     }

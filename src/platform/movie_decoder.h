@@ -119,7 +119,10 @@ class MovieDecoder {
   enum class Packet { kVideo, kAudio, kEnd };
   static int InterruptCallback(void* self);
   MovieOpenResult OpenStreams(int audio_rate);
+  // Each public call starts the clock of its time bound; GivenUp: the bound is
+  // past or Interrupt was called.
   void StartCall();
+  bool GivenUp() const;
   Packet ReadPacket();
   bool ReceiveVideo(MovieFrame& frame);
   void DecodeAudioPacket(bool flush);
