@@ -128,6 +128,7 @@ void CDirectShow::Close() {
 void CDirectShow::ClearQueues() {
   std::lock_guard q(queue_mutex_);
   frames_.clear();
+  spare_.clear();
   samples_.clear();
   sound_done_ = !decoder_.HasAudio();
   sound_blocked_ = false;
@@ -236,6 +237,8 @@ bool CDirectShow::Advance() {
   std::unique_lock q(queue_mutex_);
   for (;;) {
     while (!frames_.empty() && frames_.front().at_ms <= now) {
+      // The picture replaced goes back to the thread to be decoded into again.
+      if (has_current_ && spare_.size() < kQueueFrames) spare_.push_back(std::move(current_.frame.bgra));
       current_ = std::move(frames_.front());
       frames_.pop_front();
       has_current_ = changed = true;
@@ -258,11 +261,15 @@ bool CDirectShow::Advance() {
 bool CDirectShow::FrameStep() {
   if (!open_ || paused_ || decoder_done_) return false;
   if (FillSound()) return true;
+  QueuedFrame f;
   {
     std::lock_guard q(queue_mutex_);
     if (frames_.size() >= kQueueFrames) return false;
+    if (!spare_.empty()) {
+      f.frame.bgra = std::move(spare_.back());
+      spare_.pop_back();
+    }
   }
-  QueuedFrame f;
   if (decoder_.NextVideo(f.frame) == platform::MovieDecoder::Result::kOk) {
     f.round_ms = decode_round_ms_;
     f.at_ms = decode_round_ms_ + f.frame.pts_ms;

@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "media/sound_output.h"
 #include "platform/host.h"
@@ -136,6 +137,7 @@ class CDirectShow : public CThread, private IMixerStream {
   std::mutex queue_mutex_;
   std::condition_variable queue_cv_;
   std::deque<QueuedFrame> frames_;
+  std::vector<std::vector<uint8_t>> spare_;  // pictures shown, to be decoded into again
   std::deque<int16_t> samples_;  // interleaved stereo at the device rate
   size_t sound_wanted_ = 0;  // frames the mixer waits for on a virtual clock
   bool sound_done_ = true;   // no more sound comes
