@@ -49,14 +49,14 @@ int FadeOutStep(int intensity) {
 
 int FadeInStep(int intensity) { return std::clamp(intensity + (255 - intensity) / 4, 0, 255); }
 
-bool Usable(const CBuffer& b) {
-  return !b.Empty() && b.Bits() == 32 && b.Width() > 0 && b.Height() > 0;
-}
+bool Usable(const CBuffer& b) { return !b.Empty() && b.Bits() == 32 && b.Width() > 0 && b.Height() > 0; }
 
 // Brings p into [lo, hi) by whole periods (hi - lo >= period).
 int WrapInto(int64_t p, int64_t lo, int64_t hi, int64_t period) {
-  if (p >= hi) p -= ((p - hi) / period + 1) * period;
-  else if (p < lo) p += (lo - p + period - 1) / period * period;
+  if (p >= hi)
+    p -= ((p - hi) / period + 1) * period;
+  else if (p < lo)
+    p += (lo - p + period - 1) / period * period;
   return static_cast<int>(p);
 }
 
@@ -70,8 +70,7 @@ int FirstTile(int p, int period) {
 
 const ParticleStarts& BuiltinParticleStarts() { return kBuiltinStarts; }
 
-WeatherSet::WeatherSet(WeatherPictures pictures, const ParticleStarts& starts)
-    : pictures_(std::move(pictures)) {
+WeatherSet::WeatherSet(WeatherPictures pictures, const ParticleStarts& starts) : pictures_(std::move(pictures)) {
   for (int i = 0; i < kWeatherParticles; ++i) {
     const auto n = static_cast<size_t>(i);
     Particle& p = particles_[n];

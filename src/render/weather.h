@@ -41,8 +41,8 @@ struct ParticleStarts {
 const ParticleStarts& BuiltinParticleStarts();
 
 struct Particle {
-  int x = 0, y = 0;    // current, screen pixels
-  int x0 = 0, y0 = 0;  // where it restarts
+  int x = 0, y = 0;           // current, screen pixels
+  int x0 = 0, y0 = 0;         // where it restarts
   int width = 0, height = 0;  // of one frame of its kind's picture
   int near = 0;               // 1: large picture, faster
   int counter = 0;            // animation counter 0..15
@@ -52,8 +52,7 @@ struct Particle {
 
 class WeatherSet {
  public:
-  explicit WeatherSet(WeatherPictures pictures = {},
-                      const ParticleStarts& starts = BuiltinParticleStarts());
+  explicit WeatherSet(WeatherPictures pictures = {}, const ParticleStarts& starts = BuiltinParticleStarts());
 
   // The `fall` command: 0 lets a running weather fade out; 1, 2, 3 start snow,
   // rain or petals at full strength with every particle back at its start.

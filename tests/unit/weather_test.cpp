@@ -19,7 +19,7 @@ CBuffer Noise(int w, int h, uint32_t seed) {
   EXPECT_EQ(b.Create(kBufferHeap, w, h, nullptr), 0);
   std::mt19937 rng(seed);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w * 4; ++x) b.Row(y)[x] = static_cast<uint8_t>(rng());
+    for (int x = 0; x < w; ++x) *b.Pixel32(x, y) = static_cast<uint32_t>(rng());
   return b;
 }
 
@@ -92,8 +92,12 @@ TEST(Weather, ParticlesStartFromTheirTable) {
   struct Case {
     int i, near, x0, y0, phase, counter;
   };
-  for (Case c : {Case{0, 1, 40, -700, 60, 0}, {1, 1, 120, -713, 61, 1}, {2, 1, 200, -6, 62, 2},
-                 {15, 1, 1240, -175, 10, 15}, {16, 0, 13, -188, 11, 0}, {63, 0, 1235, -79, 58, 15}}) {
+  for (Case c : {Case{0, 1, 40, -700, 60, 0},
+                 {1, 1, 120, -713, 61, 1},
+                 {2, 1, 200, -6, 62, 2},
+                 {15, 1, 1240, -175, 10, 15},
+                 {16, 0, 13, -188, 11, 0},
+                 {63, 0, 1235, -79, 58, 15}}) {
     const Particle& p = ps[static_cast<size_t>(c.i)];
     EXPECT_EQ(p.near, c.near) << c.i;
     EXPECT_EQ(p.x0, c.x0) << c.i;
@@ -199,11 +203,11 @@ TEST(Weather, SnowAndPetalsSwayAndFall) {
     int updates, x, y;
   };
   // Phases 6..26 step right, 38..58 left, the rest straight down; no step while y <= 0.
-  for (Case c : {Case{kWeatherSnow, 0, 0, 10, 17, 40 + 16, 51},      // near: 16 steps right
-                 {kWeatherSnow, 20, 0, 42, 16, 117 - 15, 32},         // far: 15 steps left
-                 {kWeatherPetals, 3, 0, 26, 12, 280, 36},             // phases 27..37: straight
-                 {kWeatherSnow, 1, 30, 10, 12, 120 + 1, 6},           // above the top until y > 0
-                 {kWeatherPetals, 40, 0, 63, 4, 637, 8}}) {           // the phase wraps from 64 to 0
+  for (Case c : {Case{kWeatherSnow, 0, 0, 10, 17, 40 + 16, 51},  // near: 16 steps right
+                 {kWeatherSnow, 20, 0, 42, 16, 117 - 15, 32},    // far: 15 steps left
+                 {kWeatherPetals, 3, 0, 26, 12, 280, 36},        // phases 27..37: straight
+                 {kWeatherSnow, 1, 30, 10, 12, 120 + 1, 6},      // above the top until y > 0
+                 {kWeatherPetals, 40, 0, 63, 4, 637, 8}}) {      // the phase wraps from 64 to 0
     WeatherSet w(NoisePictures(), SameStarts(c.height, c.phase));
     w.Fall(c.kind + 1);
     Steps(w, c.updates);
@@ -249,9 +253,8 @@ TEST(Weather, RainSlantsWrapsAndRestarts) {
     int near_x, near_y, far_x, far_y;
   };
   // Particle 0 (near, 24 wide, from x 40) and particle 16 (far, 16 wide, from x 13).
-  const Step want[] = {{40, 128, 13, 64},    {16, 256, -11, 128}, {-8, 384, 1261, 192},
-                       {1272, 512, 1237, 256}, {1248, 640, 1213, 320}, {1224, 768, 1189, 384},
-                       {40, 0, 1165, 448}};
+  const Step want[] = {{40, 128, 13, 64},      {16, 256, -11, 128},    {-8, 384, 1261, 192}, {1272, 512, 1237, 256},
+                       {1248, 640, 1213, 320}, {1224, 768, 1189, 384}, {40, 0, 1165, 448}};
   for (const Step& s : want) {
     Steps(w, 1);
     EXPECT_EQ(w.Particles()[0].x, s.near_x);
@@ -388,8 +391,11 @@ TEST(ScrollOverlay, TilesTheWholeImageFromItsScrolledPosition) {
     int pw, ph, tw, th, dx, dy;
   };
   // Pictures smaller and larger than the image, steps smaller and larger than the picture.
-  for (Case c : {Case{7, 5, 23, 11, 3, -2}, {7, 5, 23, 11, -9, 13}, {30, 15, 20, 10, 4, 1},
-                 {3, 2, 16, 9, 0, 0}, {1, 1, 5, 4, 2, 3}}) {
+  for (Case c : {Case{7, 5, 23, 11, 3, -2},
+                 {7, 5, 23, 11, -9, 13},
+                 {30, 15, 20, 10, 4, 1},
+                 {3, 2, 16, 9, 0, 0},
+                 {1, 1, 5, 4, 2, 3}}) {
     const CBuffer pic = Noise(c.pw, c.ph, 7);
     ScrollOverlay o;
     ASSERT_TRUE(o.Filter(1, c.dx, c.dy, CopyOf(pic), "x"));
