@@ -7,6 +7,7 @@
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
+#include "shell/main_loop.h"
 #include "shell/show_message.h"
 
 namespace tul {
@@ -88,6 +89,14 @@ int CTulBase::OnMessage(Engine& e, const Message& msg) {
       }
       return 1;
     }
+    case kMsgActivate:
+      // The click that brought the window forward is not the game's: only pump
+      // and pace while it is held, so that no frame sees it.
+      if (msg.wparam != 0) {
+        while ((e.keys.IsInputDown(INPUT_ENTER) || e.keys.IsInputDown(INPUT_SPACE)) && PumpAndPace(e)) {
+        }
+      }
+      return 0;
     case kMsgSoundEnd:
       OnSoundEnd(e, static_cast<int>(msg.wparam));
       return 1;

@@ -1,13 +1,24 @@
 // The `tul` command as a user runs it: exit codes and one-line errors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
+#include "platform/png_writer.h"
 #include "resources/archive.h"
 #include "test_support.h"
+
+extern char** environ;
 
 namespace tul {
 namespace {
@@ -105,6 +116,158 @@ TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("MSGBOX\tdebugコマンド実行\tdone"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("^gsb / ^jsb のない ^ret"), std::string::npos) << r.out;
+}
+
+
+// A `tul` run in the background, its standard output and error in one pipe.
+class Running {
+ public:
+  explicit Running(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> all{TUL_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, TUL_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Running() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  // Reads until `text` has appeared (true) or the time is up.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (output.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !ReadSome(end)) return false;
+    }
+    return true;
+  }
+  void Signal(int signal) { ::kill(pid_, signal); }
+  // The exit code, or -1 when the run did not end by itself within the limit.
+  int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (ReadSome(end)) {
+    }
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string output;
+
+ private:
+  bool ReadSome(std::chrono::steady_clock::time_point end) {
+    pollfd p{out_, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+constexpr char kWaitForeverScript[] = "::START\r\n\r\n%dbg=1\r\ndebug(\"ready\")\r\nwait(1000000000)\r\n^ret\r\n::END\r\n";
+
+TEST(CliTest, StopSignalsEndTheRunAsAConfirmedQuitDoes) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    test::TempDir dir;
+    test::WriteFile(dir.path() / "txt" / "START.TXT", kWaitForeverScript);
+    Running run({dir.path().string(), "--headless", "--save-dir", (dir.path() / "save").string()});
+    ASSERT_TRUE(run.WaitFor("ready")) << run.output;
+    run.Signal(signal);
+    EXPECT_EQ(run.Wait(), 0) << "signal " << signal << ": " << run.output;
+    // Nobody was asked, and what a quit writes was written.
+    EXPECT_EQ(run.output.find("終了してもよろしいですか"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "save" / "system.dat")) << signal;
+  }
+}
+
+TEST(CliTest, EveryWaitEndsAtTheTimeLimit) {
+  struct Case {
+    const char* what;
+    const char* input;
+    const char* script;
+  } cases[] = {
+      {"held Enter", "100 key down RETURN\n", kWaitForeverScript},
+      {"held left button", "100 mouse down left\n", kWaitForeverScript},
+      {"held Ctrl", "100 key down LCTRL\n", kWaitForeverScript},
+      {"a window fade of 2147483647 ms", "",
+       "::START\r\nnop\r\nwnd(1)\r\nwnd(0,SIZE,600,150)\r\nwnd(0,ADD,0,0,600,150,0)\r\nwndon(2147483647)\r\n"
+       "^ret\r\n::END\r\n"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    test::WriteFile(dir.path() / "txt" / "START.TXT", c.script);
+    test::WriteFile(dir.path() / "in.txt", c.input);
+    Running run({dir.path().string(), "--headless", "--until", "500", "--input", (dir.path() / "in.txt").string()});
+    EXPECT_EQ(run.Wait(), 0) << c.what << ": " << run.output;
+  }
+}
+
+TEST(CliTest, PlayWithoutADisplaySaysSoAndExits1) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT", kWaitForeverScript);
+  // The child's environment: no display and no video driver chosen.
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 " + std::string(TUL_BINARY) +
+                    " play " + dir.path().string() + " 2>&1";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  std::string out;
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << out;
+  EXPECT_NE(out.find("no display"), std::string::npos) << out;
+  EXPECT_EQ(Lines(out), 1u) << out;
+}
+
+TEST(CliTest, LateShotsTransparencyLostVersionAndUnknownCommands) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT", kWaitForeverScript);
+  const std::string png = (dir.path() / "late.png").string();
+  CliResult late = Tul("play " + dir.path().string() + " --headless --until 200 --shot 5000:" + png);
+  EXPECT_EQ(late.code, 1);
+  EXPECT_NE(late.out.find("no frame at 5000 ms for " + png), std::string::npos) << late.out;
+
+  // An encoding without alpha of a picture with transparent pixels warns and still writes.
+  const uint8_t pixels[4 * 4 * 4] = {0};  // transparent black
+  ASSERT_TRUE(platform::WritePngBgra(dir.path() / "clear.png", pixels, 4, 4, 16, false));
+  for (const char* format : {"bmp24", "abm1"}) {
+    CliResult enc = Tul("pic encode " + (dir.path() / "clear.png").string() + " " + (dir.path() / "out").string() +
+                        " --format " + format);
+    EXPECT_EQ(enc.code, 0) << format;
+    EXPECT_NE(enc.out.find("warning: " + std::string(format) + " keeps no alpha"), std::string::npos) << enc.out;
+  }
+  EXPECT_EQ(Tul("pic encode " + (dir.path() / "clear.png").string() + " " + (dir.path() / "out").string() +
+                " --format ar32").out, "");
+
+  CliResult version = Tul("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("tul ", 0), 0u) << version.out;
+  CliResult bogus = Tul("bogus");
+  EXPECT_EQ(bogus.code, 1);
+  EXPECT_NE(bogus.out.find("bogus: unknown command or game folder"), std::string::npos) << bogus.out;
+  EXPECT_EQ(Lines(bogus.out), 1u) << bogus.out;
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ class HeadlessHost : public Host {
   std::deque<InputEvent> events_;
   std::array<bool, 256> keys_{};
   std::array<bool, 2> buttons_{};
+  // Presses from the event script not yet seen by a query.
+  std::array<bool, 256> key_presses_{};
+  std::array<bool, 2> button_presses_{};
   Point cursor_;
   bool active_ = true;
   bool text_input_ = false;
