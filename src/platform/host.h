@@ -110,6 +110,8 @@ class Host {
   virtual void SetTitle(std::string_view title_sjis) = 0;
   virtual bool SetScreenMode(ScreenMode mode) = 0;
   virtual void ShowAndFocus() = 0;
+  // Width of the desktop the window opens on, in pixels; 0 when unknown.
+  virtual int DesktopWidth() = 0;
   virtual bool IsActive() = 0;
   // Shows the rectangle r of a 1280x720 BGRA picture (stride in bytes).
   virtual void Present(const uint8_t* pixels, int stride, Rect r) = 0;

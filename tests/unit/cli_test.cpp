@@ -28,8 +28,9 @@ struct CliResult {
   std::string out;
 };
 
-CliResult Tul(const std::string& args) {
-  std::string cmd = std::string(TUL_BINARY) + " " + args + " 2>&1";
+// `env` is prefixed as VAR=VALUE assignments.
+CliResult Tul(const std::string& args, const std::string& env = {}) {
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(TUL_BINARY) + " " + args + " 2>&1";
   CliResult r{-1, {}};
   std::FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -200,6 +201,42 @@ TEST(CliTest, StopSignalsEndTheRunAsAConfirmedQuitDoes) {
     EXPECT_EQ(run.output.find("終了してもよろしいですか"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "save" / "system.dat")) << signal;
   }
+}
+
+TEST(CliTest, ASecondCopySaysWhichGameIsBeingPlayedAndAnUnwritableSaveDirStops) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT", kWaitForeverScript);
+  const std::string save = (dir.path() / "save").string();
+  Running first({dir.path().string(), "--headless", "--save-dir", save});
+  ASSERT_TRUE(first.WaitFor("ready")) << first.output;
+  CliResult second = Tul("play " + dir.path().string() + " --headless --until 100 --save-dir " + save);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.out, "tul: " + dir.path().string() + " is already being played\n");
+
+  test::WriteFile(dir.path() / "file", "x");
+  CliResult unwritable = Tul("play " + dir.path().string() + " --headless --until 100 --save-dir " +
+                             (dir.path() / "file" / "save").string());
+  EXPECT_EQ(unwritable.code, 1);
+  EXPECT_EQ(Lines(unwritable.out), 1u) << unwritable.out;
+}
+
+TEST(CliTest, WithoutAJapaneseFontStartUpSaysWhichPackageToInstallAndGoesOn) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT", "::START\r\n\r\n%dbg=1\r\n^ret\r\n::END\r\n");
+  // A font configuration that knows no fonts at all.
+  test::WriteFile(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                                 (dir.path() / "no-fonts").string() + "</dir><cachedir>" +
+                                                 (dir.path() / "cache").string() + "</cachedir></fontconfig>\n");
+  const std::string play = "play " + dir.path().string() + " --headless --until 300";
+  CliResult bare = Tul(play, "FONTCONFIG_FILE=" + (dir.path() / "fonts.conf").string());
+  EXPECT_EQ(bare.code, 0) << bare.out;
+  size_t said = 0;
+  for (size_t at = 0; (at = bare.out.find("fonts-ipafont-gothic (the IPAGothic face)", at)) != std::string::npos; ++at)
+    ++said;
+  EXPECT_EQ(said, 2u) << "standard error and the box: " << bare.out;
+  // With the machine's own fonts nothing is said.
+  CliResult normal = Tul(play);
+  EXPECT_EQ(normal.out.find("No Japanese font"), std::string::npos) << normal.out;
 }
 
 TEST(CliTest, EveryWaitEndsAtTheTimeLimit) {

@@ -262,11 +262,14 @@ TEST_F(SoundTest, VoiceVolumeAddsTheSpeakerTerm) {
 
 TEST_F(SoundTest, UnavailableSoundDoesNothing) {
   host.HeadlessAudioDevice().SetAvailable(false);
+  testing::internal::CaptureStderr();
   Engine& e = StartEngine();
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(e.sound.available, 0);
   ASSERT_EQ(host.MessageBoxes().size(), 1u);
   EXPECT_EQ(host.MessageBoxes()[0].caption_utf8, "警告");
-  EXPECT_EQ(host.MessageBoxes()[0].text_utf8, "DirectSoundが使用できません。");
+  EXPECT_EQ(host.MessageBoxes()[0].text_utf8, "サウンドデバイスが使用できません。");
+  EXPECT_EQ(err, "tul: 警告: サウンドデバイスが使用できません。\n");
   auto path = Write("a.wav", test::Wave(test::RampSamples(100, 2), {22050, 2, 16}));
   EXPECT_FALSE(PlayFile(e, path.string(), 1));
   EXPECT_FALSE(StopChannel(e, 1));

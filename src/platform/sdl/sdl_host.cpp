@@ -349,6 +349,13 @@ void SdlHost::ShowAndFocus() {
   SDL_RaiseWindow(window_);
 }
 
+int SdlHost::DesktopWidth() {
+  // The display the window is on, or the first one before there is a window.
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  SDL_DisplayMode mode{};
+  return SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.w : 0;
+}
+
 bool SdlHost::IsActive() {
   if (!window_) return false;
   Uint32 flags = SDL_GetWindowFlags(window_);
