@@ -75,6 +75,22 @@ TEST(CliTest, AosPackListCat) {
   EXPECT_EQ(Tul("aos cat " + arc + " three").code, 1);
 }
 
+TEST(CliTest, JapaneseNamesArePackedAsTheEngineLooksThemUp) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "枠.bmp", "frame");
+  test::WriteFile(dir.path() / "한.bmp", "no CP932 form");
+  std::string arc = (dir.path() / "GRP.AOS").string();
+  ASSERT_EQ(Tul("aos pack " + arc + " " + (dir.path() / "枠.bmp").string()).code, 0);
+  CArc archive;
+  ASSERT_EQ(archive.Open(arc), 1);
+  EXPECT_EQ(archive.Find("\x98\x67.bmp"), 0);  // 枠 in Shift-JIS
+  EXPECT_EQ(Tul("aos list " + arc).out, "枠.bmp\t5\t0\n");
+  EXPECT_EQ(Tul("aos cat " + arc + " 枠.BMP").out, "frame");
+  CliResult refused = Tul("aos pack " + (dir.path() / "X.AOS").string() + " " + (dir.path() / "한.bmp").string());
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.out.find("has no Shift-JIS (CP932) form"), std::string::npos) << refused.out;
+}
+
 TEST(CliTest, UnknownOptionsPrintUsage) {
   CliResult r = Tul("play --bogus");
   EXPECT_EQ(r.code, 1);
