@@ -288,8 +288,10 @@ TEST_F(SoundTest, StartsAndStopsUnderLoadNeverDeadlock) {
     PcmFormat f = ChannelFormat(ch);
     auto samples = test::ToneSamples(f.rate / 2 + ch * 997, f, 200 + ch * 20, 5000);
     bool ogg = ch % 3 == 0;
-    files.push_back(Write("f" + std::to_string(ch) + (ogg ? ".ogg" : ".wav"),
-                          ogg ? EncodeOggVorbis(samples, f) : test::Wave(samples, f)).string());
+    std::string name = "f";  // appended: g++ 12 at -O3 warns falsely about "literal" + string
+    name += std::to_string(ch);
+    name += ogg ? ".ogg" : ".wav";
+    files.push_back(Write(name, ogg ? EncodeOggVorbis(samples, f) : test::Wave(samples, f)).string());
     SetChannelRepeat(e, ch, ch % 2 == 0);
     ASSERT_TRUE(PlayFile(e, files.back(), ch));
   }
