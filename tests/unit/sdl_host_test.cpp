@@ -143,6 +143,11 @@ TEST_F(SdlHostMessageBoxTest, TheTimeLimitClosesTheBox) {
   }, nullptr);
   host->SetTimeLimit(host->NowMs() + 300);
   EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone), MsgAnswer::kCancel);
+  // After the limit no box is shown at all, SDL's own included (it could not be ended).
+  host->SetMessageBoxPainter(nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(host->ShowMessageBox("TUL", "late", MsgButtons::kYesNo, MsgIcon::kNone), MsgAnswer::kNo);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TUL: late\n");
 }
 
 TEST_F(SdlHostMessageBoxTest, AClickOnAButtonAnswers) {

@@ -393,6 +393,12 @@ void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {
 MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                                   MsgButtons buttons, MsgIcon icon) {
   const MessageBoxContent content{caption_sjis, text_sjis, buttons, icon};
+  if (StopRequested()) {
+    // The run is ending: no box waits for a click (SDL's own box could not be
+    // ended); the text still reaches the player.
+    std::fprintf(stderr, "%s: %s\n", Cp932ToUtf8(caption_sjis).c_str(), Cp932ToUtf8(text_sjis).c_str());
+    return MessageBoxController(buttons).EscapeAnswer();
+  }
   if (auto answer = ShowDrawnMessageBox(content)) return *answer;
   return ShowSdlMessageBox(content);
 }
