@@ -255,7 +255,7 @@ TEST(CliTest, WithoutAJapaneseFontStartUpSaysWhichPackageToInstallAndGoesOn) {
   EXPECT_EQ(normal.out.find("No Japanese font"), std::string::npos) << normal.out;
 }
 
-TEST(CliTest, EveryWaitEndsAtTheTimeLimit) {
+TEST(CliTest, EveryWaitEndsAtTheTimeLimitAndOnQuit) {
   struct Case {
     const char* what;
     const char* input;
@@ -269,11 +269,16 @@ TEST(CliTest, EveryWaitEndsAtTheTimeLimit) {
        "^ret\r\n::END\r\n"},
   };
   for (const Case& c : cases) {
-    test::TempDir dir;
-    test::WriteFile(dir.path() / "txt" / "START.TXT", c.script);
-    test::WriteFile(dir.path() / "in.txt", c.input);
-    Running run({dir.path().string(), "--headless", "--until", "500", "--input", (dir.path() / "in.txt").string()});
-    EXPECT_EQ(run.Wait(), 0) << c.what << ": " << run.output;
+    // At the time limit, and (without one) on a quit the player confirms.
+    for (bool limit : {true, false}) {
+      test::TempDir dir;
+      test::WriteFile(dir.path() / "txt" / "START.TXT", c.script);
+      test::WriteFile(dir.path() / "in.txt", std::string(c.input) + (limit ? "" : "300 quit\n"));
+      std::vector<std::string> args{dir.path().string(), "--headless", "--input", (dir.path() / "in.txt").string()};
+      if (limit) args.insert(args.end(), {"--until", "500"});
+      Running run(args);
+      EXPECT_EQ(run.Wait(), 0) << c.what << (limit ? " at the limit: " : " on quit: ") << run.output;
+    }
   }
 }
 
