@@ -38,6 +38,7 @@ void ResetVariables(ScriptState& state) {
 ScriptState::ScriptState() {
   ResetVariables(*this);
   call_stack.Append("top", kKindInt);
+  InstallNotBuiltCommands(commands);
   InstallVariableCommands(commands);
 }
 

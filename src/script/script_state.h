@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,6 +85,7 @@ struct ScriptState {
   std::string marker;
 
   std::array<CommandHandler, kCommandSlots> commands{};
+  std::bitset<kCommandSlots> not_built_reported;  // commands that said so this run
 
   // Author tools watch every message (CP932 caption and text, physical line or 0).
   std::function<void(std::string_view caption, std::string_view text, int line)> message_observer;
