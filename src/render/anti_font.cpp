@@ -272,24 +272,42 @@ void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, s
   const bool paired = target.UseMmx() && row_bytes % 2 == 0;
   const int pad = max_dx - min_dx, padded = row_bytes + 2 * pad;
   stamp_weights_.resize(static_cast<size_t>(glyph_height_) * padded * 4);
+  ink_columns_.resize(static_cast<size_t>(glyph_height_));
   for (int r = 0; r < glyph_height_; ++r) {
+    const uint8_t* cov = cell + static_cast<ptrdiff_t>(r) * row_bytes;
     uint16_t* w = stamp_weights_.data() + static_cast<size_t>(r) * padded * 4;
     std::fill_n(w, pad * 4, uint16_t{0});
-    k.stamp_weights(cell + static_cast<ptrdiff_t>(r) * row_bytes, row_bytes, w + pad * 4, paired);
+    k.stamp_weights(cov, row_bytes, w + pad * 4, paired);
     std::fill_n(w + (pad + row_bytes) * 4, pad * 4, uint16_t{0});
+    // The row's inked columns [first, end): outside them every stamp leaves the pixels.
+    int first = 0, end = row_bytes;
+    while (first < end && cov[first] == 0) ++first;
+    while (end > first && cov[end - 1] == 0) --end;
+    ink_columns_[static_cast<size_t>(r)] = {first, end};
   }
-  const int left = x + min_dx, width = row_bytes + pad;
   stamp_rows_.resize(fitting_.size());
   for (int row = y + min_dy; row < y + max_dy + glyph_height_; ++row) {
+    // The columns (from x) that the stamps inked on this row reach.
+    int lo = row_bytes + max_dx, hi = min_dx;
+    auto inked = [&](const GlyphStamp& st) -> const std::pair<int, int>* {
+      const int r = row - (y + st.dy);
+      if (r < 0 || r >= glyph_height_) return nullptr;
+      const auto& span = ink_columns_[static_cast<size_t>(r)];
+      return span.first < span.second ? &span : nullptr;
+    };
+    for (const GlyphStamp& st : fitting_) {
+      if (const auto* span = inked(st)) lo = std::min(lo, span->first + st.dx), hi = std::max(hi, span->second + st.dx);
+    }
+    if (lo >= hi) continue;
+    // Each stamp's weights from its padded cell column under pixel x + lo.
     int count = 0;
     for (const GlyphStamp& st : fitting_) {
-      const int r = row - (y + st.dy);
-      if (r < 0 || r >= glyph_height_) continue;
-      const int column = min_dx - st.dx + pad;  // padded cell column under the row's first pixel
+      if (!inked(st)) continue;
+      const size_t r = static_cast<size_t>(row - (y + st.dy));
       stamp_rows_[static_cast<size_t>(count++)] = {
-          stamp_weights_.data() + (static_cast<size_t>(r) * padded + column) * 4, InkLanes(st.colour)};
+          stamp_weights_.data() + (r * padded + static_cast<size_t>(lo - st.dx + pad)) * 4, InkLanes(st.colour)};
     }
-    if (count > 0) k.stamps(target.Pixel32(left, row), width, stamp_rows_.data(), count);
+    k.stamps(target.Pixel32(x + lo, row), hi - lo, stamp_rows_.data(), count);
   }
 }
 

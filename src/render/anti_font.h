@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/font_lookup.h"
@@ -151,6 +152,7 @@ class CAntiFont {
   // Scratch of StampGlyph, kept to save allocations.
   std::vector<GlyphStamp> fitting_;
   std::vector<uint16_t> stamp_weights_;
+  std::vector<std::pair<int, int>> ink_columns_;  // per cell row: first inked column, end
   std::vector<StampRow> stamp_rows_;
 };
 
