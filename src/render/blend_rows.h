@@ -227,7 +227,7 @@ struct BlendRows {
       const R ink = V::Set64(rows[k].ink);
       const uint16_t* w = rows[k].weights + j * 4;
 #pragma GCC unroll 8
-    for (int b = 0; b < N; ++b, w += P * 4) {
+      for (int b = 0; b < N; ++b, w += P * 4) {
         R wlo, whi;
         if (b < N - 1 || last == P) {
           wlo = V::LoadBytes(w), whi = V::LoadBytes(w + P * 2);
