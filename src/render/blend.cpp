@@ -217,8 +217,10 @@ void TableBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, 
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
     uint8_t* db = reinterpret_cast<uint8_t*>(d);
     const uint8_t* sb = reinterpret_cast<const uint8_t*>(s);
+    // Without a branch: the bytes are random enough to defeat a predictor.
     for (int i = 0; i < n * 4; ++i) {
-      if (sb[i] != db[i]) db[i] = table[sb[i] * 256 + db[i]];
+      const uint8_t blended = table[sb[i] * 256 + db[i]];
+      db[i] = sb[i] == db[i] ? db[i] : blended;
     }
   });
 }
