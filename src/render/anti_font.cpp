@@ -270,6 +270,14 @@ void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, s
   if (fitting_.empty()) return;
   const BlendKernels& k = ActiveBlendKernels();
   const bool paired = target.UseMmx() && row_bytes % 2 == 0;
+  if (fitting_.size() == 1) {  // a plain glyph: straight from its cell
+    const GlyphStamp& st = fitting_[0];
+    for (int r = 0; r < glyph_height_; ++r) {
+      k.coverage_row(target.Pixel32(x + st.dx, y + st.dy + r), cell + static_cast<ptrdiff_t>(r) * row_bytes, row_bytes,
+                     InkLanes(st.colour), paired);
+    }
+    return;
+  }
   const int pad = max_dx - min_dx, padded = row_bytes + 2 * pad;
   stamp_weights_.resize(static_cast<size_t>(glyph_height_) * padded * 4);
   ink_columns_.resize(static_cast<size_t>(glyph_height_));

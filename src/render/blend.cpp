@@ -130,7 +130,8 @@ const BlendKernels* Sse2BlendKernels() {
                                  BlendRows<Sse2>::Gather,
                                  BlendRows<Sse2>::KeepAlpha,
                                  BlendRows<Sse2>::StampWeights,
-                                 BlendRows<Sse2>::Stamps};
+                                 BlendRows<Sse2>::Stamps,
+                                 BlendRows<Sse2>::CoverageRow};
   return &sse2;
 #else
   return nullptr;
@@ -245,7 +246,7 @@ void FadeBlend(const CBuffer& a, const CBuffer& b, CBuffer& out, double x) {
 const BlendKernels& PortableBlendKernels() {
   static const BlendKernels plain{"portable",     PlainPaired,     PlainScalar,       RulePixels,
                                   SaturatePixels, GatherPixels,    KeepAlphaPixels,   PlainStampWeights,
-                                  PlainStamps};
+                                  PlainStamps,    CoveragePixels};
   return plain;
 }
 

@@ -110,6 +110,9 @@ void StampWeights(const uint8_t* coverage, int n, uint16_t* weights, bool paired
   BlendRows<Avx2>::StampWeights(coverage, n, weights, paired);
 }
 void Stamps(uint32_t* px, int n, const StampRow* rows, int count) { BlendRows<Avx2>::Stamps(px, n, rows, count); }
+void CoverageRow(uint32_t* px, const uint8_t* coverage, int n, uint64_t ink, bool paired) {
+  BlendRows<Avx2>::CoverageRow(px, coverage, n, ink, paired);
+}
 
 }  // namespace
 }  // namespace tul
@@ -123,8 +126,8 @@ void Stamps(uint32_t* px, int n, const StampRow* rows, int count) { BlendRows<Av
 namespace tul {
 
 const BlendKernels* Avx2BlendKernels() {
-  static const BlendKernels kernels{"avx2", Paired,    Scalar,       Rule,  Saturate,
-                                    Gather, KeepAlpha, StampWeights, Stamps};
+  static const BlendKernels kernels{"avx2",    Paired,       Scalar, Rule,       Saturate,
+                                    Gather,    KeepAlpha,    StampWeights, Stamps, CoverageRow};
   return &kernels;
 }
 

@@ -39,6 +39,8 @@ struct BlendKernels {
   void (*stamp_weights)(const uint8_t* coverage, int n, uint16_t* weights, bool paired);
   // Applies count stamps in their order to each of n pixels: each pixel is read and written once.
   void (*stamps)(uint32_t* px, int n, const StampRow* rows, int count);
+  // One stamp straight from its n coverage bytes: the stamp's weights made as it goes.
+  void (*coverage_row)(uint32_t* px, const uint8_t* coverage, int n, uint64_t ink, bool paired);
 };
 
 const BlendKernels& ActiveBlendKernels();

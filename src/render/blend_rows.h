@@ -84,6 +84,15 @@ inline void StampPixels(uint32_t* px, int first, int n, const StampRow* rows, in
   }
 }
 
+inline void CoveragePixels(uint32_t* px, const uint8_t* coverage, int n, uint64_t ink, bool paired) {
+  for (int j = 0; j < n; ++j) {
+    uint16_t w[4];
+    StampWeightPixels(coverage + j, 1, w, paired);
+    const StampRow row{w, ink};
+    StampPixels(px + j, 0, 1, &row, 1);
+  }
+}
+
 inline void RulePixels(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t) {
   for (int i = 0; i < n; ++i, p += 4, q += 4, o += 4) {
     const int w = std::clamp((m[i] - t + 256) >> 1, 0, 128);
@@ -206,6 +215,23 @@ struct BlendRows {
       V::StoreBytes(w + j * 4 + V::kPixels * 2, V::Shl1(V::WidenHi(c)));
     }
     StampWeightPixels(coverage + j, n - j, w + j * 4, paired);
+  }
+
+  // Blocks without coverage are left alone; the others blend as one stamp.
+  static void CoverageRow(uint32_t* px, const uint8_t* coverage, int n, uint64_t ink_lanes, bool paired) {
+    const R keep = V::Set32(paired ? static_cast<int>(0xFEFEFEFEu) : 0x00FFFFFF);
+    const R ink = V::Set64(ink_lanes);
+    int j = 0;
+    for (; j + V::kPixels <= n; j += V::kPixels) {
+      const R c = V::And(V::SpreadBytes(coverage + j), keep);
+      if (V::AllZero(c)) continue;
+      const R v = V::Load(px + j);
+      R lo = V::WidenLo(v), hi = V::WidenHi(v);
+      lo = V::Add(lo, V::MulHi(V::Shl7(V::Sub(ink, lo)), V::Shl1(V::WidenLo(c))));
+      hi = V::Add(hi, V::MulHi(V::Shl7(V::Sub(ink, hi)), V::Shl1(V::WidenHi(c))));
+      V::Store(px + j, V::PackInOrder(lo, hi));
+    }
+    CoveragePixels(px + j, coverage + j, n - j, ink_lanes, paired);
   }
 
   // N blocks of pixels side by side (the last one `last` pixels, loaded and

@@ -358,6 +358,11 @@ TEST(Blend, VectorKernelsMatchThePlainLoops) {
         plain.stamps(want.data(), n, rows, 3);
         k->stamps(got.data(), n, rows, 3);
         ASSERT_EQ(want, got) << k->name << " stamps n=" << n;
+        // One stamp from its coverage bytes is the stamp of its weights.
+        want = d, got = d;
+        plain.stamps(want.data(), n, rows, 1);
+        k->coverage_row(got.data(), cov.data(), n, rows[0].ink, paired);
+        ASSERT_EQ(want, got) << k->name << " coverage row n=" << n;
       }
     }
   }
