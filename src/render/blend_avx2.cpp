@@ -86,8 +86,15 @@ struct Avx2 {
     const Reg mask = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_setr_epi64x(0, 1, 2, 3));
     return _mm256_maskload_epi64(reinterpret_cast<const long long*>(p), mask);
   }
-  static Reg Gather(const uint32_t* row, const int* cols) {
+  // Eight columns within eight pixels of the first (magnifying tables): one
+  // load and a permutation; else the gather instruction, which is slow.
+  static Reg Gather(const uint32_t* row, int width, const int* cols) {
     const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols));
+    const int first = cols[0];
+    if (cols[7] - first < 8 && first + 8 <= width) {
+      const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+      return _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(index, _mm256_set1_epi32(first)));
+    }
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), index, 4);
   }
 };
@@ -104,7 +111,9 @@ void Rule(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int 
 void Saturate(uint32_t* d, const uint32_t* s, int n, bool add, bool all_four) {
   BlendRows<Avx2>::Saturate(d, s, n, add, all_four);
 }
-void Gather(uint32_t* out, const uint32_t* row, const int* cols, int n) { BlendRows<Avx2>::Gather(out, row, cols, n); }
+void Gather(uint32_t* out, const uint32_t* row, int width, const int* cols, int n) {
+  BlendRows<Avx2>::Gather(out, row, width, cols, n);
+}
 void KeepAlpha(uint32_t* d, const uint32_t* colours, int n) { BlendRows<Avx2>::KeepAlpha(d, colours, n); }
 void StampWeights(const uint8_t* coverage, int n, uint16_t* weights, bool paired) {
   BlendRows<Avx2>::StampWeights(coverage, n, weights, paired);

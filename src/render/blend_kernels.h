@@ -31,8 +31,8 @@ struct BlendKernels {
   void (*rule)(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t);
   // Saturating sum (add) or difference of blue, green and red, and of alpha when all_four.
   void (*saturate)(uint32_t* d, const uint32_t* s, int n, bool add, bool all_four);
-  // out[j] := row[cols[j]] for n columns.
-  void (*gather)(uint32_t* out, const uint32_t* row, const int* cols, int n);
+  // out[j] := row[cols[j]] for n columns, cols non-decreasing and below width.
+  void (*gather)(uint32_t* out, const uint32_t* row, int width, const int* cols, int n);
   // Blue, green and red from colours, the destination's alpha kept.
   void (*keep_alpha)(uint32_t* d, const uint32_t* colours, int n);
   // Stamp weights (see StampRow) of n coverage bytes, for the scalar or the paired text blend.

@@ -52,7 +52,7 @@ inline void SaturatePixels(uint32_t* d, const uint32_t* s, int n, bool add, bool
   }
 }
 
-inline void GatherPixels(uint32_t* out, const uint32_t* row, const int* cols, int n) {
+inline void GatherPixels(uint32_t* out, const uint32_t* row, int, const int* cols, int n) {
   for (int j = 0; j < n; ++j) out[j] = row[cols[j]];
 }
 
@@ -191,10 +191,10 @@ struct BlendRows {
     SaturatePixels(d + i, s + i, n - i, add, all_four);
   }
 
-  static void Gather(uint32_t* out, const uint32_t* row, const int* cols, int n) {
+  static void Gather(uint32_t* out, const uint32_t* row, int width, const int* cols, int n) {
     int j = 0;
-    for (; j + V::kPixels <= n; j += V::kPixels) V::Store(out + j, V::Gather(row, cols + j));
-    GatherPixels(out + j, row, cols + j, n - j);
+    for (; j + V::kPixels <= n; j += V::kPixels) V::Store(out + j, V::Gather(row, width, cols + j));
+    GatherPixels(out + j, row, width, cols + j, n - j);
   }
 
   static void KeepAlpha(uint32_t* d, const uint32_t* colours, int n) {

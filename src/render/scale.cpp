@@ -36,7 +36,7 @@ void ScaleRect(CBuffer& dst, int dx, int dy, int dw, int dh, const CBuffer& src,
   for (int i = i0; i < i1; ++i) {
     const int row = rows[static_cast<size_t>(i)];
     if (row != line_row) {
-      k.gather(l, src.Pixel32(0, row), cols.data() + j0, n);
+      k.gather(l, src.Pixel32(0, row), src.Width(), cols.data() + j0, n);
       line_row = row;
     }
     uint32_t* d = dst.Pixel32(dx + j0, dy + i);

@@ -333,12 +333,17 @@ TEST(Blend, VectorKernelsMatchThePlainLoops) {
           ASSERT_EQ(want, got) << k->name << " saturate n=" << n;
         }
       }
-      std::vector<int> cols(static_cast<size_t>(n));
-      for (auto& c : cols) c = static_cast<int>(rng() % static_cast<uint32_t>(std::max(n, 1)));
+      // Column tables as the scaling makes them: non-decreasing, steps of 0 to 3
+      // (magnifying, and shrinking by up to 3), within the row.
       std::vector<uint32_t> want(n), got(n);
-      plain.gather(want.data(), s.data(), cols.data(), n);
-      k->gather(got.data(), s.data(), cols.data(), n);
-      ASSERT_EQ(want, got) << k->name << " gather n=" << n;
+      for (int steps : {1, 2, 4}) {
+        std::vector<int> cols(static_cast<size_t>(n));
+        int c = 0;
+        for (auto& v : cols) v = std::min(c += static_cast<int>(rng() % static_cast<uint32_t>(steps)), n - 1);
+        plain.gather(want.data(), s.data(), n, cols.data(), n);
+        k->gather(got.data(), s.data(), n, cols.data(), n);
+        ASSERT_EQ(want, got) << k->name << " gather n=" << n << " steps " << steps;
+      }
       want = d, got = d;
       plain.keep_alpha(want.data(), s.data(), n);
       k->keep_alpha(got.data(), s.data(), n);
