@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/file_bytes.h"
 #include "resources/archive.h"
 
 namespace tul {
@@ -32,7 +33,7 @@ int COggStream::Open(std::string_view name) {
                            &COggStream::TellSource};
     result = ov_open_callbacks(this, &decoder_, nullptr, 0, callbacks);
   } else {
-    loose_ = std::fopen(std::string(name).c_str(), "rb");
+    loose_ = platform::OpenRegularFileStream(std::string(name));
     if (!loose_) return -1;
     result = ov_open(loose_, &decoder_, nullptr, 0);
     if (result == 0) {

@@ -113,6 +113,14 @@ UniqueFd OpenRegularFile(int dir_fd, const fs::path& name, Links links) {
   return fd;
 }
 
+std::FILE* OpenRegularFileStream(const fs::path& path) {
+  UniqueFd fd = OpenRegularFile(AT_FDCWD, path, Links::kFollow);
+  if (!fd.valid()) return nullptr;
+  std::FILE* file = ::fdopen(fd.get(), "rb");
+  if (file) fd.Release();
+  return file;
+}
+
 FileContents ReadFileIn(int dir_fd, const fs::path& name, Links links, size_t limit, Oversize oversize) {
   FileContents out;
   UniqueFd fd = OpenRegularFile(dir_fd, name, links);

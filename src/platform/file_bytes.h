@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -53,6 +54,9 @@ UniqueFd OpenFolder(const std::filesystem::path& dir, Links links);
 // a device, a folder, and with `Links::kRefuse` a symbolic link, are refused
 // (errno EINVAL for the kinds, ELOOP for a link). `dir_fd` may be AT_FDCWD.
 UniqueFd OpenRegularFile(int dir_fd, const std::filesystem::path& name, Links links);
+
+// The same as a stdio stream ("rb"), or null.
+std::FILE* OpenRegularFileStream(const std::filesystem::path& path);
 
 enum class ReadResult {
   kOk,

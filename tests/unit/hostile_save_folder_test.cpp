@@ -121,7 +121,7 @@ TEST(HostileSaveFolderTest, LinksAndFifosInTheSaveFolderChangeNothingOutsideIt) 
   ::alarm(0);
 }
 
-// Loose game files are read through links (a game may share a file between
+// Loose game files (pictures, scripts, sounds, archives) are read through links (a game may share a file between
 // folders), but never from a FIFO or a device.
 TEST(HostileSaveFolderTest, WholeFileReadsRefuseFifosAndDevices) {
   tul::test::TempDir dir;
@@ -134,6 +134,7 @@ TEST(HostileSaveFolderTest, WholeFileReadsRefuseFifosAndDevices) {
   EXPECT_FALSE(platform::ReadFileBytes(fifo, 100));
   EXPECT_FALSE(platform::ReadFileBytes(dir.path() / "zero", 100));
   EXPECT_FALSE(platform::ReadFileBytes(dir.path(), 100));
+  EXPECT_EQ(platform::OpenRegularFileStream(fifo), nullptr);  // the sound and archive openers
   ::alarm(0);
   EXPECT_EQ(platform::ReadFileBytes(dir.path() / "link", 100), (std::vector<uint8_t>{'a', 'b', 'c'}));
   EXPECT_FALSE(platform::ReadFileBytes(dir.path() / "link", 2));
