@@ -121,6 +121,29 @@ TEST(HostileSaveFolderTest, LinksAndFifosInTheSaveFolderChangeNothingOutsideIt) 
   ::alarm(0);
 }
 
+// The real start-up: a game whose "save" links into the player's files is
+// told so, and its files go to the per-user folder instead.
+TEST(HostileSaveFolderTest, LinkedSaveFolderOfAGameIsReportedAndNotUsed) {
+  tul::test::TempDir temp;
+  const fs::path game = temp.path() / "game", outside = temp.path() / "home" / ".ssh";
+  fs::create_directories(game);
+  fs::create_directories(outside);
+  for (const char* archive : {"GRP.AOS", "SCR.AOS", "BGM.AOS", "SE.AOS", "CV.AOS"}) {
+    fs::create_symlink(fs::path(TUL_DEMO_GAME_DIR) / archive, game / archive);
+  }
+  fs::create_symlink(outside, game / "save");
+  const fs::path out = temp.path() / "out.txt";
+  const std::string run = "XDG_DATA_HOME='" + (temp.path() / "data").string() + "' " + TUL_BINARY + " play '" +
+                          game.string() + "' --headless --until 200 > '" + out.string() + "' 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0);
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(fs::exists(temp.path() / "data" / "tul" / "game" / "save" / kSystemFileName));
+  const std::vector<uint8_t> printed = tul::test::ReadFileBytes(out);
+  EXPECT_NE(std::string(printed.begin(), printed.end()).find("MSGBOX\tTUL\tセーブフォルダ " + (game / "save").string() +
+                                                               " はリンクのため使用しません。"),
+            std::string::npos);
+}
+
 // Loose game files (pictures, scripts, sounds, archives) are read through links (a game may share a file between
 // folders), but never from a FIFO or a device.
 TEST(HostileSaveFolderTest, WholeFileReadsRefuseFifosAndDevices) {
