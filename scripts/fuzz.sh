@@ -44,15 +44,18 @@ for t in "${targets[@]}"; do
 done
 wait || true
 
-printf '%-22s %14s %10s %10s %9s\n' target executions exec/s coverage findings
+# Findings are crashes, leaks, timeouts and memory exhaustion; inputs slower
+# than 10 s are listed apart.
+printf '%-22s %14s %10s %10s %9s %6s\n' target executions exec/s coverage findings slow
 status=0
 for t in "${targets[@]}"; do
   log="$out/logs/$t.log"
   execs=$(awk '/^stat::number_of_executed_units:/ {n = $2} END {print n}' "$log")
   rate=$(awk '/^stat::average_exec_per_sec:/ {n = $2} END {print n}' "$log")
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | awk '{print $2}')
-  findings=$(find "$out/findings" -name "$t-*" | wc -l)
-  printf '%-22s %14s %10s %10s %9s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "$findings"
+  findings=$(find "$out/findings" -name "$t-*" ! -name "$t-slow-unit-*" | wc -l)
+  slow=$(find "$out/findings" -name "$t-slow-unit-*" | wc -l)
+  printf '%-22s %14s %10s %10s %9s %6s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "$findings" "$slow"
   if [ "$findings" -gt 0 ] || [ -z "$execs" ]; then status=1; fi
 done
 echo "logs, corpora and findings: $out"
