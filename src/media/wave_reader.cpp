@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file_bytes.h"
 #include "platform/little_endian.h"
 
 namespace tul {
@@ -19,7 +20,7 @@ bool WaveFormat::Playable() const {
 
 bool CWaveReader::Open(const std::filesystem::path& path) {
   Close();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = platform::OpenRegularFileStream(path);
   return f && Open(f);
 }
 

@@ -133,6 +133,13 @@ ExecContext& FileContext(ScriptState& state) {
   return state.top;
 }
 
+// False (after the message) when the call stack is full; the statement is ignored.
+bool RoomForCall(Engine& engine, std::string_view word) {
+  if (engine.script.call_stack.Size() < kMaxCallDepth) return true;
+  ShowScriptMessage(engine, kCapDebug, "^%s の呼び出しが深すぎます。", {std::string(word)});
+  return false;
+}
+
 void CutBackToInnermostCall(ScriptState& state) {
   if (!state.call_stack.CutBackTo("gsb")) CutCallStackToTop(state);
 }
@@ -172,7 +179,7 @@ void RunJp(Engine& engine, ExecContext& ctx, Cursor& c) {
 void RunJsb(Engine& engine, ExecContext& ctx, Cursor& c) {
   std::string label;
   std::optional<int32_t> line = LocalLabelLine(engine, ctx, c, label);
-  if (!line) return;
+  if (!line || !RoomForCall(engine, "jsb")) return;
   ScriptState& state = engine.script;
   ExecContext& top = FileContext(state);
   NodeList& frame = state.call_stack.Append("jsb", kKindList).MakeList();
@@ -184,7 +191,7 @@ void RunJsb(Engine& engine, ExecContext& ctx, Cursor& c) {
 
 void RunGoOrGsb(Engine& engine, ExecContext& ctx, Cursor& c, int word) {
   std::optional<SectionTarget> t = ReadSectionTarget(engine, ctx, c, word);
-  if (!t) return;
+  if (!t || (word == kCwGsb && !RoomForCall(engine, "gsb"))) return;
   ScriptState& state = engine.script;
   const int32_t line = FileContext(state).line;
   const std::string file = state.file_name, label = state.section_label, marker = state.marker;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "media/sound_state.h"
+#include "persistence/atomic_file.h"
 #include "platform/game_files.h"
 #include "platform/host.h"
 #include "render/anti_font.h"
@@ -79,6 +80,7 @@ struct Engine {
   platform::Host& host;
   EngineConfig config;
   platform::GameFiles files;
+  persistence::UnreadFiles unread_save_files;  // never overwritten in this run
 
   SystemSettings settings;
   Archives archives;
