@@ -42,7 +42,6 @@ bool CTulBase::Init() {
   Engine& e = *engine_;
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;
-  if (!save.refused.empty()) ShowMessage(e, persistence::SaveDirRefusedMessage(save.refused));
   if (!save.ok) ShowMessage(e, persistence::SaveDirFailureMessage(save.dir));
   WarnWithoutJapaneseFont(e);
   persistence::LoadSystemFile(e);
