@@ -241,8 +241,8 @@ TEST_F(SoundTest, StreamsWithoutAWholeLastPageAreRefused) {
   const auto ogg = EncodeOggVorbis(test::ToneSamples(66150, f, 300, 9000), f);
   auto cut = ogg;
   cut.resize(cut.size() / 2);  // a download that stopped
-  auto zeros = std::vector<uint8_t>(ogg.begin(), ogg.begin() + 8192);
-  zeros.resize(4 << 20, 0);  // a valid start, then zeros
+  std::vector<uint8_t> zeros(4 << 20, 0);  // a valid start, then zeros
+  std::copy_n(ogg.begin(), 8192, zeros.begin());
   std::string error;
   ASSERT_TRUE(WriteArchive(dir.path() / "SE.AOS", {{"CUT.OGG", cut}, {"ZEROS.OGG", zeros}}, error)) << error;
   CArc arc;
