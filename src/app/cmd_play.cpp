@@ -135,9 +135,14 @@ int RunPlay(const std::vector<std::string>& args) {
     for (Shot& shot : o.shots) {
       if (shot.taken || now < shot.at_ms) continue;
       shot.taken = true;
+      // Headless: what reached the host; in a window, the image it is given.
       CBuffer& screen = e.scene.Presented();
-      if (screen.Empty() ||
-          !platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(), screen.Height(), screen.Stride(), true)) {
+      const bool written =
+          headless ? platform::WritePngBgra(shot.path, headless->Frame().data(), platform::kScreenWidth,
+                                            platform::kScreenHeight, platform::kScreenWidth * 4, true)
+                   : !screen.Empty() && platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(),
+                                                               screen.Height(), screen.Stride(), true);
+      if (!written) {
         Fail("play: cannot write " + shot.path);
         shots_ok = false;
       }

@@ -11,6 +11,27 @@ namespace tul {
 
 using namespace platform;
 
+bool StartRoot(CTulBase& root, IWinHook* app) {
+  Engine& e = root.engine();
+  e.processor_class = ProcessorClass();
+  e.use_mmx = UseMmxFor(e.processor_class);
+  // The glide is stepped by the frame loop: the window system is driven from the
+  // engine thread only, and a virtual clock needs the steps in frame order.
+  if (!e.keys.Init(CKeyManager::GlideDriver::kFrameLoop)) {
+    ShowMessage(e.host, Sjis("キーマネージャークラスの初期化に失敗しました。"));
+    return false;
+  }
+  e.keys.SetRange(kScreenWidth, kScreenHeight);
+  if (!root.Init()) return false;
+  if (app) e.hooks.Add(app);
+  e.hooks.Add(&root);
+  e.hooks.Add(&e.keys);
+  e.host.ShowAndFocus();
+  e.host.StopTextInput();
+  e.app_state = APP_ACTIVE;
+  return true;
+}
+
 CAppBase::CAppBase(Host& host, EngineConfig config) : host_(host), config_(std::move(config)) {}
 
 CAppBase::~CAppBase() { ShutDown(); }
@@ -32,23 +53,7 @@ bool CAppBase::StartUp() {
   }
   box_painter_ = std::make_unique<CMessageBoxPainter>(host_);
   host_.SetMessageBoxPainter(box_painter_.get());
-  Engine& e = root_->engine();
-  e.processor_class = ProcessorClass();
-  e.use_mmx = UseMmxFor(e.processor_class);
-  // The glide is stepped by the frame loop: the window system is driven from the
-  // engine thread only, and a virtual clock needs the steps in frame order.
-  if (!e.keys.Init(CKeyManager::GlideDriver::kFrameLoop)) {
-    ShowMessage(host_, Sjis("キーマネージャークラスの初期化に失敗しました。"));
-    return false;
-  }
-  e.keys.SetRange(kScreenWidth, kScreenHeight);
-  if (!root_->Init()) return false;
-  e.hooks.Add(this);
-  e.hooks.Add(root_.get());
-  e.hooks.Add(&e.keys);
-  host_.ShowAndFocus();
-  host_.StopTextInput();
-  e.app_state = APP_ACTIVE;
+  if (!StartRoot(*root_, this)) return false;
   return true;
 }
 
@@ -56,9 +61,7 @@ void CAppBase::MainLoop(const LoopObserver& observe) {
   Engine& e = root_->engine();
   root_->Prologue();
   uint64_t iteration = 0;
-  while (PumpAndPace(e)) {
-    DispatchInput(e);
-    FrameStep(e);
+  while (RunIteration(e)) {
     if (observe) observe(e, ++iteration);
   }
   root_->Exit();

@@ -119,6 +119,13 @@ bool PumpAndPace(Engine& engine) {
 
 void DispatchInput(Engine& engine) { ScanInputs(engine, false); }
 
+bool RunIteration(Engine& engine) {
+  if (!PumpAndPace(engine)) return false;
+  DispatchInput(engine);
+  FrameStep(engine);
+  return true;
+}
+
 void DispatchInputWhileSkipping(Engine& engine) { ScanInputs(engine, true); }
 
 int WaitForRelease(Engine& engine, uint32_t mask, bool skipping) {

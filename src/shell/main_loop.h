@@ -20,5 +20,8 @@ void DispatchInputWhileSkipping(Engine& engine);
 int WaitForRelease(Engine& engine, uint32_t mask, bool skipping);
 // One frame of engine work.
 void FrameStep(Engine& engine);
+// One iteration of the main loop: the pump, the input table and the frame.
+// False once quit has been requested (nothing else runs then).
+bool RunIteration(Engine& engine);
 
 }  // namespace tul

@@ -50,14 +50,29 @@ class WindowScenario {
     }
     return engine().text.wait_state == state;
   }
-  // Text pixels (all channels bright) inside the window's text rows.
-  int TextPixels() {
+  // Text pixels drawn into the engine's presented image (not yet given to the host).
+  int DrawnTextPixels() {
     const CBuffer& s = engine().scene.Presented();
     int n = 0;
     for (int y = 405; y < 520; ++y)
       for (int x = 105; x < 260; ++x) {
         const uint8_t* p = reinterpret_cast<const uint8_t*>(s.Pixel32(x, y));
         n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+    return n;
+  }
+  // A pixel of the picture the host was given, 0xRRGGBB.
+  uint32_t HostPixel(int x, int y) {
+    const uint8_t* p = game_->host().Frame().data() + (static_cast<size_t>(y) * platform::kScreenWidth + x) * 4;
+    return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+  }
+  // Text pixels (all channels bright) that reached the host in the rows y0..y1.
+  int TextPixels(int y0 = 405, int y1 = 520) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 105; x < 260; ++x) {
+        const uint32_t p = HostPixel(x, y);
+        n += (p >> 16) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
       }
     return n;
   }
@@ -138,12 +153,12 @@ TEST(MessageWindowsScenarioTest, PageCodeWaitsAndTheClickClearsThePage) {
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_FPROMPT));
   EXPECT_TRUE(e.flags.save_enabled);  // a full page may be saved
-  EXPECT_GT(s.TextPixels(), 0);
+  EXPECT_GT(s.DrawnTextPixels(), 0);
   AdvanceRequest(e, 1);
   EXPECT_EQ(e.text.wait_state, PND_NONE);
   EXPECT_TRUE(e.text.pending_log.empty());
   EXPECT_EQ(s.window().cursor_y, 10);
-  EXPECT_EQ(s.TextPixels(), 0);
+  EXPECT_EQ(s.DrawnTextPixels(), 0);
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
   EXPECT_EQ(e.text.pending_log, Sjis8("う\\n"));
 }
@@ -152,10 +167,10 @@ TEST(MessageWindowsScenarioTest, PlayersToggleHidesAndTheFirstClickShowsAgain) {
   WindowScenario s("あいう\n", 3);
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
-  ASSERT_GT(s.TextPixels(), 0);
+  ASSERT_GT(s.DrawnTextPixels(), 0);
   ToggleWindows(e);
   EXPECT_EQ(s.window().state, kWindowHiddenByPlayer);
-  EXPECT_EQ(s.TextPixels(), 0);
+  EXPECT_EQ(s.DrawnTextPixels(), 0);
   // An automatic advance neither shows the window nor moves on.
   AdvanceRequest(e, 0);
   EXPECT_EQ(s.window().state, kWindowHiddenByPlayer);
@@ -163,7 +178,7 @@ TEST(MessageWindowsScenarioTest, PlayersToggleHidesAndTheFirstClickShowsAgain) {
   AdvanceRequest(e, 1);  // the first click only shows the window again, with its page
   EXPECT_EQ(s.window().state, kWindowShown);
   EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
-  EXPECT_GT(s.TextPixels(), 0);
+  EXPECT_GT(s.DrawnTextPixels(), 0);
   ToggleWindows(e);
   ToggleWindows(e);  // the toggle alternates
   EXPECT_EQ(s.window().state, kWindowShown);
@@ -356,3 +371,87 @@ TEST(MessageWindowsScenarioTest, PagePromptInsideALineWaitsThere) {
 
 }  // namespace
 }  // namespace tul::test
+
+// Through the main loop as the player drives it: clicks and keys queued as the
+// host's events, and what reached the host's picture.
+namespace tul::test {
+namespace {
+
+TEST(MessageWindowsScenarioTest, ClickAndEnterAdvanceThroughTheInputTable) {
+  WindowScenario s("あいう\n%dbg=1\nえお\n%dbg=2\nwait(100000)\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().RunFor(50);
+  EXPECT_EQ(s.game().Int("dbg"), 0);  // the prompt waits for the player
+  s.game().Click(300, 300);
+  s.game().RunFor(20);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_EQ(s.game().Int("dbg"), 1);
+  s.game().Press(platform::kKeyEnter);
+  s.game().RunFor(20);
+  EXPECT_EQ(s.game().Int("dbg"), 2);
+}
+
+TEST(MessageWindowsScenarioTest, RevealedTextReachesTheHost) {
+  WindowScenario s("あいう\n", 0);
+  ASSERT_EQ(s.TextPixels(), 0);
+  const uint64_t before = s.game().host().PresentCount();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_GT(s.game().host().PresentCount(), before);
+  EXPECT_GT(s.TextPixels(405, 430), 0);  // the first row, on the host's picture
+}
+
+TEST(MessageWindowsScenarioTest, SpeedZeroShowsACharacterEvery90Ms) {
+  WindowScenario s("あいうえ\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_TEXT));
+  std::vector<uint64_t> shown;  // when each character appeared
+  for (int i = 0; i < 2000 && s.engine().text.wait_state != PND_PPROMPT; ++i) {
+    const int column = s.window().column;
+    s.game().RunFrame();
+    if (s.window().column > column) shown.push_back(s.engine().Now());
+  }
+  ASSERT_EQ(shown.size(), 4u);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], 90u) << i;
+}
+
+TEST(MessageWindowsScenarioTest, PageOverflowingFourLinesWrapsToTheFirst) {
+  // 21 characters at five a line: the 21st goes back to the first row.
+  WindowScenario s("あいうえおかきくけこさしすせそたちつてとな\n", 3);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_GT(s.TextPixels(410 + 3 * 24, 410 + 4 * 24), 0);  // the fourth row
+  EXPECT_EQ(s.TextPixels(410 + 4 * 24 + 2, 410 + 5 * 24), 0);  // nothing below the page
+  EXPECT_EQ(s.window().line, 1);  // the 21st on row 0, then the prompt's new line
+}
+
+TEST(MessageWindowsScenarioTest, PromptIconCellsLast66Ms) {
+  WindowScenario s("あ\nwait(100000)\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  // Three 10 x 10 cells: red, green, blue from the top.
+  WindowPicture& icon = e.scene.windows[0].pp_icon;
+  ASSERT_EQ(icon.image.Create(kBufferHeap, 10, 30, nullptr), 0);
+  FillColour(icon.image, 0, 0, 10, 10, 0x0000FF);
+  FillColour(icon.image, 0, 10, 10, 10, 0x00FF00);
+  FillColour(icon.image, 0, 20, 10, 10, 0xFF0000);
+  icon.cells = 3;
+  icon.opaque = true;
+  const int x = 100 + icon.x + 5, y = 400 + icon.y + 5;
+  std::vector<uint64_t> changes;
+  uint32_t last = s.HostPixel(x, y);
+  for (int i = 0; i < 600; ++i) {
+    s.game().RunFrame();
+    if (s.HostPixel(x, y) != last) {
+      last = s.HostPixel(x, y);
+      changes.push_back(e.Now());
+    }
+  }
+  // The animation is stepped by the composition, every 33 ms or the frame after.
+  ASSERT_GE(changes.size(), 5u);
+  for (size_t i = 2; i < changes.size(); ++i) {
+    EXPECT_GE(changes[i] - changes[i - 1], 66u) << i;
+    EXPECT_LT(changes[i] - changes[i - 1], 99u) << i;
+  }
+}
+
+}  // namespace
+}  // namespace tul::test
+

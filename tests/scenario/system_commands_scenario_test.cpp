@@ -117,11 +117,11 @@ TEST(SystemCommandsScenarioTest, SwitchesAndMode) {
 }
 
 TEST(SystemCommandsScenarioTest, ExitPostsACloseRequest) {
+  // The close request reaches the window's quit confirmation through the loop's pump.
   CommandGame game("exit");
-  platform::Message m;
-  bool closed = false;
-  while (game.host().PumpOne(m)) closed |= m.id == platform::kMsgClose;
-  EXPECT_TRUE(closed);
+  game.RunFor(5);
+  EXPECT_EQ(game.Messages(), std::vector<std::string>{"メッセージ|終了してもよろしいですか？"});
+  EXPECT_TRUE(game.engine().flags.quit_requested);
 }
 
 TEST(SystemCommandsScenarioTest, FontOutlineAndBacklogLayout) {

@@ -1,6 +1,8 @@
 // The `tul` command as a user runs it: exit codes and one-line errors.
 #include <gtest/gtest.h>
 
+#include "platform/png_reader.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -95,6 +97,23 @@ TEST(CliTest, ScreenshotIsWritten) {
   std::vector<uint8_t> bytes = test::ReadFileBytes(png);
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+}
+
+TEST(CliTest, ScreenshotHoldsWhatReachedTheHost) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT",
+                  "::START\r\nnop\r\nfnt(20,0xFFFFFF,0,0)\r\nwnd(1)\r\nwnd(0,POS,100,400)\r\nwnd(0,SIZE,600,150)\r\n"
+                  "wnd(0,TXT,10,10,4,0,4,5)\r\nwndon(1)\r\n\x82\xa0\x82\xa2\r\nwait(100000)\r\n::END\r\n");
+  std::string png = (dir.path() / "shot.png").string();
+  CliResult r = Tul("play " + dir.path().string() + " --headless --until 1000 --shot 900:" + png);
+  ASSERT_EQ(r.code, 0) << r.out;
+  platform::RgbaImage image;
+  std::string error;
+  ASSERT_TRUE(platform::ReadPng(png, image, error)) << error;
+  int bright = 0;
+  for (int y = 405; y < 440; ++y)
+    for (int x = 105; x < 200; ++x) bright += image.rgba[(static_cast<size_t>(y) * image.width + x) * 4] > 200;
+  EXPECT_GT(bright, 0);  // あい in the window's first row
 }
 
 TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
