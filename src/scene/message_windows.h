@@ -49,8 +49,6 @@ void DrawPageText(Engine& engine, int window, std::string_view text);
 void RedrawPageText(Engine& engine, std::string_view text);
 // The effect tasks that clear the text (kind 1 also presents the window).
 void ClearWindowText(Engine& engine, int kind);
-// The text cursors of every running context go back to the buffer start.
-void ResetTextCursors(Engine& engine);
 // Places the P-prompt icon (and a cursor-following F icon) below the text.
 void PlacePromptIcon(Engine& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon);
 

@@ -97,7 +97,7 @@ void ClearPage(Engine& engine, const WindowRef& ref) {
   const platform::Rect r = WindowRect(engine, ref.index);
   engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
   t.pending_log.clear();
-  ResetTextCursors(engine);
+  ResetTextCursors(t);
   t.speaker_name.clear();
   if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
 }
@@ -107,7 +107,7 @@ void ClearPage(Engine& engine, const WindowRef& ref) {
 // line cannot replace the text still being revealed.
 bool TextRemains(Engine& engine) {
   const std::string& buf = engine.text.text_buffer;
-  const size_t cursor = DeepestContext(engine.script).cursor;
+  const size_t cursor = engine.text.display_cursor;
   return engine.text.effects.HeadKind() == TASK_TEXT && cursor < buf.size() && buf[cursor] != '\0';
 }
 
@@ -170,9 +170,8 @@ void RecomposeWindows(Engine& engine) {
   if (!ref.w || ref.w->state != kWindowShown) return;
   std::string page = t.pending_log;
   if (t.wait_state == PND_TEXT) {
-    const ExecContext& ctx = DeepestContext(engine.script);
-    const size_t end = std::min(ctx.cursor, t.text_buffer.size());
-    if (ctx.page_start < end) page.append(t.text_buffer, ctx.page_start, end - ctx.page_start);
+    const size_t end = std::min(t.display_cursor, t.text_buffer.size());
+    if (t.log_start < end) page.append(t.text_buffer, t.log_start, end - t.log_start);
   }
   RedrawPageText(engine, page);
 }

@@ -86,9 +86,10 @@ void AppendLog(TextHandover& t, std::string_view piece) {
   t.pending_log.append(piece.substr(0, std::min(room, piece.size())));
 }
 
-void AppendShown(TextHandover& t, ExecContext& ctx) {
-  const size_t end = std::min(ctx.cursor, t.text_buffer.size());
-  if (ctx.page_start < end) AppendLog(t, std::string_view(t.text_buffer).substr(ctx.page_start, end - ctx.page_start));
+// The text from the log start to the display cursor goes to the page's log.
+void AppendShown(TextHandover& t) {
+  const size_t end = std::min(t.display_cursor, t.text_buffer.size());
+  if (t.log_start < end) AppendLog(t, std::string_view(t.text_buffer).substr(t.log_start, end - t.log_start));
 }
 
 // The speaker name of "[name]" at text[pos]; answers the index past "]".
@@ -188,12 +189,12 @@ class TextStep {
  public:
   TextStep(Engine& engine, int window)
       : e_(engine), t_(engine.text), window_(window), w_(t_.windows[static_cast<size_t>(window)]),
-        pics_(*PicturesOf(engine, window)), ctx_(DeepestContext(engine.script)) {}
+        pics_(*PicturesOf(engine, window)) {}
 
   void Run() {
     const std::string_view buf = t_.text_buffer;
     while (t_.wait_state != PND_PPROMPT) {
-      size_t& cur = ctx_.cursor;
+      size_t& cur = t_.display_cursor;
       const unsigned char b = cur < buf.size() ? static_cast<unsigned char>(buf[cur]) : 0;
       if (b == 0) return EndOfText();
       if (b == '[') {
@@ -225,11 +226,17 @@ class TextStep {
  private:
   bool PromptsAllowed() const { return t_.display_mode <= DISP_REVEAL && e_.settings[kSetTextSpeed] < kFastestSpeed; }
 
+  // The line has been shown in full: the text task ends with it, so that no
+  // later statement's wait is taken over by a prompt of this line.
   void EndOfText() {
-    if (ctx_.cursor == 0) return;
-    AppendShown(t_, ctx_);
+    t_.effects.PopHead();
+    if (t_.display_cursor == 0) {  // nothing to show
+      if (t_.wait_state == PND_TEXT) t_.wait_state = PND_NONE;
+      return;
+    }
+    AppendShown(t_);
     AppendLog(t_, "\\n");
-    ctx_.page_start = 0;
+    t_.log_start = 0;
     RecordReadMark(e_);
     PlacePromptIcon(e_, pics_, w_, false);
     NewTextLine(w_, t_.font);
@@ -243,15 +250,16 @@ class TextStep {
 
   void Voice() {
     const std::string_view buf = t_.text_buffer;
-    size_t i = ctx_.cursor + 2;
-    while (i < buf.size() && i - (ctx_.cursor + 2) < kVoiceNameMax) {
+    const size_t from = t_.display_cursor + 2;
+    size_t i = from;
+    while (i < buf.size() && i - from < kVoiceNameMax) {
       const unsigned char b = static_cast<unsigned char>(buf[i]);
       if (IsLeadByte(b) || b == 0 || b == '@' || b == '\\') break;
       ++i;
     }
-    const std::string name(buf.substr(ctx_.cursor + 2, i - (ctx_.cursor + 2)));
+    const std::string name(buf.substr(from, i - from));
     // Past the name either way: a missing variable is reported once, not every frame.
-    ctx_.cursor = i;
+    t_.display_cursor = i;
     const ScriptNode* cv = FindGlobal(e_.script, "cv");
     if (!cv) {
       ShowScriptMessage(e_, kCapDebug, "cvコマンドが未使用です。", {});
@@ -269,14 +277,14 @@ class TextStep {
       PlacePromptIcon(e_, pics_, w_, false);
       StartPrompt(e_, PND_PPROMPT, window_);
     }
-    ctx_.cursor += 2;
-    AppendShown(t_, ctx_);
-    ctx_.page_start = ctx_.cursor;
+    t_.display_cursor += 2;
+    AppendShown(t_);
+    t_.log_start = t_.display_cursor;
   }
 
   void FullPrompt() {
     t_.effects.PopHead();
-    ctx_.cursor += 2;
+    t_.display_cursor += 2;
     if (IsSkipping(t_.display_mode)) {
       t_.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT, window_});
       return;
@@ -284,15 +292,15 @@ class TextStep {
     if (pics_.fp_follows_cursor) PlacePromptIcon(e_, pics_, w_, true);
     StartPrompt(e_, PND_FPROMPT, window_);
     e_.flags.save_enabled = e_.flags.load_enabled = true;
-    AppendShown(t_, ctx_);
-    ctx_.page_start = 0;
+    AppendShown(t_);
+    t_.log_start = 0;
     RecordReadMark(e_);
   }
 
   void Immediate() {
-    ctx_.cursor += 2;
-    AppendShown(t_, ctx_);
-    ctx_.page_start = 0;
+    t_.display_cursor += 2;
+    AppendShown(t_);
+    t_.log_start = 0;
     RecordReadMark(e_);
     t_.wait_state = PND_NONE;
     t_.effects.PopHead();
@@ -315,7 +323,6 @@ class TextStep {
   int window_;
   MessageWindow& w_;
   WindowPictures& pics_;
-  ExecContext& ctx_;
 };
 
 }  // namespace
@@ -398,10 +405,6 @@ void RedrawPageText(Engine& engine, std::string_view text) {
   DrawPageText(engine, window, text);
 }
 
-void ResetTextCursors(Engine& engine) {
-  for (ExecContext* c = &engine.script.top; c; c = c->next.get()) c->cursor = c->page_start = 0;
-}
-
 void ClearWindowText(Engine& engine, int kind) {
   TextHandover& t = engine.text;
   const int window = t.effects.tasks.empty() ? t.current_window : t.effects.tasks.front().window;
@@ -413,7 +416,7 @@ void ClearWindowText(Engine& engine, int kind) {
   }
   t.effects.PopHead();
   t.pending_log.clear();
-  ResetTextCursors(engine);
+  ResetTextCursors(t);
   if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
 }
 

@@ -125,6 +125,10 @@ struct TextHandover {
   // The prepared text line (at most kTextBufferBytes - 1 bytes) and, for
   // commands with their own argument syntax, their argument text.
   std::string text_buffer;
+  // The text display's place in the line: the next byte to show and the first
+  // byte not yet copied to the page's log. A new text line sets both to 0.
+  size_t display_cursor = 0;
+  size_t log_start = 0;
   // Text already shown on the current page.
   std::string pending_log;
   std::string speaker_name;
@@ -162,5 +166,7 @@ struct TextHandover {
 
 // Backlog window defaults of a fresh engine.
 void ResetBacklogWindow(TextHandover& text);
+// The display cursor and log start back to the buffer's start.
+inline void ResetTextCursors(TextHandover& text) { text.display_cursor = text.log_start = 0; }
 
 }  // namespace tul

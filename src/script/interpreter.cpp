@@ -77,7 +77,7 @@ void ClearTextNow(Engine& engine) {
   if (MessageWindow* w = t.CurrentWindow()) w->CursorToOrigin();
   t.effects.PopHead();
   t.pending_log.clear();
-  ResetTextCursors(engine);
+  ResetTextCursors(t);
   if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
   t.full_redraw = true;
 }

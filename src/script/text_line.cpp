@@ -191,6 +191,7 @@ void RunTextLine(Engine& engine, ExecContext& ctx) {
     w->line = 0;
   }
   t.text_window = t.current_window;
+  ResetTextCursors(t);
   t.char_count = builder.count();
   t.effects.ResetTo(EffectTask{TASK_TEXT});
   t.wait_state = PND_TEXT;

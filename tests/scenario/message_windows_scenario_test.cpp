@@ -5,6 +5,7 @@
 #include "persistence/read_marks_file.h"
 #include "platform/text_codec.h"
 #include "render/blend.h"
+#include "media/sound_writer.h"
 #include "resources/picture_writer.h"
 #include "scenario/scenario_support.h"
 #include "scene/message_windows.h"
@@ -450,6 +451,131 @@ TEST(MessageWindowsScenarioTest, PromptIconCellsLast66Ms) {
     EXPECT_GE(changes[i] - changes[i - 1], 66u) << i;
     EXPECT_LT(changes[i] - changes[i - 1], 99u) << i;
   }
+}
+
+}  // namespace
+}  // namespace tul::test
+
+// The text task ends with its line: what follows a clicked-away text line
+// keeps its own wait, and the old line is never shown again.
+namespace tul::test {
+namespace {
+
+struct AfterTextCase {
+  const char* name;
+  const char* before;     // lines before the text line
+  const char* statement;  // what follows the click
+  int speed;
+  uint32_t holds;        // the wait the statement sets, kept after the click
+  uint64_t lasts_ms;     // how long it holds without input (0: until a click)
+};
+
+class AfterTextLine : public testing::TestWithParam<AfterTextCase> {};
+
+TEST_P(AfterTextLine, KeepsItsOwnWait) {
+  const AfterTextCase& c = GetParam();
+  WindowScenario s(std::string(c.before) + "bgmon(\"song\",0)\nあいう\n" + c.statement + "\n%dbg=1\nwait(100000)\n", c.speed);
+  {
+    PcmFormat f{44100, 2, 16};
+    WriteFile(s.engine().config.game_dir / "bgm" / "song.wav", EncodeWave(std::vector<uint8_t>(f.BytesPerSecond() * 3, 0), f));
+  }
+  Engine& e = s.engine();
+  if (c.speed < 4) {
+    ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+    s.game().Click(300, 300);
+  }
+  // The statement's wait, not a page prompt, until it ends by itself.
+  for (int i = 0; i < 200 && e.text.wait_state != c.holds; ++i) s.game().RunFrame();
+  ASSERT_EQ(e.text.wait_state, c.holds) << c.name;
+  const uint64_t start = e.Now();
+  const int row = s.window().line;
+  while (s.game().Int("dbg") == 0 && e.Now() - start < 3000) {
+    s.game().RunFrame();
+    ASSERT_NE(e.text.wait_state, PND_PPROMPT) << c.name << " at " << e.Now() - start;
+    ASSERT_NE(e.text.wait_state, PND_FPROMPT) << c.name;
+    if (c.lasts_ms == 0 && e.Now() - start == 500) s.game().Click(300, 300);  // one click ends it
+  }
+  EXPECT_EQ(s.game().Int("dbg"), 1) << c.name;
+  EXPECT_EQ(s.window().line, row) << c.name;  // the old line was not drawn again
+  if (c.lasts_ms > 0) {
+    EXPECT_GE(e.Now() - start, c.lasts_ms - 34) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, AfterTextLine,
+    testing::Values(AfterTextCase{"Wait", "", "wait(1000)", 0, PND_TIMER, 1000},
+                    AfterTextCase{"WaitAtSpeed4", "", "wait(1000)", 4, PND_TIMER, 1000},
+                    AfterTextCase{"WaitInMode2", "mode(2)\n", "wait(1000)", 0, PND_TIMER, 1000},
+                    AfterTextCase{"Pause", "", "pause", 0, PND_PAUSE, 0},
+                    AfterTextCase{"MusicFade", "", "bgmoff(0,1000)", 0, PND_SOUNDFADE, 1000}),
+    [](const testing::TestParamInfo<AfterTextCase>& p) { return std::string(p.param.name); });
+
+TEST(MessageWindowsScenarioTest, LongWaitAfterATextLineIsNotEndedByAClick) {
+  WindowScenario s("あいう\nwait(100000)\n%dbg=1\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(500);
+  EXPECT_EQ(s.engine().text.wait_state, PND_TIMER);
+  const int row = s.window().line;
+  s.game().Click(300, 300);
+  s.game().RunFor(500);
+  EXPECT_EQ(s.engine().text.wait_state, PND_TIMER);
+  EXPECT_EQ(s.game().Int("dbg"), 0);
+  EXPECT_EQ(s.window().line, row);
+}
+
+TEST(MessageWindowsScenarioTest, CommandTextIsNeverShown) {
+  WindowScenario s("あいう\ndebug(\"K1\")\ncls(0)\nwait(300)\n■■■\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(20);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  // cls keeps the page's log; the command's argument text is never shown.
+  EXPECT_EQ(s.engine().text.pending_log, Sjis8("あいう\\n■■■\\n"));
+}
+
+TEST(MessageWindowsScenarioTest, HiddenWindowDoesNotWaitForAClick) {
+  WindowScenario s("あいう\nwndoff(300)\n%dbg=1\nwait(100000)\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  for (int i = 0; i < 2000 && s.game().Int("dbg") == 0; ++i) s.game().RunFrame();
+  EXPECT_EQ(s.game().Int("dbg"), 1);
+  s.game().RunFor(200);
+  EXPECT_EQ(s.engine().text.wait_state, PND_TIMER);
+  EXPECT_EQ(s.TextPixels(), 0);  // the old text is not drawn without its window
+}
+
+TEST(MessageWindowsScenarioTest, ChoiceAfterATextLineWaitsForItsPick) {
+  WindowScenario s("あいう\n/はい/いいえ//\n%dbg=1\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(300);
+  EXPECT_EQ(s.engine().text.wait_state, PND_SLCT);
+  s.game().Click(300, 300);
+  s.game().RunFor(300);
+  EXPECT_EQ(s.engine().text.wait_state, PND_SLCT);  // a click away from the choices picks nothing
+  EXPECT_EQ(s.game().Int("dbg"), 0);
+}
+
+TEST(MessageWindowsScenarioTest, TextInAMacroEndsWithItsLine) {
+  WindowScenario s("^macro(\"say\")\nあいう\nwait(1000)\n^endm\nsay\n%dbg=1\nwait(100000)\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(600);
+  EXPECT_EQ(s.engine().text.wait_state, PND_TIMER);
+  s.game().RunFor(600);
+  EXPECT_EQ(s.game().Int("dbg"), 1);
+}
+
+TEST(MessageWindowsScenarioTest, BackToTitleAfterATextLineRunsTheTitle) {
+  WindowScenario s("あいう\nbacktitle\n", 0);
+  WriteFile(s.engine().config.game_dir / "txt" / "TITLE.TXT", ScriptBytes("::START\nnop\n%dbg=7\nwait(1000)\n%dbg=8\npause\n::END\n"));
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(1500);
+  EXPECT_EQ(s.game().Int("dbg"), 8);
+  EXPECT_EQ(s.engine().text.wait_state, PND_PAUSE);
 }
 
 }  // namespace
