@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/commands.h"
+#include "base/diagnostics.h"
 #include "platform/game_files.h"
 #include "platform/headless/headless_host.h"
 #include "platform/text_codec.h"
@@ -53,11 +54,6 @@ void AddArchiveNames(CArc* arc, ScriptNames& names) {
   }
 }
 
-std::string OneLine(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
-
 int RunLint(const std::vector<std::string>& args) {
   if (args.size() != 1) return UsageError(*FindCommand("lint"));
   fs::path game_dir = args[0];
@@ -74,8 +70,8 @@ int RunLint(const std::vector<std::string>& args) {
   int messages = 0;
   engine.script.message_observer = [&](std::string_view caption, std::string_view text, int line) {
     std::string where = line > 0 ? origin + ":" + std::to_string(line) : origin;
-    std::printf("%s: %s: %s\n", where.c_str(), platform::Cp932ToUtf8(caption).c_str(),
-                OneLine(platform::Cp932ToUtf8(text)).c_str());
+    std::printf("%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption)).c_str(),
+                EscapeForLine(platform::Cp932ToUtf8(text)).c_str());
     ++messages;
   };
 
@@ -88,7 +84,7 @@ int RunLint(const std::vector<std::string>& args) {
     auto text = ReadScriptText(engine, name);
     if (!text) continue;
     origin = platform::Cp932ToUtf8(text->origin);
-    SplitScript(engine, text->text);
+    SplitScript(engine, text->text, name);
   }
   std::fflush(stdout);
   return messages > 0 ? 1 : 0;

@@ -208,7 +208,10 @@ class TextStep {
           cur += 2;
           continue;
         }
-        if (letter == 'c') return Voice();
+        if (letter == 'c') {
+          if (!Voice()) return;  // reported: the step ends
+          continue;
+        }
         if (letter == 'p') return PagePrompt();
         if (letter == 'f') return FullPrompt();
         if (letter == 'i') return Immediate();
@@ -248,7 +251,8 @@ class TextStep {
     }
   }
 
-  void Voice() {
+  // The voice code: false when the variable `cv` is missing (reported).
+  bool Voice() {
     const std::string_view buf = t_.text_buffer;
     const size_t from = t_.display_cursor + 2;
     size_t i = from;
@@ -263,13 +267,14 @@ class TextStep {
     const ScriptNode* cv = FindGlobal(e_.script, "cv");
     if (!cv) {
       ShowScriptMessage(e_, kCapDebug, "cvコマンドが未使用です。", {});
-      return;
+      return false;
     }
     t_.backlog_voice = name;
     const int mode = t_.display_mode;
     if ((mode == DISP_NORMAL || mode == DISP_REVEAL) && e_.settings[kSetTextSpeed] < kFastestSpeed) {
       PlaySoundFile(e_, 1, cv->text + name, "cv", 0);
     }
+    return true;
   }
 
   void PagePrompt() {

@@ -127,11 +127,9 @@ std::optional<int32_t> LocalLabelLine(Engine& engine, ExecContext& ctx, Cursor& 
   return node->Int();
 }
 
-// Calls and jumps move the file position; running macros end with them.
-ExecContext& FileContext(ScriptState& state) {
-  EndMacroContexts(state);
-  return state.top;
-}
+// Calls and jumps move the file position of the top-level context; a macro
+// running them goes on with its body and returns at its end.
+ExecContext& FileContext(ScriptState& state) { return state.top; }
 
 void CutBackToInnermostCall(ScriptState& state) {
   if (!state.call_stack.CutBackTo("gsb")) CutCallStackToTop(state);

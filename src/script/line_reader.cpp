@@ -133,8 +133,10 @@ void ReadTextLine(Engine& engine, Cursor& c, LineWriter& w) {
       SkipToLineEnd(c);
       if (c.AtEnd()) return;
       ConsumeLineEnd(c);
-      // Joined: a following line that starts with a double-byte character or '@'.
-      if (!continuation || !(IsLeadByte(c.Byte()) || c.Peek() == '@')) return;
+      // Joined: a following line that starts with a double-byte character or
+      // '@', or after a name label alone on its line, with any code.
+      const bool joins = IsLeadByte(c.Byte()) || c.Peek() == '@' || (after_name && c.Peek() == '\\');
+      if (!continuation || !joins) return;
       if (!after_name) w.Put("\\n");
       after_name = false;
       continue;

@@ -1,5 +1,7 @@
 #include "script/loader.h"
 
+#include <cctype>
+
 #include <fstream>
 #include <system_error>
 
@@ -73,6 +75,21 @@ std::string_view MacroNameOf(std::string_view line) {
   return rest.substr(0, rest.find_first_of("\")"));
 }
 
+// Script names compare without regard to ASCII case, never folding a trail byte.
+bool SameScriptName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (IsLeadByte(x) && i + 1 < a.size()) {
+      if (x != y || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (std::tolower(x) != std::tolower(y)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void ResetLines(ScriptState& state) {
   state.lines.Clear();
   state.line_index.assign(1, nullptr);
@@ -115,7 +132,7 @@ std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name) 
   return std::nullopt;
 }
 
-void RegisterMacro(Engine& engine, std::string_view name, Cursor& c) {
+void RegisterMacro(Engine& engine, std::string_view name, Cursor& c, std::string_view file) {
   ScriptState& state = engine.script;
   std::string macro_name(name);
   if (!name.empty() && name[0] == '$') {
@@ -131,22 +148,31 @@ void RegisterMacro(Engine& engine, std::string_view name, Cursor& c) {
                       c.line_start);
     return;
   }
-  if (state.macros.Find(macro_name)) {
-    ShowScriptMessage(engine, "マクロ名設定エラー", "マクロ名 %s は既に使用されています。", {macro_name},
-                      c.line_start);
-    return;
+  NodeList* body = nullptr;
+  if (ScriptNode* known = state.macros.Find(macro_name)) {
+    // A name taken by another file is refused (its body then reads as lines).
+    if (!SameScriptName(known->text, file)) {
+      ShowScriptMessage(engine, "マクロ名設定エラー", "マクロ名 %s は既に使用されています。", {macro_name},
+                        c.line_start);
+      return;
+    }
+    // The same file entered again (a return into it) defines it again: it is
+    // already there, and its body is passed over so that the lines keep their numbers.
+  } else {
+    CheckNameLength(engine, macro_name, c.line_start);
+    ScriptNode& macro = state.macros.Append(macro_name, kKindList);
+    macro.text = std::string(file);
+    body = macro.children.get();
   }
-  CheckNameLength(engine, macro_name, c.line_start);
-  NodeList& body = *state.macros.Append(macro_name, kKindList).children;
   std::string line;
   int n = 1;
   while (ReadLogicalLine(engine, c, line)) {
-    body.Append(std::to_string(n++), kKindString).text = line;
+    if (body) body->Append(std::to_string(n++), kKindString).text = line;
     if (StartsWith(line, "^endm")) break;
   }
 }
 
-bool SplitScript(Engine& engine, std::string_view text) {
+bool SplitScript(Engine& engine, std::string_view text, std::string_view file) {
   ScriptState& state = engine.script;
   ResetLines(state);
   Cursor c{text};
@@ -154,7 +180,7 @@ bool SplitScript(Engine& engine, std::string_view text) {
   int32_t n = 1;
   while (ReadLogicalLine(engine, c, line)) {
     if (StartsWith(line, "^macro")) {
-      RegisterMacro(engine, MacroNameOf(line), c);
+      RegisterMacro(engine, MacroNameOf(line), c, file);
       continue;
     }
     ScriptNode& node = state.lines.Append(std::to_string(n), kKindString);
@@ -187,12 +213,12 @@ int LoadScript(Engine& engine, std::string_view name, std::string_view label) {
   ScriptState& state = engine.script;
   if (label.empty()) label = "START";
   auto text = ReadScriptText(engine, name);
-  SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT);
+  SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name);
   ScriptNode* entry = state.section_labels.Find(label);
   if (!entry) {
     ShowScriptMessage(engine, kCapError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",
                       {label, name});
-    SplitScript(engine, FALLBACK_SCRIPT);
+    SplitScript(engine, FALLBACK_SCRIPT, name);
     entry = state.section_labels.Find("START");
   }
   int32_t first = entry->Int() + 1;

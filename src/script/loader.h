@@ -35,7 +35,7 @@ std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name);
 
 // Replaces the loaded file's lines and labels with those of `text`; "^macro"
 // blocks go to the macro list. False (after a message) when "::END" is missing.
-bool SplitScript(Engine& engine, std::string_view text);
+bool SplitScript(Engine& engine, std::string_view text, std::string_view file = {});
 
 // Loads a script and sets the top-level position to the line after
 // (label line + 1). Failures are reported and replaced by the fallback script.
@@ -44,7 +44,7 @@ int LoadScript(Engine& engine, std::string_view name, std::string_view label = "
 
 // Defines a macro from the lines at the cursor up to and including "^endm".
 // Refused names leave the cursor where it was.
-void RegisterMacro(Engine& engine, std::string_view name, Cursor& c);
+void RegisterMacro(Engine& engine, std::string_view name, Cursor& c, std::string_view file);
 
 // Rebuilds the local labels from `from_line` up to the next section label.
 void BuildLocalLabels(ScriptState& state, int32_t from_line);

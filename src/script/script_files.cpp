@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "persistence/read_marks_file.h"
+#include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "shell/engine.h"
 
@@ -21,6 +22,7 @@ void LoadScriptFiles(Engine& engine) {
 }
 
 void SaveReadMarkList(Engine& engine) {
+  RecordReadMark(engine);  // the current position is part of what was read
   std::vector<persistence::ReadMarkRecord> marks;
   for (const ScriptNode* n = engine.interp.read_marks.Head(); n; n = n->next) marks.push_back({n->name, n->Int()});
   persistence::SaveReadMarks(engine, marks);

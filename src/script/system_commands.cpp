@@ -150,13 +150,17 @@ void CmdLoadDisable(Engine& engine, ExecContext&, Cursor&) { engine.flags.load_e
 void CmdSkipEnable(Engine& engine, ExecContext&, Cursor&) { engine.text.display_mode = DISP_NORMAL; }
 void CmdSkipDisable(Engine& engine, ExecContext&, Cursor&) { engine.text.display_mode = DISP_NOSKIP; }
 
-// Index of the first largest (sign 1) or smallest (sign -1) argument.
+// Index of the first largest (sign 1) or smallest (sign -1) argument; every
+// slot that holds a value counts, also past an empty one.
 void StoreExtremeIndex(Engine& engine, int sign) {
-  int best = 0;
-  for (int i = 1; i < kArgSlotCount && Arg(engine, i).kind != 0; ++i) {
-    if (sign * static_cast<int64_t>(ArgInt(engine, i)) > sign * static_cast<int64_t>(ArgInt(engine, best))) best = i;
+  int best = -1;
+  for (int i = 0; i < kArgSlotCount; ++i) {
+    if (Arg(engine, i).kind == 0) continue;
+    if (best < 0 || sign * static_cast<int64_t>(ArgInt(engine, i)) > sign * static_cast<int64_t>(ArgInt(engine, best))) {
+      best = i;
+    }
   }
-  Reg(engine.script).SetInt(best);
+  Reg(engine.script).SetInt(std::max(best, 0));
 }
 
 void CmdMax(Engine& engine, ExecContext&, Cursor&) { StoreExtremeIndex(engine, 1); }

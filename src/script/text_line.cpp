@@ -247,17 +247,18 @@ void RunChoiceLine(Engine& engine, ExecContext& ctx) {
       }
       if (slot < kChoiceSlots) {
         ChoiceSlot& s = t.choices[static_cast<size_t>(slot)];
-        if (line_bytes > 0 && !s.text.empty() && s.text.size() % line_bytes == 0) {
-          s.height = static_cast<int16_t>(s.height + height);
-          for (int later = slot + 1; later < kChoiceSlots; ++later) {
-            ChoiceSlot& l = t.choices[static_cast<size_t>(later)];
-            l.y = static_cast<int16_t>(l.y + height);
-          }
-        }
         if (s.text.size() + 2 <= kChoiceTextBytes) s.text.append(line.substr(i, 2));
       }
       i += 2;
     }
+  }
+  // A text longer than one line makes its slot taller and moves the later ones down.
+  int moved = 0;
+  for (ChoiceSlot& s : t.choices) {
+    s.y = static_cast<int16_t>(s.y + moved);
+    const int extra = (ChoiceTextLines(s.text.size(), line_bytes) - 1) * height;
+    s.height = static_cast<int16_t>(s.height + extra);
+    moved += extra;
   }
   if (dropped) {
     t.choice_count = kChoiceSlots;
@@ -269,6 +270,11 @@ void RunChoiceLine(Engine& engine, ExecContext& ctx) {
   if (engine.interp.hooks.show_choices) engine.interp.hooks.show_choices(engine);
   PointAtFirstChoice(engine);
   if (t.display_mode == DISP_SKIP) t.display_mode = DISP_NORMAL;
+}
+
+int ChoiceTextLines(size_t bytes, size_t line_bytes) {
+  if (line_bytes == 0 || bytes <= line_bytes) return 1;
+  return static_cast<int>((bytes + line_bytes - 1) / line_bytes);
 }
 
 void PointAtFirstChoice(Engine& engine) {

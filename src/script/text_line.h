@@ -17,6 +17,11 @@ void RunChoiceLine(Engine& engine, ExecContext& ctx);
 // top of the page after its last line.
 void NewTextLine(MessageWindow& w, const FontMetrics& font);
 
+// Lines a choice text of `bytes` takes at `line_bytes` a line: only a text
+// longer than one line makes its slot taller. The choice layout here and the
+// choice display both follow this rule.
+int ChoiceTextLines(size_t bytes, size_t line_bytes);
+
 // Puts the mouse pointer on the first choice.
 void PointAtFirstChoice(Engine& engine);
 

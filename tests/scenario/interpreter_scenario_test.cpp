@@ -191,6 +191,7 @@ TEST(InterpreterScenarioTest, ChoiceLineFillsTheSlots) {
   // Slots 24 pixels apart, 60 wide; the third text runs to three lines.
   EXPECT_EQ(t.choices[1].y, 8 + 24);
   EXPECT_EQ(t.choices[1].width, 60);
+  EXPECT_EQ(t.choices[1].height, 24);  // exactly one line: no taller
   EXPECT_EQ(t.choices[2].height, 3 * 24);
   EXPECT_EQ(t.choices[3].y, 8 + 3 * 24 + 2 * 24);
   EXPECT_EQ(game.host().CursorPos(), (platform::Point{100 + 10 + 4, 500 + 8 + 24 - 5}));

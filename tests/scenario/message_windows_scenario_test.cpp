@@ -392,6 +392,25 @@ TEST(MessageWindowsScenarioTest, ClickAndEnterAdvanceThroughTheInputTable) {
   EXPECT_EQ(s.game().Int("dbg"), 2);
 }
 
+TEST(MessageWindowsScenarioTest, VoiceCodeDoesNotTakeACharacterStep) {
+  WindowScenario s("var $cv\n$cv=\"v\"\nあ\\cA01い\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_TEXT));
+  std::vector<uint64_t> shown;
+  for (int i = 0; i < 2000 && s.engine().text.wait_state != PND_PPROMPT; ++i) {
+    const int column = s.window().column;
+    s.game().RunFrame();
+    if (s.window().column > column) shown.push_back(s.engine().Now());
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1] - shown[0], 90u);  // the voice code and い in one step
+}
+
+TEST(MessageWindowsScenarioTest, NameLabelAloneContinuesOnACodeLine) {
+  WindowScenario s("[ミナ]\n\\nあい\n", 3);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_EQ(s.engine().text.pending_log, Sjis8("[ミナ]\\nあい\\n"));
+}
+
 TEST(MessageWindowsScenarioTest, RevealedTextReachesTheHost) {
   WindowScenario s("あいう\n", 0);
   ASSERT_EQ(s.TextPixels(), 0);

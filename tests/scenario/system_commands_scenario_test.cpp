@@ -1,6 +1,9 @@
 // The system commands played headless through small scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "persistence/read_marks_file.h"
 #include "platform/text_codec.h"
 #include "scenario/scenario_support.h"
 #include "script/system_commands.h"
@@ -23,6 +26,22 @@ class CommandGame : public ScenarioGame {
     return more;
   }
 };
+
+TEST(SystemCommandsScenarioTest, MaxAndMinScanPastAnEmptySlot) {
+  CommandGame game("max(3,%nope,7)\n%a=%reg\nmin(3,%nope,1)\n%b=%reg");
+  EXPECT_EQ(game.Int("a"), 2);
+  EXPECT_EQ(game.Int("b"), 2);
+}
+
+TEST(SystemCommandsScenarioTest, BackTitleWritesTheTitlesReadMark) {
+  CommandGame game("backtitle", {{"TITLE", "::START\nnop\n%dbg=1\npause\n::END\n"}});
+  std::vector<persistence::ReadMarkRecord> marks;
+  persistence::LoadReadMarks(game.engine(), marks);
+  std::vector<std::string> keys;
+  for (const auto& m : marks) keys.push_back(m.key);
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "TITLE,START,"), keys.end());
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "START,START,"), keys.end());
+}
 
 TEST(SystemCommandsScenarioTest, MaxAndMinTakeTheFirstOnTies) {
   CommandGame game("max(3,7,7,1)\n%a=%reg\nmin(3,7,7,1)\n%b=%reg");

@@ -123,7 +123,10 @@ TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
   CliResult r = Tul("play " + dir.path().string() + " --headless");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("MSGBOX\tdebugコマンド実行\tdone"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("^gsb / ^jsb のない ^ret"), std::string::npos) << r.out;
+  // One line a box: the line break inside the message is written as \n.
+  EXPECT_NE(r.out.find("MSGBOX\tデバッグ\t^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace
