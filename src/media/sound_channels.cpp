@@ -9,8 +9,8 @@
 #include "media/sound_output.h"
 #include "platform/text_codec.h"
 #include "shell/engine.h"
-#include "shell/show_message.h"
-#include "shell/speakers.h"
+#include "platform/show_message.h"
+#include "base/speakers.h"
 
 namespace tul {
 namespace {
@@ -42,7 +42,7 @@ std::string CutName(std::string_view name, size_t max) {
 }
 
 void ShowNameTooLong(Engine& e, std::string_view name) {
-  ShowMessage(e, Sjis("ファイル名の指定が長すぎます\n「 ") + std::string(name) + Sjis(" 」"));
+  ShowMessage(e.host, Sjis("ファイル名の指定が長すぎます\n「 ") + std::string(name) + Sjis(" 」"));
 }
 
 struct SoundNames {

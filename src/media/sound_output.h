@@ -18,7 +18,7 @@
 #include "media/pcm_format.h"
 #include "media/sound_state.h"
 #include "media/wave_reader.h"
-#include "shell/thread.h"
+#include "base/thread.h"
 
 namespace tul {
 

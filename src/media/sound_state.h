@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "media/lip_sync.h"
-#include "scene/text_handover.h"
+#include "script/text_handover.h"
 
 namespace tul {
 

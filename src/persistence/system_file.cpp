@@ -7,7 +7,7 @@
 #include "persistence/atomic_file.h"
 #include "persistence/file_messages.h"
 #include "persistence/word_stream.h"
-#include "platform/little_endian.h"
+#include "base/little_endian.h"
 #include "platform/text_codec.h"
 #include "shell/engine.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tul {
 struct Engine;

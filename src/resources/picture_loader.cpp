@@ -12,7 +12,7 @@
 #include "resources/archive.h"
 #include "resources/huffman.h"
 #include "shell/engine.h"
-#include "shell/show_message.h"
+#include "platform/show_message.h"
 
 namespace tul {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/host.h"
 #include "scene/scene_state.h"
-#include "scene/text_handover.h"
+#include "script/text_handover.h"
 #include "script/script_state.h"
 
 namespace tul {

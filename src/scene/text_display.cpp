@@ -31,10 +31,6 @@ int OutlineWidth(const FontMetrics& f) { return static_cast<int>(f.outline >> 24
 
 std::string_view Rest(std::string_view text, size_t pos) { return pos < text.size() ? text.substr(pos) : std::string_view(); }
 
-// Whole characters from `pos`: two bytes for a lead byte, else one.
-size_t CharLength(std::string_view text, size_t pos) {
-  return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
-}
 
 void DrawGlyph(Engine& engine, std::string_view ch, int x, int y) {
   CBuffer& dst = engine.scene.Presented();
@@ -98,7 +94,7 @@ size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t
   MessageWindow& w = t.windows[static_cast<size_t>(window)];
   WindowPictures& pics = *PicturesOf(engine, window);
   size_t end = pos + 1;
-  while (end < text.size() && text[end] != ']') end += CharLength(text, end);
+  while (end < text.size() && text[end] != ']') end += CharLengthAt(text, end);
   const std::string_view name = text.substr(pos + 1, std::min(end, text.size()) - (pos + 1));
   engine.scene.quote_depth = 0;
 
@@ -113,8 +109,8 @@ size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t
     const platform::Rect plate = NamePlateRect(engine, w);
     const int y = w.y + kNameTextY + plate.h / 2 - (OutlineWidth(t.font) + t.font.size) / 2;
     int x = w.x + kNameTextX + advance;
-    for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
-      DrawGlyph(engine, name.substr(i, CharLength(name, i)), x, y);
+    for (size_t i = 0; i < name.size(); i += CharLengthAt(name, i)) {
+      DrawGlyph(engine, name.substr(i, CharLengthAt(name, i)), x, y);
       x += advance;
     }
     w.cursor_y = static_cast<int16_t>(w.cursor_y - Pitch(t, w));
@@ -122,8 +118,8 @@ size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t
     engine.scene.dirty.Add(plate.x, plate.y, plate.w, plate.h);
   } else {
     std::string bracketed = kOpenName + std::string(name) + kCloseName;
-    for (size_t i = 0; i < bracketed.size(); i += CharLength(bracketed, i)) {
-      DrawGlyph(engine, std::string_view(bracketed).substr(i, CharLength(bracketed, i)), w.x + w.cursor_x, w.y + w.cursor_y);
+    for (size_t i = 0; i < bracketed.size(); i += CharLengthAt(bracketed, i)) {
+      DrawGlyph(engine, std::string_view(bracketed).substr(i, CharLengthAt(bracketed, i)), w.x + w.cursor_x, w.y + w.cursor_y);
       ++w.column;
       w.cursor_x = static_cast<int16_t>(w.cursor_x + advance);
       if (w.column >= w.chars_per_line) NewTextLine(w, t.font);
@@ -216,7 +212,7 @@ class TextStep {
         if (letter == 'f') return FullPrompt();
         if (letter == 'i') return Immediate();
       }
-      const size_t len = CharLength(buf, cur);
+      const size_t len = CharLengthAt(buf, cur);
       PutCharacter(e_, w_, buf, cur, len);
       CountQuotes(e_, CodeAt(buf, cur));
       cur += len;
@@ -393,7 +389,7 @@ void DrawPageText(Engine& engine, int window, std::string_view text) {
         continue;
       }
     }
-    const size_t len = CharLength(text, i);
+    const size_t len = CharLengthAt(text, i);
     PutCharacter(engine, w, text, i, len);
     i += len;
   }

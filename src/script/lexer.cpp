@@ -16,21 +16,6 @@ size_t CharLength(const Cursor& c) {
   return 1;
 }
 
-size_t CharBoundaryAtMost(std::string_view s, size_t limit) {
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t len = IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-    if (i + len > limit) break;
-    i += len;
-  }
-  return i;
-}
-
-void AppendBounded(std::string& out, std::string_view piece, size_t limit) {
-  if (out.size() >= limit) return;
-  out.append(piece.substr(0, CharBoundaryAtMost(piece, limit - out.size())));
-}
-
 namespace {
 
 // Cuts an over-long token to 255 bytes and says so.

@@ -2,6 +2,8 @@
 // Statements are parsed straight from their text each time they run.
 #pragma once
 
+#include "base/shift_jis.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,18 +33,9 @@ struct Cursor {
   std::string_view Rest() const { return pos < text.size() ? text.substr(pos) : std::string_view(); }
 };
 
-// Lead bytes of double-byte characters in script text.
-constexpr bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
-constexpr bool IsAsciiAlnum(unsigned char b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
 // Bytes taken by the character at the cursor: 2 for a lead byte with a trail
 // byte after it, else 1 (0 at the end of the text).
 size_t CharLength(const Cursor& c);
-// The largest length <= limit that does not split a double-byte character.
-size_t CharBoundaryAtMost(std::string_view s, size_t limit);
-// Appends the whole characters of `piece` that fit while `out` stays within `limit` bytes.
-void AppendBounded(std::string& out, std::string_view piece, size_t limit);
 
 constexpr size_t kMaxToken = 255;  // identifiers and string literals
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "shell/show_message.h"
+#include "platform/show_message.h"
 
 namespace tul {
 

@@ -3,7 +3,7 @@
 // choice slots and the wait state.
 #pragma once
 
-#include "scene/text_handover.h"
+#include "script/text_handover.h"
 #include "script/script_state.h"
 
 namespace tul {

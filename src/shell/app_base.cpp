@@ -5,7 +5,7 @@
 #include "render/message_box_painter.h"
 #include "shell/cpu.h"
 #include "shell/main_loop.h"
-#include "shell/show_message.h"
+#include "platform/show_message.h"
 
 namespace tul {
 

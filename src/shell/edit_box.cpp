@@ -4,7 +4,7 @@
 
 #include "platform/text_codec.h"
 #include "render/blend.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tul {
 

@@ -15,11 +15,11 @@
 #include "resources/archives.h"
 #include "resources/picture_loader.h"
 #include "scene/scene_state.h"
-#include "scene/text_handover.h"
+#include "script/text_handover.h"
 #include "script/interpreter_state.h"
 #include "script/script_state.h"
 #include "shell/key_manager.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/win_hooks.h"
 
 namespace tul {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/host.h"
-#include "shell/thread.h"
+#include "base/thread.h"
 #include "shell/win_hooks.h"
 
 namespace tul {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scene/text_handover.h"  // the wait states the input table tests
+#include "script/text_handover.h"  // the wait states the input table tests
 
 namespace tul {
 

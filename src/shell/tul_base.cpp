@@ -7,7 +7,7 @@
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
-#include "shell/show_message.h"
+#include "platform/show_message.h"
 
 namespace tul {
 
@@ -22,7 +22,7 @@ bool CTulBase::Init() {
   Engine& e = *engine_;
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;
-  if (!save.ok) ShowMessage(e, persistence::SaveDirFailureMessage(save.dir));
+  if (!save.ok) ShowMessage(e.host, persistence::SaveDirFailureMessage(save.dir));
   persistence::LoadSystemFile(e);
   LoadScriptFiles(e);
   e.host.SetTitle(e.config.title_sjis);
@@ -35,7 +35,7 @@ bool CTulBase::Init() {
   }
 
   if (e.screen.Create(kBufferScreen, kScreenWidth, kScreenHeight, &e.use_mmx) != 0) {
-    ShowMessage(e, Sjis("各モードのセカンダリサーフェース生成に失敗しました"));
+    ShowMessage(e.host, Sjis("各モードのセカンダリサーフェース生成に失敗しました"));
     Exit();
     return false;
   }

@@ -6,9 +6,9 @@
 #include "script/persistent_store.h"
 #include "shell/app_base.h"
 #include "shell/main_loop.h"
-#include "shell/settings.h"
-#include "shell/show_message.h"
-#include "shell/speakers.h"
+#include "base/settings.h"
+#include "platform/show_message.h"
+#include "base/speakers.h"
 #include "test_support.h"
 
 namespace tul {

@@ -7,7 +7,7 @@
 #include "persistence/global_file.h"
 #include "persistence/read_marks_file.h"
 #include "persistence_fixture.h"
-#include "shell/speakers.h"
+#include "base/speakers.h"
 
 namespace tul::persistence {
 namespace {

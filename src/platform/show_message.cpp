@@ -1,7 +1,6 @@
-#include "shell/show_message.h"
+#include "platform/show_message.h"
 
 #include "platform/text_codec.h"
-#include "shell/engine.h"
 
 namespace tul {
 
@@ -11,8 +10,6 @@ void ShowMessage(platform::Host& host, std::string_view text_sjis) {
   host.ShowAndFocus();
   host.ShowMessageBox("TUL", text_sjis, platform::MsgButtons::kOk, platform::MsgIcon::kWarning);
 }
-
-void ShowMessage(Engine& engine, std::string_view text_sjis) { ShowMessage(engine.host, text_sjis); }
 
 void ShowLastError(platform::Host& host, int error_code) {
   if (error_code == 0) return;
