@@ -78,7 +78,9 @@ void CAppBase::ShutDown() {
   lock_.Release();
 }
 
-int CAppBase::OnMessage(Engine& e, const Message& msg) {
+int CAppBase::OnMessage(const Message& msg) {
+  if (!root_) return 0;
+  Engine& e = root_->engine();
   if (msg.id == kMsgActivate) {
     if (msg.wparam == 0) {
       if (e.app_state != APP_NONE && e.app_state != APP_QUITTING && e.app_state != APP_DESTROYED) {

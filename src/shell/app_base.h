@@ -37,7 +37,7 @@ class CAppBase : public IWinHook {
   bool SecondInstance() const { return second_instance_; }
   CTulBase* root() { return root_.get(); }
 
-  int OnMessage(Engine& engine, const platform::Message& msg) override;
+  int OnMessage(const platform::Message& msg) override;
 
  private:
   platform::Host& host_;

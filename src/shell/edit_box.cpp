@@ -125,7 +125,7 @@ void CEditBox::HandleKey(int code) {
   }
 }
 
-int CEditBox::OnMessage(Engine&, const Message& msg) {
+int CEditBox::OnMessage(const Message& msg) {
   if (!focused_) return 0;
   switch (msg.id) {
     case kMsgTextInput:

@@ -11,7 +11,7 @@
 #include "platform/host.h"
 #include "render/anti_font.h"
 #include "render/buffer.h"
-#include "shell/win_hooks.h"
+#include "platform/win_hooks.h"
 
 namespace tul {
 
@@ -40,7 +40,7 @@ class CEditBox : public IWinHook {
   std::function<void(int, int)> on_owner_key;
 
   // While focused: consumes text input, composition and the editing keys.
-  int OnMessage(Engine& engine, const platform::Message& msg) override;
+  int OnMessage(const platform::Message& msg) override;
   // Draws the visible box into a 32-bit target.
   void Draw(CBuffer& target);
 

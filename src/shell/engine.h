@@ -18,9 +18,9 @@
 #include "script/text_handover.h"
 #include "script/interpreter_state.h"
 #include "script/script_state.h"
-#include "shell/key_manager.h"
+#include "platform/key_manager.h"
 #include "base/settings.h"
-#include "shell/win_hooks.h"
+#include "platform/win_hooks.h"
 
 namespace tul {
 

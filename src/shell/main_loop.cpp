@@ -106,7 +106,7 @@ void ScanInputs(Engine& engine, bool skipping) {
 
 bool PumpAndPace(Engine& engine) {
   Message msg;
-  if (engine.host.PumpOne(msg)) engine.hooks.Dispatch(engine, msg);
+  if (engine.host.PumpOne(msg)) engine.hooks.Dispatch(msg);
   uint64_t now = engine.Now();
   if (engine.host.IsActive()) {
     engine.host.SleepMs(now - engine.last_loop_tick <= kSlowIterationMs ? 1 : 0);

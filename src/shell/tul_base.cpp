@@ -75,7 +75,8 @@ int CTulBase::ConfirmQuit(Engine& e) {
   return answer;
 }
 
-int CTulBase::OnMessage(Engine& e, const Message& msg) {
+int CTulBase::OnMessage(const Message& msg) {
+  Engine& e = *engine_;
   switch (msg.id) {
     case kMsgClose: {
       if (e.flags.mode_busy) return 1;  // a confirmation is already open

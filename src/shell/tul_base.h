@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "shell/engine.h"
-#include "shell/win_hooks.h"
+#include "platform/win_hooks.h"
 
 namespace tul {
 
@@ -22,7 +22,7 @@ class CTulBase : public IWinHook {
   // After the loop: stops sound and movie, writes the files, frees the scene.
   void Exit();
 
-  int OnMessage(Engine& engine, const platform::Message& msg) override;
+  int OnMessage(const platform::Message& msg) override;
 
  private:
   // The quit confirmation; returns 1 when the player confirmed.

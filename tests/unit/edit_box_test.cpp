@@ -21,7 +21,7 @@ class EditBoxTest : public ::testing::Test {
     box.SetFocus(true);
   }
   int Send(uint32_t id, const std::string& text = {}, uint64_t wparam = 0) {
-    return box.OnMessage(engine, Message{id, wparam, 0, text});
+    return box.OnMessage(Message{id, wparam, 0, text});
   }
   int Key(int code) { return Send(platform::kMsgKeyDown, {}, static_cast<uint64_t>(code)); }
 
@@ -118,7 +118,7 @@ TEST_F(EditBoxTest, TextScriptLinesReachTheFocusedBox) {
   host.AddEvents(*events);
   host.AdvanceClock(10);
   Message msg;
-  while (host.PumpOne(msg)) engine.hooks.Dispatch(engine, msg);
+  while (host.PumpOne(msg)) engine.hooks.Dispatch(msg);
   EXPECT_EQ(box.Text(), Utf8ToCp932("こんにちは!"));
   engine.hooks.Remove(&box);
 }

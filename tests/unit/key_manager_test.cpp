@@ -1,4 +1,4 @@
-#include "shell/key_manager.h"
+#include "platform/key_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,8 @@ TEST(KeyManager, LastWheelMessageWins) {
   Engine engine{host, EngineConfig{}};
   CKeyManager& keys = engine.keys;
   EXPECT_FALSE(keys.IsInputDown(INPUT_WHEEL));
-  EXPECT_EQ(keys.OnMessage(engine, {platform::kMsgMouseWheel, 1u << 16, 0, {}}), 0);  // never consumed
-  keys.OnMessage(engine, {platform::kMsgMouseWheel, static_cast<uint64_t>(static_cast<uint32_t>(-2) << 16), 0, {}});
+  EXPECT_EQ(keys.OnMessage({platform::kMsgMouseWheel, 1u << 16, 0, {}}), 0);  // never consumed
+  keys.OnMessage({platform::kMsgMouseWheel, static_cast<uint64_t>(static_cast<uint32_t>(-2) << 16), 0, {}});
   EXPECT_TRUE(keys.IsInputDown(INPUT_WHEEL));
   EXPECT_EQ(keys.PendingWheel(), static_cast<int64_t>(static_cast<uint32_t>(-2) << 16));
   keys.ClearWheel();

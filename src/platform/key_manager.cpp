@@ -1,4 +1,4 @@
-#include "shell/key_manager.h"
+#include "platform/key_manager.h"
 
 #include <cmath>
 
@@ -157,7 +157,7 @@ bool CKeyManager::IsInputDown(uint32_t mask, Point* where) {
   return held;
 }
 
-int CKeyManager::OnMessage(Engine&, const Message& msg) {
+int CKeyManager::OnMessage(const Message& msg) {
   if (msg.id == kMsgMouseWheel) pending_wheel_ = static_cast<int64_t>(msg.wparam);
   return 0;
 }
