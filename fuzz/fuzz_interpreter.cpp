@@ -11,6 +11,7 @@
 #include "platform/headless/headless_host.h"
 #include "script/interpreter.h"
 #include "shell/engine.h"
+#include "shell/tul_base.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.script.persistent.Clear();
   engine.interp.read_marks.Clear();
   engine.interp.read_mark_cache = nullptr;
+  tul::InstallCommands(engine.script);
   tul::InitEngineData(engine);
   engine.text.windows.resize(1);
   engine.text.current_window = 0;
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.text.windows[0].lines_per_page = 3;
   for (int i = 0; i < 2000; ++i) {
     engine.text.wait_state = tul::PND_NONE;
-    engine.script_step(engine);
+    tul::RunScriptPhase(engine);
     if (tul::ScriptHasEnded(engine)) break;
   }
   return 0;

@@ -2,6 +2,11 @@
 
 namespace tul {
 
+Diagnostics& NoDiagnostics() {
+  static Diagnostics none;
+  return none;
+}
+
 std::string EscapeForLine(std::string_view text) {
   std::string out;
   out.reserve(text.size());

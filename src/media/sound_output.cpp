@@ -11,7 +11,7 @@
 #include "platform/game_files.h"
 #include "platform/host.h"
 #include "platform/text_codec.h"
-#include "shell/engine.h"
+#include "media/media_context.h"
 
 namespace tul {
 namespace {
@@ -340,7 +340,7 @@ void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {
   }
 }
 
-void ShowSoundMessage(Engine& e, std::string_view caption_utf8, std::string_view text_utf8) {
+void ShowSoundMessage(MediaContext& e, std::string_view caption_utf8, std::string_view text_utf8) {
   platform::MsgIcon icon = platform::MsgIcon::kWarning;
   if (caption_utf8 == "エラー") icon = platform::MsgIcon::kError;
   if (caption_utf8 == "デバッグ") icon = platform::MsgIcon::kInformation;
@@ -348,12 +348,12 @@ void ShowSoundMessage(Engine& e, std::string_view caption_utf8, std::string_view
                         platform::MsgButtons::kOk, icon);
 }
 
-void ShowSoundReports(Engine& e) {
+void ShowSoundReports(MediaContext& e) {
   if (!e.sound.output) return;
   for (const auto& [caption, text] : e.sound.output->TakeReports()) ShowSoundMessage(e, caption, text);
 }
 
-int ChannelAttenuation(const Engine& e, int ch) {
+int ChannelAttenuation(const MediaContext& e, int ch) {
   if (ch == kChannelMusic) return e.settings.bgm_attenuation;
   if (ch == kChannelVoice) return e.settings.voice_attenuation;
   return e.settings.se_attenuation;
@@ -362,46 +362,46 @@ int ChannelAttenuation(const Engine& e, int ch) {
 namespace {
 
 // The channel, or null while sound is unavailable or for a number out of range.
-CSoundChannel* ChannelOf(Engine& e, int ch) {
+CSoundChannel* ChannelOf(MediaContext& e, int ch) {
   if (!e.sound.available || ch < 0 || ch >= kSoundChannels) return nullptr;
   return &e.sound.output->Channel(ch);
 }
 
 }  // namespace
 
-const std::string& ChannelFileName(Engine& e, int ch) {
+const std::string& ChannelFileName(MediaContext& e, int ch) {
   static const std::string kNone;
   CSoundChannel* c = ChannelOf(e, ch);
   return c ? c->file_name : kNone;  // written only on the engine thread
 }
 
-int ChannelEndPosted(Engine& e, int ch) {
+int ChannelEndPosted(MediaContext& e, int ch) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return 0;
   CLock guard(c->lock);
   return c->end_posted;
 }
 
-void SetChannelEndPosted(Engine& e, int ch, int value) {
+void SetChannelEndPosted(MediaContext& e, int ch, int value) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return;
   CLock guard(c->lock);
   c->end_posted = value;
 }
 
-int CurrentAttenuation(Engine& e, int ch) {
+int CurrentAttenuation(MediaContext& e, int ch) {
   CSoundChannel* c = ChannelOf(e, ch);
   return c ? c->attenuation.load() : 0;
 }
 
-void SetStreamArchive(Engine& e, int ch, CArc* archive) {
+void SetStreamArchive(MediaContext& e, int ch, CArc* archive) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return;
   CLock guard(c->lock);
   c->ogg.SetArchive(archive);
 }
 
-void SetLoopFrames(Engine& e, int ch, uint32_t start, uint32_t end) {
+void SetLoopFrames(MediaContext& e, int ch, uint32_t start, uint32_t end) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return;
   CLock guard(c->lock);
@@ -409,11 +409,11 @@ void SetLoopFrames(Engine& e, int ch, uint32_t start, uint32_t end) {
   c->loop_end = end;
 }
 
-void SetChannelRepeat(Engine& e, int ch, bool repeat) {
+void SetChannelRepeat(MediaContext& e, int ch, bool repeat) {
   if (CSoundChannel* c = ChannelOf(e, ch)) c->repeat = repeat;
 }
 
-bool InitSound(Engine& e) {
+bool InitSound(MediaContext& e) {
   e.sound.available = 0;
   e.sound.output = std::make_unique<CSoundManager>(e.host, e.host.Audio());
   CSoundManager::StartResult result = e.sound.output->Start();
@@ -431,14 +431,14 @@ bool InitSound(Engine& e) {
   return true;
 }
 
-void ReleaseSound(Engine& e) {
+void ReleaseSound(MediaContext& e) {
   if (!e.sound.available) return;
   for (int ch = 0; ch < kSoundChannels; ++ch) StopChannel(e, ch);
   e.sound.output.reset();
   e.sound.available = 0;
 }
 
-int SetChannelVolume(Engine& e, int attenuation, int ch) {
+int SetChannelVolume(MediaContext& e, int attenuation, int ch) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return 0;
   c->attenuation = attenuation;
@@ -488,7 +488,7 @@ void CloseSource(CSoundChannel& c) {
   }
 }
 
-int PlayAttenuation(Engine& e, int ch) {
+int PlayAttenuation(MediaContext& e, int ch) {
   SystemSettings& s = e.settings;
   if (ch == kChannelVoice) {
     int speaker = std::clamp(s[kSetCurrentSpeaker], 0, kSpeakerGroups - 1);
@@ -504,7 +504,7 @@ int PlayAttenuation(Engine& e, int ch) {
 
 }  // namespace
 
-bool PlayFile(Engine& e, std::string_view name, int ch) {
+bool PlayFile(MediaContext& e, std::string_view name, int ch) {
   CSoundChannel* cp = ChannelOf(e, ch);
   if (!cp) return false;
   CSoundChannel& c = *cp;
@@ -545,7 +545,7 @@ bool PlayFile(Engine& e, std::string_view name, int ch) {
   return true;
 }
 
-bool StopChannel(Engine& e, int ch) {
+bool StopChannel(MediaContext& e, int ch) {
   CSoundChannel* cp = ChannelOf(e, ch);
   if (!cp) return false;
   CSoundChannel& c = *cp;
@@ -558,7 +558,7 @@ bool StopChannel(Engine& e, int ch) {
     if (!Extension(c.file_name).empty()) {
       CloseSource(c);
       c.file_name.clear();
-      if (c.end_posted && ch == kChannelVoice && e.sound.links.reset_mouths) e.sound.links.reset_mouths(e);
+      if (c.end_posted && ch == kChannelVoice) e.sound.lip_sync_sprites->ResetMouths();
       c.end_posted = 0;
     }
   }

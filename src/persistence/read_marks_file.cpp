@@ -3,14 +3,14 @@
 #include "persistence/atomic_file.h"
 #include "persistence/file_messages.h"
 #include "persistence/word_stream.h"
-#include "shell/engine.h"
+#include "persistence/persistence_context.h"
 
 namespace tul::persistence {
 namespace {
 
 constexpr uint32_t kIntegerKind = '%';
 
-std::filesystem::path ReadMarksPath(const Engine& engine) { return engine.config.save_dir / kReadMarksFileName; }
+std::filesystem::path ReadMarksPath(const PersistenceContext& engine) { return engine.config.save_dir / kReadMarksFileName; }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ std::vector<ReadMarkRecord> DecodeReadMarks(std::span<const uint8_t> data) {
   return marks;
 }
 
-void LoadReadMarks(Engine& engine, std::vector<ReadMarkRecord>& marks) {
+void LoadReadMarks(PersistenceContext& engine, std::vector<ReadMarkRecord>& marks) {
   FileRead file = ReadWholeFile(ReadMarksPath(engine), kReadMarksFileMaxBytes);
   switch (file.status) {
     case ReadStatus::kOk:
@@ -64,7 +64,7 @@ void LoadReadMarks(Engine& engine, std::vector<ReadMarkRecord>& marks) {
   }
 }
 
-bool SaveReadMarks(Engine& engine, std::span<const ReadMarkRecord> marks) {
+bool SaveReadMarks(PersistenceContext& engine, std::span<const ReadMarkRecord> marks) {
   if (ReplaceFile(ReadMarksPath(engine), EncodeReadMarks(marks))) return true;
   ShowSaveFailure(engine, "既読情報のセーブに失敗しました。");
   return false;

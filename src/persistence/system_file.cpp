@@ -9,7 +9,7 @@
 #include "persistence/word_stream.h"
 #include "base/little_endian.h"
 #include "platform/text_codec.h"
-#include "shell/engine.h"
+#include "persistence/persistence_context.h"
 
 namespace tul::persistence {
 namespace {
@@ -122,7 +122,7 @@ Settings CreationDefaults() {
   return s;
 }
 
-std::filesystem::path SystemFilePath(const Engine& engine) { return engine.config.save_dir / kSystemFileName; }
+std::filesystem::path SystemFilePath(const PersistenceContext& engine) { return engine.config.save_dir / kSystemFileName; }
 
 }  // namespace
 
@@ -156,7 +156,7 @@ void DecodeSystemRecord(std::span<const uint8_t> data, SystemSettings& settings)
   settings.font_cell_width = settings.font_height;
 }
 
-void LoadSystemFile(Engine& engine) {
+void LoadSystemFile(PersistenceContext& engine) {
   FileRead file = ReadWholeFile(SystemFilePath(engine), kSystemRecordBytes);
   switch (file.status) {
     case ReadStatus::kOk:
@@ -176,7 +176,7 @@ void LoadSystemFile(Engine& engine) {
   }
 }
 
-bool SaveSystemFile(Engine& engine) {
+bool SaveSystemFile(PersistenceContext& engine) {
   if (ReplaceFile(SystemFilePath(engine), EncodeSystemRecord(engine.settings))) return true;
   ShowSaveFailure(engine, "システム情報のセーブに失敗しました。");
   return false;

@@ -10,7 +10,7 @@
 #include "base/settings.h"
 
 namespace tul {
-struct Engine;
+struct PersistenceContext;
 }
 
 namespace tul::persistence {
@@ -29,8 +29,8 @@ void DecodeSystemRecord(std::span<const uint8_t> data, SystemSettings& settings)
 
 // Start-up, before the screen mode is applied: reads system.dat into
 // engine.settings, or creates it from the defaults when it does not exist.
-void LoadSystemFile(Engine& engine);
+void LoadSystemFile(PersistenceContext& engine);
 // Shutdown: writes engine.settings. False (and the message shown) on failure.
-bool SaveSystemFile(Engine& engine);
+bool SaveSystemFile(PersistenceContext& engine);
 
 }  // namespace tul::persistence

@@ -9,8 +9,7 @@
 #include "script/command_dispatch.h"
 #include "script/messages.h"
 #include "script/variables.h"
-#include "shell/engine.h"
-#include "shell/main_loop.h"
+#include "scene/scene_context.h"
 
 namespace tul {
 namespace {
@@ -23,16 +22,16 @@ constexpr int kMaxWindows = 256;
 constexpr int kDefaultFadeMs = 100;
 constexpr uint64_t kFadeStepMs = 33;
 
-int16_t ArgI16(Engine& engine, int i) { return static_cast<int16_t>(ArgInt(engine, i)); }
+int16_t ArgI16(SceneContext& engine, int i) { return static_cast<int16_t>(ArgInt(engine, i)); }
 
-bool ValidWindow(Engine& engine, int index) { return PicturesOf(engine, index) != nullptr; }
+bool ValidWindow(SceneContext& engine, int index) { return PicturesOf(engine, index) != nullptr; }
 
-void ReportBadWindow(Engine& engine, std::string_view command, int index) {
+void ReportBadWindow(SceneContext& engine, std::string_view command, int index) {
   ShowScriptMessage(engine, kCapDebug, "%s に存在しないウィンドウ番号 %d が指定されました。",
                     {command, std::to_string(index)});
 }
 
-platform::Rect PlateSize(const Engine& engine) {
+platform::Rect PlateSize(const SceneContext& engine) {
   const CBuffer& plate = engine.startup.name_window.buffer;
   if (plate.Empty()) return {0, 0, kPlateWidth, kPlateHeight};
   return {0, 0, plate.Width(), plate.Height()};
@@ -45,7 +44,7 @@ void ApplyFrame(MessageWindow& w, const WindowPicture& frame) {
   w.height = static_cast<int16_t>(std::max<int>(w.height, frame.image.Height()));
 }
 
-void SetPictures(Engine& engine, int index, int selector) {
+void SetPictures(SceneContext& engine, int index, int selector) {
   MessageWindow& w = engine.text.windows[static_cast<size_t>(index)];
   WindowPictures& pics = engine.scene.windows[static_cast<size_t>(index)];
   std::string name(ArgText(engine, 2));
@@ -75,7 +74,7 @@ void SetPictures(Engine& engine, int index, int selector) {
   }
 }
 
-void SetLayout(Engine& engine, MessageWindow& w, int selector) {
+void SetLayout(SceneContext& engine, MessageWindow& w, int selector) {
   switch (selector) {
     case 1:
       w.width = ArgI16(engine, 2);
@@ -109,7 +108,7 @@ void SetLayout(Engine& engine, MessageWindow& w, int selector) {
   }
 }
 
-void SetButtons(Engine& engine, int index) {
+void SetButtons(SceneContext& engine, int index) {
   std::vector<WindowButton>& buttons = engine.scene.windows[static_cast<size_t>(index)].buttons;
   std::string_view picture = ArgText(engine, 2);
   if (picture.empty()) {
@@ -128,7 +127,7 @@ void SetButtons(Engine& engine, int index) {
   buttons.push_back(std::move(b));
 }
 
-void ApplySelector(Engine& engine, int index, int selector) {
+void ApplySelector(SceneContext& engine, int index, int selector) {
   if (selector >= 6 && selector <= 8) {
     SetPictures(engine, index, selector);
   } else {
@@ -136,7 +135,8 @@ void ApplySelector(Engine& engine, int index, int selector) {
   }
 }
 
-void CmdWnd(Engine& engine, ExecContext&, Cursor&) {
+void CmdWnd(ScriptContext& script, ExecContext&, Cursor&) {
+  SceneContext& engine = SceneOf(script);
   const int index = ArgInt(engine, 0);
   const int selector = ArgInt(engine, 1);
   const bool known = selector == 1 || selector == 2 || (selector >= 4 && selector <= 9);
@@ -154,7 +154,8 @@ void CmdWnd(Engine& engine, ExecContext&, Cursor&) {
   ApplySelector(engine, index, selector);
 }
 
-void CmdCls(Engine& engine, ExecContext&, Cursor&) {
+void CmdCls(ScriptContext& script, ExecContext&, Cursor&) {
+  SceneContext& engine = SceneOf(script);
   const int index = ArgInt(engine, 0);
   if (!ValidWindow(engine, index)) return ReportBadWindow(engine, "cls", index);
   engine.text.windows[static_cast<size_t>(index)].CursorToOrigin();
@@ -170,14 +171,14 @@ void CmdCls(Engine& engine, ExecContext&, Cursor&) {
 
 // Blends from the window-less scene towards `with_window` (up = true) or
 // back, over `ms` milliseconds, pumping messages and presenting every step.
-void RunWindowFade(Engine& engine, const CBuffer& with_window, int ms, bool up) {
+void RunWindowFade(SceneContext& engine, const CBuffer& with_window, int ms, bool up) {
   TextHandover& t = engine.text;
   CBuffer& presented = engine.scene.Presented();
   const CBuffer& without = engine.scene.Image(kSceneImage);
   const uint64_t start = engine.Now();
   uint64_t last_step = 0;
   bool first = true;
-  while (PumpAndPace(engine)) {
+  while (engine.pump->PumpAndPace()) {
     const uint64_t now = engine.Now();
     if (!first && now - last_step < kFadeStepMs) continue;
     first = false;
@@ -195,14 +196,14 @@ void RunWindowFade(Engine& engine, const CBuffer& with_window, int ms, bool up) 
 }
 
 // A copy of a screen image for a fade's end picture; false when it cannot be made.
-bool CopyOfImage(Engine& engine, int index, CBuffer& out) {
+bool CopyOfImage(SceneContext& engine, int index, CBuffer& out) {
   const CBuffer& image = engine.scene.Image(index);
   if (image.Empty() || out.Create(kBufferHeap, image.Width(), image.Height(), &engine.use_mmx) != 0) return false;
   CopyRect(out, 0, 0, image.Width(), image.Height(), image, 0, 0);
   return true;
 }
 
-MessageWindow* CurrentOrReport(Engine& engine) {
+MessageWindow* CurrentOrReport(SceneContext& engine) {
   MessageWindow* w = engine.text.CurrentWindow();
   if (!w || !ValidWindow(engine, engine.text.current_window)) {
     ShowScriptMessage(engine, kCapDebug, "カレントウィンドウが指定されていません。", {});
@@ -212,12 +213,13 @@ MessageWindow* CurrentOrReport(Engine& engine) {
 }
 
 // A zero or negative duration takes the default (a negative one would never end).
-int FadeDuration(Engine& engine, int fallback) {
+int FadeDuration(SceneContext& engine, int fallback) {
   const int ms = ArgInt(engine, 0);
   return ms > 0 ? ms : fallback;
 }
 
-void CmdWndOn(Engine& engine, ExecContext&, Cursor&) {
+void CmdWndOn(ScriptContext& script, ExecContext&, Cursor&) {
+  SceneContext& engine = SceneOf(script);
   MessageWindow* w = CurrentOrReport(engine);
   if (!w || w->state != kWindowHiddenByScript) return;
   const int ms = FadeDuration(engine, kDefaultFadeMs);
@@ -234,7 +236,8 @@ void CmdWndOn(Engine& engine, ExecContext&, Cursor&) {
   if (guard) engine.flags.save_enabled = engine.flags.load_enabled = true;
 }
 
-void CmdWndOff(Engine& engine, ExecContext&, Cursor&) {
+void CmdWndOff(ScriptContext& script, ExecContext&, Cursor&) {
+  SceneContext& engine = SceneOf(script);
   MessageWindow* w = CurrentOrReport(engine);
   if (!w || w->state != kWindowShown) return;
   w->state = kWindowHiddenByScript;
@@ -253,7 +256,7 @@ void CmdWndOff(Engine& engine, ExecContext&, Cursor&) {
 
 }  // namespace
 
-void CreateWindowSet(Engine& engine, int count) {
+void CreateWindowSet(SceneContext& engine, int count) {
   if (count <= 0) {
     ShowScriptMessage(engine, kCapDebug, "wnd 数指定に 0 以下は渡せません。", {});
     count = 1;
@@ -265,14 +268,14 @@ void CreateWindowSet(Engine& engine, int count) {
   engine.text.current_window = 0;
 }
 
-WindowPictures* PicturesOf(Engine& engine, int window) {
+WindowPictures* PicturesOf(SceneContext& engine, int window) {
   std::vector<WindowPictures>& pics = engine.scene.windows;
   if (pics.size() != engine.text.windows.size()) pics.resize(engine.text.windows.size());
   if (window < 0 || static_cast<size_t>(window) >= pics.size()) return nullptr;
   return &pics[static_cast<size_t>(window)];
 }
 
-platform::Rect WindowRect(Engine& engine, int window) {
+platform::Rect WindowRect(SceneContext& engine, int window) {
   if (!ValidWindow(engine, window)) return {};
   const MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
   const WindowPicture& frame = engine.scene.windows[static_cast<size_t>(window)].frame;
@@ -280,11 +283,11 @@ platform::Rect WindowRect(Engine& engine, int window) {
   return {w.x, w.y, w.width, w.height};
 }
 
-void RestoreFromScene(Engine& engine, const platform::Rect& r) {
+void RestoreFromScene(SceneContext& engine, const platform::Rect& r) {
   CopyRect(engine.scene.Presented(), r.x, r.y, r.w, r.h, engine.scene.Image(kSceneImage), r.x, r.y);
 }
 
-void WindowRedraw(Engine& engine, int destination, int window, int source) {
+void WindowRedraw(SceneContext& engine, int destination, int window, int source) {
   if (!ValidWindow(engine, window)) return;
   CBuffer& dst = engine.scene.Image(destination);
   const CBuffer& src = engine.scene.Image(source);
@@ -321,14 +324,14 @@ void WindowRedraw(Engine& engine, int destination, int window, int source) {
   }
 }
 
-platform::Rect NamePlateRect(const Engine& engine, const MessageWindow& w) {
+platform::Rect NamePlateRect(const SceneContext& engine, const MessageWindow& w) {
   platform::Rect r = PlateSize(engine);
   r.x = w.x + kPlateOffsetX;
   r.y = w.y + kPlateOffsetY;
   return r;
 }
 
-void ClearScreenImages(Engine& engine) {
+void ClearScreenImages(SceneContext& engine) {
   for (CBuffer& image : engine.scene.images) {
     if (!image.Empty()) FillColour(image, 0, 0, image.Width(), image.Height(), 0);
   }

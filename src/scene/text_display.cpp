@@ -11,7 +11,7 @@
 #include "script/messages.h"
 #include "script/text_line.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "scene/scene_context.h"
 
 namespace tul {
 namespace {
@@ -32,7 +32,7 @@ int OutlineWidth(const FontMetrics& f) { return static_cast<int>(f.outline >> 24
 std::string_view Rest(std::string_view text, size_t pos) { return pos < text.size() ? text.substr(pos) : std::string_view(); }
 
 
-void DrawGlyph(Engine& engine, std::string_view ch, int x, int y) {
+void DrawGlyph(SceneContext& engine, std::string_view ch, int x, int y) {
   CBuffer& dst = engine.scene.Presented();
   const FontMetrics& f = engine.text.font;
   const bool dash = CodeAt(ch, 0) == kDash;
@@ -47,19 +47,19 @@ void DrawGlyph(Engine& engine, std::string_view ch, int x, int y) {
   engine.font.DrawString(ch, dst, x, y, f.text_color, static_cast<int>(ch.size()));
 }
 
-void MarkCharacter(Engine& engine, const MessageWindow& w) {
+void MarkCharacter(SceneContext& engine, const MessageWindow& w) {
   const TextHandover& t = engine.text;
   const int o = OutlineWidth(t.font);
   engine.scene.dirty.Add(w.x + w.cursor_x - o, w.y + w.cursor_y - o, Advance(t, w) + 2 * o, Pitch(t, w) + 2 * o);
 }
 
-void MarkWindow(Engine& engine, int window) {
+void MarkWindow(SceneContext& engine, int window) {
   const platform::Rect r = WindowRect(engine, window);
   engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
 }
 
 // Draws the character at text[pos] at the cursor, moves on and applies the line-break rule.
-void PutCharacter(Engine& engine, MessageWindow& w, std::string_view text, size_t pos, size_t len) {
+void PutCharacter(SceneContext& engine, MessageWindow& w, std::string_view text, size_t pos, size_t len) {
   DrawGlyph(engine, text.substr(pos, len), w.x + w.cursor_x, w.y + w.cursor_y);
   MarkCharacter(engine, w);
   ++w.column;
@@ -68,7 +68,7 @@ void PutCharacter(Engine& engine, MessageWindow& w, std::string_view text, size_
 }
 
 // Quotation marks of the spoken text; the speaker is forgotten when they close.
-void CountQuotes(Engine& engine, uint16_t code) {
+void CountQuotes(SceneContext& engine, uint16_t code) {
   int& depth = engine.scene.quote_depth;
   if (code == 0x8169 || code == 0x8175 || code == 0x8177) ++depth;
   if (code == 0x816A || code == 0x8176 || code == 0x8178) {
@@ -89,7 +89,7 @@ void AppendShown(TextHandover& t) {
 }
 
 // The speaker name of "[name]" at text[pos]; answers the index past "]".
-size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t pos) {
+size_t DrawSpeakerName(SceneContext& engine, int window, std::string_view text, size_t pos) {
   TextHandover& t = engine.text;
   MessageWindow& w = t.windows[static_cast<size_t>(window)];
   WindowPictures& pics = *PicturesOf(engine, window);
@@ -137,7 +137,7 @@ size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t
 
 // Shows the current window when the player or a name had hidden it, and
 // brings back windows an effect hid.
-void OpenForText(Engine& engine, int window, MessageWindow& w) {
+void OpenForText(SceneContext& engine, int window, MessageWindow& w) {
   TextHandover& t = engine.text;
   SceneState& scene = engine.scene;
   const bool was_hidden = w.state == kWindowHiddenByPlayer;
@@ -160,7 +160,7 @@ void OpenForText(Engine& engine, int window, MessageWindow& w) {
 }
 
 // The text speed's pause between characters; false while it lasts.
-bool SpeedAllows(Engine& engine) {
+bool SpeedAllows(SceneContext& engine) {
   TextHandover& t = engine.text;
   SystemSettings& s = engine.settings;
   if (t.display_mode != DISP_NORMAL) return true;
@@ -175,7 +175,7 @@ bool SpeedAllows(Engine& engine) {
   return true;
 }
 
-void StartPrompt(Engine& engine, uint32_t state, int window) {
+void StartPrompt(SceneContext& engine, uint32_t state, int window) {
   engine.scene.prompt_time = 0;
   engine.text.wait_state = state;
   MarkWindow(engine, window);
@@ -183,7 +183,7 @@ void StartPrompt(Engine& engine, uint32_t state, int window) {
 
 class TextStep {
  public:
-  TextStep(Engine& engine, int window)
+  TextStep(SceneContext& engine, int window)
       : e_(engine), t_(engine.text), window_(window), w_(t_.windows[static_cast<size_t>(window)]),
         pics_(*PicturesOf(engine, window)) {}
 
@@ -319,7 +319,7 @@ class TextStep {
     }
   }
 
-  Engine& e_;
+  SceneContext& e_;
   TextHandover& t_;
   int window_;
   MessageWindow& w_;
@@ -328,20 +328,20 @@ class TextStep {
 
 }  // namespace
 
-bool TextStepDue(const Engine& engine) {
+bool TextStepDue(const SceneContext& engine) {
   const TextHandover& t = engine.text;
   return t.effects.HeadKind() == TASK_TEXT && t.wait_state != PND_PPROMPT && t.wait_state != PND_FPROMPT &&
          t.wait_state != PND_BACKLOG;
 }
 
-void PlacePromptIcon(Engine& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon) {
+void PlacePromptIcon(SceneContext& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon) {
   WindowPicture& icon = f_icon ? pics.fp_icon : pics.pp_icon;
   const bool fits = w.column < w.chars_per_line;
   icon.x = fits ? w.cursor_x : w.origin_x;
   icon.y = fits ? w.cursor_y : w.cursor_y + Pitch(engine.text, w);
 }
 
-void ShowTextStep(Engine& engine) {
+void ShowTextStep(SceneContext& engine) {
   TextHandover& t = engine.text;
   const int window = t.current_window;
   if (!t.CurrentWindow() || !PicturesOf(engine, window)) {
@@ -361,7 +361,7 @@ void ShowTextStep(Engine& engine) {
   TextStep(engine, window).Run();
 }
 
-void DrawPageText(Engine& engine, int window, std::string_view text) {
+void DrawPageText(SceneContext& engine, int window, std::string_view text) {
   MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
   size_t i = 0;
   while (i < text.size()) {
@@ -396,7 +396,7 @@ void DrawPageText(Engine& engine, int window, std::string_view text) {
   if (w.column >= w.chars_per_line) NewTextLine(w, engine.text.font);
 }
 
-void RedrawPageText(Engine& engine, std::string_view text) {
+void RedrawPageText(SceneContext& engine, std::string_view text) {
   const int window = engine.text.current_window;
   MessageWindow* w = engine.text.CurrentWindow();
   if (!w || !PicturesOf(engine, window)) return;
@@ -406,7 +406,7 @@ void RedrawPageText(Engine& engine, std::string_view text) {
   DrawPageText(engine, window, text);
 }
 
-void ClearWindowText(Engine& engine, int kind) {
+void ClearWindowText(SceneContext& engine, int kind) {
   TextHandover& t = engine.text;
   const int window = t.effects.tasks.empty() ? t.current_window : t.effects.tasks.front().window;
   const int index = window >= 0 ? window : t.current_window;

@@ -9,12 +9,12 @@
 
 namespace tul {
 
-struct Engine;
+struct SceneContext;
 
 // Loads a picture through the picture loader (which reports failures) as
 // `cells` stacked cells, or, with cells 0, as square cells counted from its
 // height. On failure the picture is left empty.
-bool LoadWindowPicture(Engine& engine, WindowPicture& pic, std::string_view name, int cells);
+bool LoadWindowPicture(SceneContext& engine, WindowPicture& pic, std::string_view name, int cells);
 void FreeWindowPicture(WindowPicture& pic);
 
 // Draws one cell with its top-left corner at (x, y) at opacity `alpha`
@@ -25,6 +25,6 @@ void DrawWindowPicture(CBuffer& dst, const WindowPicture& pic, int x, int y, int
                        const platform::Rect& clip = {0, 0, platform::kScreenWidth, platform::kScreenHeight});
 
 // The window opacity setting as an alpha value.
-int WindowOpacityAlpha(const Engine& engine);
+int WindowOpacityAlpha(const SceneContext& engine);
 
 }  // namespace tul

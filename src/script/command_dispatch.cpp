@@ -8,7 +8,7 @@
 #include "script/expressions.h"
 #include "script/interpreter.h"
 #include "script/messages.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 namespace {
@@ -54,7 +54,7 @@ bool ChangesScreen(std::string_view keyword) {
 
 bool PresentsScreen(std::string_view keyword) { return OneOf(keyword, {"ef", "ud", "bout", "bin", "wout", "win"}); }
 
-void RunKeywordStatement(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunKeywordStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   size_t start = c.pos;
   while (c.pos - start < kMaxKeyword && (IsAsciiAlnum(c.Byte()) || c.Peek() == '_')) c.Skip();
   std::string_view word = c.text.substr(start, c.pos - start);

@@ -10,7 +10,7 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 constexpr size_t kMaxKeyword = 31;
 
@@ -25,6 +25,6 @@ bool ChangesScreen(std::string_view keyword);
 bool PresentsScreen(std::string_view keyword);
 
 // Runs a statement line beginning with a letter, digit or '_'.
-void RunKeywordStatement(Engine& engine, ExecContext& ctx, Cursor& c);
+void RunKeywordStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c);
 
 }  // namespace tul

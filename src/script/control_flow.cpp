@@ -9,7 +9,7 @@
 #include "script/loader.h"
 #include "script/messages.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -43,12 +43,12 @@ LinePos NextLine(LinePos p) { return {p.node ? p.node->next : nullptr, p.line + 
 
 std::string Numbered(std::string_view prefix, int32_t line) { return std::string(prefix) + std::to_string(line); }
 
-void ReportUnclosedBlock(Engine& engine, int opening) {
+void ReportUnclosedBlock(ScriptContext& engine, int opening) {
   ShowScriptMessage(engine, kCapScriptError, "^%s に対応する ^%s が見つかりません。",
                     {CONTROL_WORDS[opening], CONTROL_WORDS[ClosingWord(opening)]});
 }
 
-void ReportMissingLabel(Engine& engine, std::string_view label) {
+void ReportMissingLabel(ScriptContext& engine, std::string_view label) {
   ShowScriptMessage(engine, kCapScriptError, "「 %s 」ラベルは存在しません。", {label});
 }
 
@@ -62,7 +62,7 @@ void OpenParen(Cursor& c) {
 LinePos Here(ExecContext& ctx) { return {ctx.node, ctx.line}; }
 
 // A jump target: a name, a quoted name, or '$' and a string variable holding it.
-std::string ReadTargetText(Engine& engine, ExecContext& ctx, Cursor& c) {
+std::string ReadTargetText(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   if (c.Peek() == '"') {
     c.Skip();
     return ReadStringLiteral(engine, c);
@@ -94,7 +94,7 @@ std::optional<SectionTarget> SplitSectionTarget(std::string_view text) {
 }
 
 // FILE, FILE.LABEL or .LABEL; nothing (after the message) when malformed.
-std::optional<SectionTarget> ReadSectionTarget(Engine& engine, ExecContext& ctx, Cursor& c, int word) {
+std::optional<SectionTarget> ReadSectionTarget(ScriptContext& engine, ExecContext& ctx, Cursor& c, int word) {
   OpenParen(c);
   std::string text;
   if (c.Peek() == '$' || c.Peek() == '"') {
@@ -116,7 +116,7 @@ std::optional<SectionTarget> ReadSectionTarget(Engine& engine, ExecContext& ctx,
 }
 
 // The line of a local label of the current section, after the message when absent.
-std::optional<int32_t> LocalLabelLine(Engine& engine, ExecContext& ctx, Cursor& c, std::string& label) {
+std::optional<int32_t> LocalLabelLine(ScriptContext& engine, ExecContext& ctx, Cursor& c, std::string& label) {
   OpenParen(c);
   label = ReadTargetText(engine, ctx, c);
   ScriptNode* node = engine.script.local_labels.Find(label);
@@ -136,7 +136,7 @@ void CutBackToInnermostCall(ScriptState& state) {
 }
 
 // Enters a section; false (after the message) when a label of the current file is missing.
-bool EnterSection(Engine& engine, const SectionTarget& t) {
+bool EnterSection(ScriptContext& engine, const SectionTarget& t) {
   ScriptState& state = engine.script;
   if (!t.file.empty()) {
     EnterFile(engine, t.file, t.label);
@@ -156,7 +156,7 @@ bool EnterSection(Engine& engine, const SectionTarget& t) {
   return true;
 }
 
-void RunJp(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunJp(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   std::string label;
   std::optional<int32_t> line = LocalLabelLine(engine, ctx, c, label);
   if (!line) return;
@@ -167,7 +167,7 @@ void RunJp(Engine& engine, ExecContext& ctx, Cursor& c) {
   CutBackToInnermostCall(state);
 }
 
-void RunJsb(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunJsb(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   std::string label;
   std::optional<int32_t> line = LocalLabelLine(engine, ctx, c, label);
   if (!line) return;
@@ -180,7 +180,7 @@ void RunJsb(Engine& engine, ExecContext& ctx, Cursor& c) {
   state.marker = BoundedField(label, kPositionNameBytes);
 }
 
-void RunGoOrGsb(Engine& engine, ExecContext& ctx, Cursor& c, int word) {
+void RunGoOrGsb(ScriptContext& engine, ExecContext& ctx, Cursor& c, int word) {
   std::optional<SectionTarget> t = ReadSectionTarget(engine, ctx, c, word);
   if (!t) return;
   ScriptState& state = engine.script;
@@ -206,7 +206,7 @@ ScriptNode* InnermostCall(NodeList& stack) {
   return nullptr;
 }
 
-void ReturnToLine(Engine& engine, int32_t line) {
+void ReturnToLine(ScriptContext& engine, int32_t line) {
   ScriptState& state = engine.script;
   LinePos pos = LineOf(state, state.top, line);
   if (!pos.node) {
@@ -218,7 +218,7 @@ void ReturnToLine(Engine& engine, int32_t line) {
   GoToLine(state.top, pos);
 }
 
-void RunRet(Engine& engine) {
+void RunRet(ScriptContext& engine) {
   ScriptState& state = engine.script;
   ScriptNode* frame = InnermostCall(state.call_stack);
   if (!frame) {
@@ -253,7 +253,7 @@ void RunRet(Engine& engine) {
 }
 
 // Scans for the branch of a false ^if; `from` is the line after the ^if or ^elif.
-void SkipToBranch(Engine& engine, ExecContext& ctx, LinePos from) {
+void SkipToBranch(ScriptContext& engine, ExecContext& ctx, LinePos from) {
   ScriptState& state = engine.script;
   for (;;) {
     int word = -1;
@@ -278,7 +278,7 @@ void SkipToBranch(Engine& engine, ExecContext& ctx, LinePos from) {
 }
 
 // ^elif, ^else, ^case, ^df at the end of a taken branch: on to the block's end.
-void LeaveBranch(Engine& engine, ExecContext& ctx, ControlWord opening, std::string_view marker) {
+void LeaveBranch(ScriptContext& engine, ExecContext& ctx, ControlWord opening, std::string_view marker) {
   LinePos end = BlockSkip(NextLine(Here(ctx)), opening, false);
   if (!end.node) {
     ReportUnclosedBlock(engine, opening);
@@ -294,7 +294,7 @@ struct SwitchSubject {
   int32_t number = 0;
 };
 
-bool CaseMatches(Engine& engine, const ScriptNode& line, const SwitchSubject& s) {
+bool CaseMatches(ScriptContext& engine, const ScriptNode& line, const SwitchSubject& s) {
   Cursor c{line.text};
   ReadControlWord(c);
   OpenParen(c);
@@ -306,7 +306,7 @@ bool CaseMatches(Engine& engine, const ScriptNode& line, const SwitchSubject& s)
   return NumberValue(ReadNumber(c)) == s.number;
 }
 
-void RunSw(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunSw(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   ScriptState& state = engine.script;
   OpenParen(c);
   char sigil = c.Peek();
@@ -339,14 +339,14 @@ void RunSw(Engine& engine, ExecContext& ctx, Cursor& c) {
   ReportUnclosedBlock(engine, kCwSw);
 }
 
-bool EvalLoopCondition(Engine& engine, const ScriptNode& wh_line) {
+bool EvalLoopCondition(ScriptContext& engine, const ScriptNode& wh_line) {
   Cursor c{wh_line.text};
   c.Skip(4);  // "^wh("
   return EvalCondition(engine, c) != 0;
 }
 
 // Leaves a loop: on to the line of its matching ^endw.
-void ExitLoop(Engine& engine, ExecContext& ctx, LinePos from) {
+void ExitLoop(ScriptContext& engine, ExecContext& ctx, LinePos from) {
   LinePos end = BlockSkip(from, kCwWh, false);
   if (!end.node) {
     ReportUnclosedBlock(engine, kCwWh);
@@ -355,7 +355,7 @@ void ExitLoop(Engine& engine, ExecContext& ctx, LinePos from) {
   GoToLine(ctx, end);
 }
 
-void RunWh(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunWh(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   OpenParen(c);
   if (EvalCondition(engine, c)) {
     engine.script.call_stack.Append("wh", kKindInt).SetInt(ctx.line);
@@ -365,13 +365,13 @@ void RunWh(Engine& engine, ExecContext& ctx, Cursor& c) {
 }
 
 // The innermost loop frame after cutting back to it, or null after the message.
-ScriptNode* InnermostLoop(Engine& engine, int word) {
+ScriptNode* InnermostLoop(ScriptContext& engine, int word) {
   ScriptNode* frame = engine.script.call_stack.CutBackTo("wh");
   if (!frame) ShowScriptMessage(engine, kCapScriptError, "^wh のない ^%s が発行されました。", {CONTROL_WORDS[word]});
   return frame;
 }
 
-void RunLoopEnd(Engine& engine, ExecContext& ctx, int word) {
+void RunLoopEnd(ScriptContext& engine, ExecContext& ctx, int word) {
   ScriptState& state = engine.script;
   ScriptNode* frame = InnermostLoop(engine, word);
   if (!frame) return;
@@ -444,7 +444,7 @@ void CutCallStackToTop(ScriptState& state) {
   if (!state.call_stack.CutBackTo("top")) state.call_stack.Append("top", kKindInt);
 }
 
-void RunControlStatement(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunControlStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   ScriptState& state = engine.script;
   int word = ReadControlWord(c);
   switch (word) {

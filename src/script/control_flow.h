@@ -11,7 +11,7 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 // Caption of the messages about jump targets and blocks.
 inline constexpr std::string_view kCapScriptError = "スクリプトエラー";
@@ -50,6 +50,6 @@ LinePos LineOf(ScriptState& state, ExecContext& ctx, int32_t n);
 void CutCallStackToTop(ScriptState& state);
 
 // Runs a statement line beginning with '^' (the cursor stands on the '^').
-void RunControlStatement(Engine& engine, ExecContext& ctx, Cursor& c);
+void RunControlStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c);
 
 }  // namespace tul

@@ -4,7 +4,7 @@
 
 #include "script/messages.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -14,13 +14,13 @@ constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-void ReportZeroDivision(Engine& engine) {
+void ReportZeroDivision(ScriptContext& engine) {
   ShowScriptMessage(engine, "ゼロ除算エラー", "式の記述に誤りがあります。正しい値は返りません。", {});
 }
 
 // '/' and '%' with the fallbacks 1 and 0 for a zero divisor; the one quotient
 // that does not fit (INT_MIN / -1) wraps instead of trapping.
-int32_t Divide(Engine& engine, int32_t a, int32_t b, bool remainder) {
+int32_t Divide(ScriptContext& engine, int32_t a, int32_t b, bool remainder) {
   if (b == 0) {
     ReportZeroDivision(engine);
     return remainder ? 0 : 1;
@@ -32,7 +32,7 @@ int32_t Divide(Engine& engine, int32_t a, int32_t b, bool remainder) {
 bool IsNumberStart(char ch) { return (ch >= '0' && ch <= '9') || ch == '-' || ch == '~'; }
 
 // A '%' or '!' variable in an expression, as an integer.
-int32_t VariableAsInt(Engine& engine, char sigil, const std::string& name) {
+int32_t VariableAsInt(ScriptContext& engine, char sigil, const std::string& name) {
   ScriptNode* node = FindGlobal(engine.script, name);
   if (!node) {
     ReportMissingVariable(engine, sigil, name);
@@ -44,7 +44,7 @@ int32_t VariableAsInt(Engine& engine, char sigil, const std::string& name) {
   return 0;
 }
 
-int32_t EvalFactor(Engine& engine, Cursor& c) {
+int32_t EvalFactor(ScriptContext& engine, Cursor& c) {
   c.SkipBlanks();
   int32_t v = 0;
   char ch = c.Peek();
@@ -64,7 +64,7 @@ int32_t EvalFactor(Engine& engine, Cursor& c) {
   return v;
 }
 
-int32_t EvalTerm(Engine& engine, Cursor& c) {
+int32_t EvalTerm(ScriptContext& engine, Cursor& c) {
   int32_t v = EvalFactor(engine, c);
   for (;;) {
     char op = c.Peek();
@@ -95,7 +95,7 @@ int32_t IntPower(int32_t x, int32_t y) {
   return TruncToInt32(result);
 }
 
-int32_t EvalIntExpr(Engine& engine, Cursor& c) {
+int32_t EvalIntExpr(ScriptContext& engine, Cursor& c) {
   int32_t v = EvalTerm(engine, c);
   for (;;) {
     char op = c.Peek();
@@ -114,7 +114,7 @@ int32_t EvalIntExpr(Engine& engine, Cursor& c) {
 
 namespace {
 
-std::string TextOperand(Engine& engine, Cursor& c) {
+std::string TextOperand(ScriptContext& engine, Cursor& c) {
   c.SkipBlanks();
   if (c.Peek() == '"') {
     c.Skip();
@@ -141,7 +141,7 @@ struct NumericOperand {
   float f = 0;
 };
 
-NumericOperand NumberOperand(Engine& engine, Cursor& c) {
+NumericOperand NumberOperand(ScriptContext& engine, Cursor& c) {
   c.SkipBlanks();
   NumericOperand v;
   char ch = c.Peek();
@@ -182,7 +182,7 @@ bool IsRelational(int op) { return op >= kOpEq && op <= kOpGt; }
 
 }  // namespace
 
-int EvalCondition(Engine& engine, Cursor& c) {
+int EvalCondition(ScriptContext& engine, Cursor& c) {
   c.SkipBlanks();
   if (c.Peek() == '"' || c.Peek() == '$') {
     std::string left = TextOperand(engine, c);
@@ -209,7 +209,7 @@ int EvalCondition(Engine& engine, Cursor& c) {
   return Compare(op.index, a, b);
 }
 
-void RunIntAssignment(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunIntAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   c.Skip();  // '%'
   std::string name = ReadIdentifier(engine, c);
   ScriptNode* node = FindScoped(engine.script, ctx, name);
@@ -261,7 +261,7 @@ std::string ConstantText(const ScriptNode& node) {
 }
 
 // pieces joined by '+': $variable, "literal" or a named constant.
-std::string StringValue(Engine& engine, ExecContext& ctx, Cursor& c) {
+std::string StringValue(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   std::string value;
   for (;;) {
     c.SkipBlanks();
@@ -299,7 +299,7 @@ std::string StringValue(Engine& engine, ExecContext& ctx, Cursor& c) {
 
 }  // namespace
 
-void RunStringAssignment(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunStringAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   c.Skip();  // '$'
   std::string name = ReadIdentifier(engine, c);
   ScriptNode* node = FindScoped(engine.script, ctx, name);
@@ -322,7 +322,7 @@ void RunStringAssignment(Engine& engine, ExecContext& ctx, Cursor& c) {
   }
 }
 
-ArgItem ReadArgItem(Engine& engine, Cursor& c) {
+ArgItem ReadArgItem(ScriptContext& engine, Cursor& c) {
   ArgItem item;
   char ch = c.Peek();
   if (ch == '%' || ch == '!' || ch == '$') {
@@ -359,7 +359,7 @@ ArgItem ReadArgItem(Engine& engine, Cursor& c) {
   return item;
 }
 
-void ReadArgList(Engine& engine, Cursor& c) {
+void ReadArgList(ScriptContext& engine, Cursor& c) {
   ArgSlots& slots = engine.script.args;
   for (ScriptValue& slot : slots) slot.Clear();
   c.SkipBlanks();

@@ -19,7 +19,7 @@ size_t CharLength(const Cursor& c) {
 namespace {
 
 // Cuts an over-long token to 255 bytes and says so.
-void CutToken(Engine& engine, std::string& token, std::string_view caption) {
+void CutToken(ScriptContext& engine, std::string& token, std::string_view caption) {
   if (token.size() <= kMaxToken) return;
   token.resize(CharBoundaryAtMost(token, kMaxToken));
   ShowScriptMessage(engine, caption, token);
@@ -27,7 +27,7 @@ void CutToken(Engine& engine, std::string& token, std::string_view caption) {
 
 }  // namespace
 
-std::string ReadIdentifier(Engine& engine, Cursor& c) {
+std::string ReadIdentifier(ScriptContext& engine, Cursor& c) {
   std::string out;
   for (;;) {
     unsigned char b = c.Byte();
@@ -45,7 +45,7 @@ std::string ReadIdentifier(Engine& engine, Cursor& c) {
   return out;
 }
 
-std::string ReadStringLiteral(Engine& engine, Cursor& c) {
+std::string ReadStringLiteral(ScriptContext& engine, Cursor& c) {
   std::string out;
   while (!c.AtEnd()) {
     if (c.Peek() == '"') {

@@ -11,7 +11,7 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 // A position in script text. A NUL byte or the end of the view ends the text.
 struct Cursor {
@@ -41,10 +41,10 @@ constexpr size_t kMaxToken = 255;  // identifiers and string literals
 
 // Letters, digits, '_' and double-byte characters. Longer than 255 bytes: cut
 // to 255 with a message; the rest of the identifier is consumed.
-std::string ReadIdentifier(Engine& engine, Cursor& c);
+std::string ReadIdentifier(ScriptContext& engine, Cursor& c);
 // The cursor stands after the opening quote; reads through the closing double
 // quote. A backslash takes the next character as it stands.
-std::string ReadStringLiteral(Engine& engine, Cursor& c);
+std::string ReadStringLiteral(ScriptContext& engine, Cursor& c);
 // An optional '-' or '~', an optional "0x", then hexadecimal digit characters
 // (at most 32 characters in all).
 std::string ReadNumber(Cursor& c);

@@ -1,7 +1,7 @@
 #include "script/line_reader.h"
 
 #include "script/messages.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -68,13 +68,13 @@ void ReadStatementLine(Cursor& c, LineWriter& w) {
   ConsumeLineEnd(c);
 }
 
-void ShowBadText(Engine& engine, const LineWriter& w, std::string_view caption, int line) {
+void ShowBadText(ScriptContext& engine, const LineWriter& w, std::string_view caption, int line) {
   ShowScriptMessage(engine, caption, w.Text(), line);
 }
 
 // A name label "[...]". Returns true when it ends its physical line, so that
 // the next physical line is joined without a line-break code.
-bool ReadNameLabel(Engine& engine, Cursor& c, LineWriter& w) {
+bool ReadNameLabel(ScriptContext& engine, Cursor& c, LineWriter& w) {
   w.Put('[');
   c.Skip();
   for (;;) {
@@ -102,7 +102,7 @@ bool EndsEscapeParameter(const Cursor& c) {
 }
 
 // An escape at '\' or '@'. False for an unknown letter: the line ends there.
-bool ReadEscape(Engine& engine, Cursor& c, LineWriter& w) {
+bool ReadEscape(ScriptContext& engine, Cursor& c, LineWriter& w) {
   char letter = c.Peek(1);
   char lower = static_cast<char>(letter | 0x20);
   bool simple = (letter >= '0' && letter <= '9') || lower == 'n' || lower == 'p' || lower == 'i' || lower == 'f';
@@ -123,7 +123,7 @@ bool ReadEscape(Engine& engine, Cursor& c, LineWriter& w) {
   return true;
 }
 
-void ReadTextLine(Engine& engine, Cursor& c, LineWriter& w) {
+void ReadTextLine(ScriptContext& engine, Cursor& c, LineWriter& w) {
   bool continuation = engine.script.mode != 2;
   bool after_name = false;
   for (;;) {
@@ -171,7 +171,7 @@ void ReadTextLine(Engine& engine, Cursor& c, LineWriter& w) {
   }
 }
 
-void ReadChoiceLine(Engine& engine, Cursor& c, LineWriter& w) {
+void ReadChoiceLine(ScriptContext& engine, Cursor& c, LineWriter& w) {
   w.Put('/');
   c.Skip();
   for (;;) {
@@ -207,7 +207,7 @@ void ReadChoiceLine(Engine& engine, Cursor& c, LineWriter& w) {
 
 }  // namespace
 
-bool ReadLogicalLine(Engine& engine, Cursor& c, std::string& out) {
+bool ReadLogicalLine(ScriptContext& engine, Cursor& c, std::string& out) {
   out.clear();
   LineWriter w(out);
   for (;;) {

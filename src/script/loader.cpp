@@ -11,7 +11,7 @@
 #include "script/line_reader.h"
 #include "script/messages.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -99,7 +99,7 @@ void ResetLines(ScriptState& state) {
 
 }  // namespace
 
-std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name) {
+std::optional<ScriptText> ReadScriptText(ScriptContext& engine, std::string_view name) {
   ScriptText result;
   std::string sname(name);
   ReadStatus status = ReadStatus::kMissing;
@@ -132,7 +132,7 @@ std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name) 
   return std::nullopt;
 }
 
-void RegisterMacro(Engine& engine, std::string_view name, Cursor& c, std::string_view file) {
+void RegisterMacro(ScriptContext& engine, std::string_view name, Cursor& c, std::string_view file) {
   ScriptState& state = engine.script;
   std::string macro_name(name);
   if (!name.empty() && name[0] == '$') {
@@ -172,7 +172,7 @@ void RegisterMacro(Engine& engine, std::string_view name, Cursor& c, std::string
   }
 }
 
-bool SplitScript(Engine& engine, std::string_view text, std::string_view file) {
+bool SplitScript(ScriptContext& engine, std::string_view text, std::string_view file) {
   ScriptState& state = engine.script;
   ResetLines(state);
   Cursor c{text};
@@ -209,7 +209,7 @@ void BuildLocalLabels(ScriptState& state, int32_t from_line) {
   }
 }
 
-int LoadScript(Engine& engine, std::string_view name, std::string_view label) {
+int LoadScript(ScriptContext& engine, std::string_view name, std::string_view label) {
   ScriptState& state = engine.script;
   if (label.empty()) label = "START";
   auto text = ReadScriptText(engine, name);

@@ -7,7 +7,7 @@
 #include "script/lexer.h"
 #include "script/messages.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 namespace {
@@ -26,12 +26,12 @@ size_t EscapeOperandLength(std::string_view s, size_t from) {
   return i - from;
 }
 
-std::string_view VariableText(Engine& engine, ExecContext& ctx, std::string_view name) {
+std::string_view VariableText(ScriptContext& engine, ExecContext& ctx, std::string_view name) {
   ScriptNode* var = FindScoped(engine.script, ctx, name);
   return var && var->kind == kKindString ? std::string_view(var->text) : std::string_view();
 }
 
-void ReportNoWindowForName(Engine& engine) {
+void ReportNoWindowForName(ScriptContext& engine) {
   ShowScriptMessage(engine, kCapDebug, "名前ラベルを表示するカレントウィンドウが設定されていません。", {});
 }
 
@@ -45,7 +45,7 @@ void OpenWindow(TextHandover& t, MessageWindow& w) {
 
 class TextLineBuilder {
  public:
-  TextLineBuilder(Engine& engine, ExecContext& ctx) : engine_(engine), ctx_(ctx), t_(engine.text) {}
+  TextLineBuilder(ScriptContext& engine, ExecContext& ctx) : engine_(engine), ctx_(ctx), t_(engine.text) {}
 
   // Copies the line into the text buffer; answers whether it ended at a \f or \i code.
   bool Build(std::string_view line) {
@@ -151,7 +151,7 @@ class TextLineBuilder {
     return i;
   }
 
-  Engine& engine_;
+  ScriptContext& engine_;
   ExecContext& ctx_;
   TextHandover& t_;
   MessageWindow* w_ = nullptr;
@@ -174,7 +174,7 @@ void NewTextLine(MessageWindow& w, const FontMetrics& font) {
   }
 }
 
-void RunTextLine(Engine& engine, ExecContext& ctx) {
+void RunTextLine(ScriptContext& engine, ExecContext& ctx) {
   TextHandover& t = engine.text;
   engine.flags.continue_flag = false;
   t.char_count = 0;
@@ -183,7 +183,7 @@ void RunTextLine(Engine& engine, ExecContext& ctx) {
   // A page ends where the script leaves an empty line (one code is enough).
   if (engine.script.mode != 2 && NextLineIsEmpty(ctx) && !ended_by_code) AppendBounded(t.text_buffer, "\\f", kTextMax);
 
-  if (engine.interp.hooks.add_backlog_entry) engine.interp.hooks.add_backlog_entry(engine, t.text_buffer);
+  engine.presenter->AddBacklogEntry(t.text_buffer);
   MessageWindow* w = t.CurrentWindow();
   if (!w) ShowScriptMessage(engine, kCapDebug, "テキストを表示するカレントウィンドウが設定されていません。", {});
   if (w && !t.window_redraw_requested) {
@@ -200,7 +200,7 @@ void RunTextLine(Engine& engine, ExecContext& ctx) {
   if (engine.script.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = false;
 }
 
-void RunChoiceLine(Engine& engine, ExecContext& ctx) {
+void RunChoiceLine(ScriptContext& engine, ExecContext& ctx) {
   TextHandover& t = engine.text;
   engine.flags.continue_flag = false;
   MessageWindow* w = t.CurrentWindow();
@@ -267,7 +267,7 @@ void RunChoiceLine(Engine& engine, ExecContext& ctx) {
   }
 
   t.choice_selected = -1;
-  if (engine.interp.hooks.show_choices) engine.interp.hooks.show_choices(engine);
+  engine.presenter->ShowChoices();
   PointAtFirstChoice(engine);
   if (t.display_mode == DISP_SKIP) t.display_mode = DISP_NORMAL;
 }
@@ -277,7 +277,7 @@ int ChoiceTextLines(size_t bytes, size_t line_bytes) {
   return static_cast<int>((bytes + line_bytes - 1) / line_bytes);
 }
 
-void PointAtFirstChoice(Engine& engine) {
+void PointAtFirstChoice(ScriptContext& engine) {
   TextHandover& t = engine.text;
   MessageWindow* w = t.CurrentWindow();
   if (!w || t.choice_count == 0) return;

@@ -8,10 +8,10 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
-void RunTextLine(Engine& engine, ExecContext& ctx);
-void RunChoiceLine(Engine& engine, ExecContext& ctx);
+void RunTextLine(ScriptContext& engine, ExecContext& ctx);
+void RunChoiceLine(ScriptContext& engine, ExecContext& ctx);
 
 // Moves a window's text position to the start of the next line, back to the
 // top of the page after its last line.
@@ -23,6 +23,6 @@ void NewTextLine(MessageWindow& w, const FontMetrics& font);
 int ChoiceTextLines(size_t bytes, size_t line_bytes);
 
 // Puts the mouse pointer on the first choice.
-void PointAtFirstChoice(Engine& engine);
+void PointAtFirstChoice(ScriptContext& engine);
 
 }  // namespace tul

@@ -7,6 +7,8 @@
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
+#include "script/system_commands.h"
+#include "shell/main_loop.h"
 #include "platform/show_message.h"
 
 namespace tul {
@@ -18,8 +20,21 @@ CTulBase::CTulBase(Host& host, EngineConfig config)
   engine_->flags.os_is_nt = true;
 }
 
+void InstallCommands(ScriptState& state) {
+  InstallSystemCommands(state);
+  InstallSoundCommands(state);
+  InstallWindowCommands(state);
+}
+
+bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
+
 bool CTulBase::Init() {
   Engine& e = *engine_;
+  // Where the script reaches the scene and the sound, and the scene the loop.
+  e.presenter = &presenter_;
+  e.sound_control = &sound_;
+  e.pump = &pump_;
+  InstallCommands(e.script);
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;
   if (!save.ok) ShowMessage(e.host, persistence::SaveDirFailureMessage(save.dir));
@@ -28,7 +43,8 @@ bool CTulBase::Init() {
   e.host.SetTitle(e.config.title_sjis);
   e.script_phase_toggle = 0;
 
-  InitEngineData(e);  // opens the archives, enters "START" and installs the scene reset
+  InitEngineData(e);  // opens the archives, enters "START"; the scene reset runs first
+  InitSceneData(e);   // the four screen images
   InitSound(e);
   if (e.settings.screen_mode != 0) {
     e.host.SetScreenMode(static_cast<ScreenMode>(e.settings.screen_mode));
@@ -66,7 +82,7 @@ void CTulBase::Exit() {
 }
 
 int CTulBase::ConfirmQuit(Engine& e) {
-  int answer = e.input.quit_confirm ? e.input.quit_confirm(e) : -1;
+  int answer = e.presenter->ConfirmQuit();
   if (answer == -1) {
     MsgAnswer a = e.host.ShowMessageBox(Sjis("メッセージ"), Sjis("終了してもよろしいですか？"),
                                         MsgButtons::kOkCancel, MsgIcon::kQuestion);

@@ -4,10 +4,16 @@
 
 #include <memory>
 
+#include "media/sound_script.h"
+#include "scene/message_windows.h"
 #include "shell/engine.h"
 #include "platform/win_hooks.h"
 
 namespace tul {
+
+// Every command table of the engine: the system and variable commands, the
+// sound commands, the window commands.
+void InstallCommands(ScriptState& state);
 
 class CTulBase : public IWinHook {
  public:
@@ -28,7 +34,21 @@ class CTulBase : public IWinHook {
   // The quit confirmation; returns 1 when the player confirmed.
   int ConfirmQuit(Engine& engine);
 
+  // The scene's modal fades pump through the main loop's pump.
+  class LoopPump : public ModalPump {
+   public:
+    explicit LoopPump(Engine& engine) : engine_(engine) {}
+    bool PumpAndPace() override;
+
+   private:
+    Engine& engine_;
+  };
+
   std::unique_ptr<Engine> engine_;
+  // The interfaces the lower layers reach upwards through, bound in Init.
+  WindowPresenter presenter_{*engine_};
+  ChannelSound sound_{*engine_};
+  LoopPump pump_{*engine_};
 };
 
 }  // namespace tul

@@ -218,13 +218,16 @@ TEST(MessageWindowsScenarioTest, HeldSkipResolvesThePromptAndEndsOnRelease) {
   WindowScenario s("あ\n%dbg=1\nwait(100000)\n", 3);
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
-  e.input.key(e, INPUT_CTRL);
-  EXPECT_EQ(e.text.display_mode, DISP_SKIP_HELD);
-  EXPECT_EQ(e.text.wait_state, PND_NONE);
-  e.input.skip_released(e);
-  EXPECT_EQ(e.text.display_mode, DISP_NORMAL);
+  // The held key keeps the frames running inside the input table until its release.
+  s.game().Hold(platform::kKeyLCtrl, 100);
+  s.game().RunFrame();
+  EXPECT_GE(e.Now(), 100u);
+  EXPECT_EQ(s.game().Int("dbg"), 1);  // the prompt was resolved
+  EXPECT_TRUE(s.game().Ended());      // and the timed wait ended at once while skipping
+  EXPECT_EQ(e.text.display_mode, DISP_NORMAL);  // the release ended held skipping
   e.text.display_mode = DISP_NOSKIP;
-  e.input.key(e, INPUT_CTRL);
+  s.game().Hold(platform::kKeyLCtrl, 100);
+  s.game().RunFrame();
   EXPECT_EQ(e.text.display_mode, DISP_NOSKIP);  // skipping switched off by the script
 }
 

@@ -43,7 +43,12 @@ void ScenarioGame::Start() {
 
 bool ScenarioGame::RunFrame() {
   const bool runs_script = engine().script_phase_toggle == 1;
-  RunIteration(engine());
+  if (script_only_) {
+    RunScriptPhaseOfFrame(engine());
+    host_.SleepMs(1);
+  } else {
+    RunIteration(engine());
+  }
   return runs_script;
 }
 

@@ -40,6 +40,9 @@ class ScenarioGame {
   void RunPhase();
   // Frames until the script waits on something other than a timer or ended, at most `limit`.
   int RunUntilBlocked(int limit = 10000);
+  // From now on a frame runs the script phase alone (no input, text display,
+  // composition or presentation), for tests of the interpreter's side.
+  void RunScriptPhaseOnly() { script_only_ = true; }
   // Iterations until the clock has moved `ms` on.
   void RunFor(uint64_t ms);
 
@@ -61,6 +64,7 @@ class ScenarioGame {
   platform::HeadlessHost host_;
   std::unique_ptr<CTulBase> root_;
   bool started_ = false;
+  bool script_only_ = false;
 };
 
 // UTF-8 with LF line ends as CP932 with CR LF.

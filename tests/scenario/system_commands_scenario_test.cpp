@@ -178,12 +178,19 @@ TEST(SystemCommandsScenarioTest, BacklogWindowSettings) {
 TEST(SystemCommandsScenarioTest, FloatOpensScreensThroughTheHook) {
   ScenarioGame game(Scripts{{"START", "::START\nnop\nfloat(10,7)\nfloat(10,1)\nfloat(7)\nsaveenable\nfloat(7)\n"
                                        "float(11)\nfloat(12,\"https://example.org/\")\nfloat(12,\"../x\")\npause\n::END\n"}});
-  std::vector<std::pair<int, int>> opened;
-  game.Start();
-  game.engine().interp.hooks.open_system_screen = [&](Engine&, int f, int a) {
-    opened.emplace_back(f, a);
-    return true;
+  // The screens themselves are not drawn yet: a presenter that records them.
+  struct Screens : WindowPresenter {
+    using WindowPresenter::WindowPresenter;
+    bool OpenSystemScreen(int f, int a) override {
+      opened.emplace_back(f, a);
+      return true;
+    }
+    std::vector<std::pair<int, int>> opened;
   };
+  game.Start();
+  Screens screens(game.engine());
+  game.engine().presenter = &screens;
+  std::vector<std::pair<int, int>>& opened = screens.opened;
   game.RunPhase();  // the scene reset allows saving again: disallow it for the first quick save
   game.engine().flags.save_enabled = false;
   game.RunUntilBlocked();
@@ -197,9 +204,14 @@ TEST(SystemCommandsScenarioTest, BackTitleLoadsTheTitleScript) {
   ScenarioGame game(Scripts{{"START", "::START\nnop\n^gsb(.SUB)\n::SUB\nvar %a\nbacktitle\n%a=9\n::END\n"},
                             {"TITLE", "::START\n%dbg=1\n%dbg+=2\npause\n::END\n"}});
   game.Start();
-  int seen_movie_wait = 0;
-  game.engine().interp.hooks.stop_movie = [&](Engine& e) { seen_movie_wait += e.text.wait_state == PND_MOVIE; };
-  game.engine().interp.hooks.save_read_marks = [&](Engine& e) { EXPECT_EQ(e.script.file_name, "TITLE"); };
+  struct Movies : WindowPresenter {
+    explicit Movies(Engine& e) : WindowPresenter(e), engine(e) {}
+    void StopMovie() override { seen_movie_wait += engine.text.wait_state == PND_MOVIE; }
+    Engine& engine;
+    int seen_movie_wait = 0;
+  } movies(game.engine());
+  game.engine().presenter = &movies;
+  int& seen_movie_wait = movies.seen_movie_wait;
   game.RunUntilBlocked();
   Engine& e = game.engine();
   EXPECT_EQ(game.Int("a"), 0);

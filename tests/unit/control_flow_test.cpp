@@ -1,6 +1,7 @@
 // Block matching over a line list and the command slots of the dispatch.
 #include <gtest/gtest.h>
 
+#include "shell/engine.h"
 #include "script/command_dispatch.h"
 #include "script/command_table.h"
 #include "script/control_flow.h"
@@ -56,7 +57,7 @@ TEST(ControlWordsTest, IndexesOfTheTable) {
   }
 }
 
-void Marker(Engine&, ExecContext&, Cursor&) {}
+void Marker(ScriptContext&, ExecContext&, Cursor&) {}
 
 TEST(CommandDispatchTest, CgoffSharesTheHandlerOfBgoff) {
   ScriptState state;

@@ -90,10 +90,13 @@ TEST_F(LineReaderTest, CountsPhysicalLines) {
   ASSERT_TRUE(ReadLogicalLine(engine, c, line));
   EXPECT_EQ(c.line_start, 2);
   EXPECT_EQ(c.line, 4);
-  int reported = 0;
-  engine.script.message_observer = [&](std::string_view, std::string_view, int l) { reported = l; };
+  struct Lines : Diagnostics {
+    void Report(std::string_view, std::string_view, int l) override { reported = l; }
+    int reported = 0;
+  } lines;
+  engine.script.diagnostics = &lines;
   ASSERT_TRUE(ReadLogicalLine(engine, c, line));
-  EXPECT_EQ(reported, 4);
+  EXPECT_EQ(lines.reported, 4);
 }
 
 TEST_F(LineReaderTest, CutsOverlongLinesWithoutSplittingCharacters) {

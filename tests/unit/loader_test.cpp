@@ -1,3 +1,4 @@
+#include "shell/engine.h"
 #include "script/loader.h"
 
 #include "resources/archive.h"
