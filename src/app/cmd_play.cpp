@@ -8,7 +8,7 @@
 #include "app/commands.h"
 #include "platform/headless/headless_host.h"
 #include "platform/png_writer.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/desktop_host.h"
 #include "script/interpreter.h"
 #include "shell/app_base.h"
 
@@ -103,7 +103,7 @@ int RunPlay(const std::vector<std::string>& args) {
     headless = h.get();
     host = std::move(h);
   } else {
-    host = std::make_unique<platform::SdlHost>();
+    host = platform::CreateDesktopHost();
   }
   if (!o.input_file.empty()) {
     if (!headless) return Fail("play: --input needs --headless");
