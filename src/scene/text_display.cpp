@@ -9,6 +9,7 @@
 #include "script/interpreter.h"
 #include "script/lexer.h"
 #include "script/messages.h"
+#include "script/text_codes.h"
 #include "script/text_line.h"
 #include "script/variables.h"
 #include "scene/scene_context.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr uint16_t kDash = 0x815C;  // ― keeps its left edge clean of outline
 constexpr char kOpenName[] = "\x81\x79";   // 【
 constexpr char kCloseName[] = "\x81\x7A";  // 】
-constexpr size_t kVoiceNameMax = 16;
 constexpr int kFastestSpeed = 4;  // never waits at the end of a line
 constexpr uint32_t kSpeedDelayMs[] = {90, 45, 16};
 // The name plate's text position relative to the window.
@@ -93,9 +93,8 @@ size_t DrawSpeakerName(SceneContext& engine, int window, std::string_view text, 
   TextHandover& t = engine.text;
   MessageWindow& w = t.windows[static_cast<size_t>(window)];
   WindowPictures& pics = *PicturesOf(engine, window);
-  size_t end = pos + 1;
-  while (end < text.size() && text[end] != ']') end += CharLengthAt(text, end);
-  const std::string_view name = text.substr(pos + 1, std::min(end, text.size()) - (pos + 1));
+  const TextPiece piece = ReadTextPiece(text, pos);
+  const std::string_view name = piece.operand;
   engine.scene.quote_depth = 0;
 
   w.CursorToOrigin();
@@ -127,12 +126,11 @@ size_t DrawSpeakerName(SceneContext& engine, int window, std::string_view text, 
     engine.scene.dirty.Add(w.x + w.origin_x, w.y + w.origin_y, advance * std::max(w.chars_per_line, 1) + OutlineWidth(t.font),
                            Pitch(t, w) * 2);
   }
-  if (end < text.size()) ++end;  // past "]"
   w.column = 0;
   w.line = 0;
   w.cursor_x = w.origin_x;
   w.cursor_y = static_cast<int16_t>(w.cursor_y + Pitch(t, w));
-  return end;
+  return pos + piece.length;
 }
 
 // Shows the current window when the player or a name had hidden it, and
@@ -191,28 +189,25 @@ class TextStep {
     const std::string_view buf = t_.text_buffer;
     while (t_.wait_state != PND_PPROMPT) {
       size_t& cur = t_.display_cursor;
-      const unsigned char b = cur < buf.size() ? static_cast<unsigned char>(buf[cur]) : 0;
-      if (b == 0) return EndOfText();
-      if (b == '[') {
-        cur = DrawSpeakerName(e_, window_, buf, cur);
-        continue;
-      }
-      if ((b == '\\' || b == '@') && cur + 1 < buf.size()) {
-        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(buf[cur + 1])));
-        if (letter == 'n') {
+      const TextPiece piece = ReadTextPiece(buf, cur);
+      switch (piece.code) {
+        case TextCode::kEnd: return EndOfText();
+        case TextCode::kSpeaker:
+          cur = DrawSpeakerName(e_, window_, buf, cur);
+          continue;
+        case TextCode::kNewLine:
           NewTextLine(w_, t_.font);
-          cur += 2;
+          cur += piece.length;
           continue;
-        }
-        if (letter == 'c') {
-          if (!Voice()) return;  // reported: the step ends
+        case TextCode::kVoice:
+          if (!Voice(piece)) return;  // reported: the step ends
           continue;
-        }
-        if (letter == 'p') return PagePrompt();
-        if (letter == 'f') return FullPrompt();
-        if (letter == 'i') return Immediate();
+        case TextCode::kPagePrompt: return PagePrompt();
+        case TextCode::kFullPrompt: return FullPrompt();
+        case TextCode::kImmediate: return Immediate();
+        default: break;  // characters, and the bytes of any other pair
       }
-      const size_t len = CharLengthAt(buf, cur);
+      const size_t len = CharLengthAt(buf, cur);  // a pair of single bytes goes one at a time
       PutCharacter(e_, w_, buf, cur, len);
       CountQuotes(e_, CodeAt(buf, cur));
       cur += len;
@@ -248,18 +243,10 @@ class TextStep {
   }
 
   // The voice code: false when the variable `cv` is missing (reported).
-  bool Voice() {
-    const std::string_view buf = t_.text_buffer;
-    const size_t from = t_.display_cursor + 2;
-    size_t i = from;
-    while (i < buf.size() && i - from < kVoiceNameMax) {
-      const unsigned char b = static_cast<unsigned char>(buf[i]);
-      if (IsLeadByte(b) || b == 0 || b == '@' || b == '\\') break;
-      ++i;
-    }
-    const std::string name(buf.substr(from, i - from));
+  bool Voice(const TextPiece& piece) {
+    const std::string name(piece.operand);
     // Past the name either way: a missing variable is reported once, not every frame.
-    t_.display_cursor = i;
+    t_.display_cursor += piece.length;
     const ScriptNode* cv = FindGlobal(e_.script, "cv");
     if (!cv) {
       ShowScriptMessage(e_, kCapDebug, "cvコマンドが未使用です。", {});
@@ -365,29 +352,17 @@ void DrawPageText(SceneContext& engine, int window, std::string_view text) {
   MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
   size_t i = 0;
   while (i < text.size()) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == '[') {
-      i = DrawSpeakerName(engine, window, text, i);
-      continue;
-    }
-    if ((b == '\\' || b == '@') && i + 1 < text.size()) {
-      const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-      if (letter == 'n') {
-        NewTextLine(w, engine.text.font);
-        i += 2;
-        continue;
-      }
-      if (letter == 'c') {
-        const size_t start = i += 2;
-        while (i < text.size() && i - start < kVoiceNameMax && !IsLeadByte(static_cast<unsigned char>(text[i])) &&
-               text[i] != '@' && text[i] != '\\')
-          ++i;
-        continue;
-      }
-      if (letter == 'p' || letter == 'f' || letter == 'i') {
-        i += 2;
-        continue;
-      }
+    const TextPiece piece = ReadTextPiece(text, i);
+    switch (piece.code) {
+      case TextCode::kEnd: i = text.size(); continue;
+      case TextCode::kSpeaker: i = DrawSpeakerName(engine, window, text, i); continue;
+      case TextCode::kNewLine: NewTextLine(w, engine.text.font); i += piece.length; continue;
+      // Voices and prompts are passed over: nothing waits or plays.
+      case TextCode::kVoice:
+      case TextCode::kPagePrompt:
+      case TextCode::kFullPrompt:
+      case TextCode::kImmediate: i += piece.length; continue;
+      default: break;
     }
     const size_t len = CharLengthAt(text, i);
     PutCharacter(engine, w, text, i, len);

@@ -6,6 +6,7 @@
 #include "script/interpreter.h"
 #include "script/lexer.h"
 #include "script/messages.h"
+#include "script/text_codes.h"
 #include "script/variables.h"
 #include "script/script_context.h"
 
@@ -13,18 +14,6 @@ namespace tul {
 namespace {
 
 constexpr size_t kTextMax = kTextBufferBytes - 1;  // room for the terminator
-
-// Bytes of a '\c' parameter or a '\s' variable name: up to the next
-// double-byte character, escape, name label or the end of the line.
-size_t EscapeOperandLength(std::string_view s, size_t from) {
-  size_t i = from;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (IsLeadByte(b) || b == '\\' || b == '@' || b == '[') break;
-    ++i;
-  }
-  return i - from;
-}
 
 std::string_view VariableText(ScriptContext& engine, ExecContext& ctx, std::string_view name) {
   ScriptNode* var = FindScoped(engine.script, ctx, name);
@@ -74,41 +63,39 @@ class TextLineBuilder {
   int count() const { return count_; }
 
  private:
-  // False when the escape ends the text.
+  // False when the code ends the text.
   bool Escape(std::string_view line, size_t& i) {
     std::string& out = t_.text_buffer;
-    char letter = i + 1 < line.size() ? line[i + 1] : '\0';
-    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    if (lower == 'c') {
-      size_t n = EscapeOperandLength(line, i + 2);
-      AppendBounded(out, line.substr(i, 2 + n), kTextMax);
-      i += 2 + n;
-    } else if (lower == 'f' || lower == 'i') {
-      AppendBounded(out, line.substr(i, 2), kTextMax);
-      ended_by_code_ = true;
-      return false;
-    } else if (lower == 'n') {
-      AppendBounded(out, line.substr(i, 2), kTextMax);
-      if (w_) {
-        ++w_->line;
-        w_->column = 0;
-      }
-      i += 2;
-    } else if (lower == 'p') {
-      // The page prompt inside a line: the text display waits there.
-      AppendBounded(out, line.substr(i, 2), kTextMax);
-      i += 2;
-    } else if (letter >= '0' && letter <= '9') {
-      AppendBounded(out, line.substr(i, 2), kTextMax);
-      ++count_;
-      i += 2;
-    } else if (lower == 's') {
-      size_t n = EscapeOperandLength(line, i + 2);
-      AppendBounded(out, VariableText(engine_, ctx_, line.substr(i + 2, n)), kTextMax);
-      i += 2 + n;
-    } else {
-      return false;  // an unknown code ends the text and is dropped
+    const TextPiece piece = ReadTextPiece(line, i);
+    switch (piece.code) {
+      case TextCode::kVoice:
+      case TextCode::kPagePrompt:  // the text display waits there
+        AppendBounded(out, line.substr(i, piece.length), kTextMax);
+        break;
+      case TextCode::kFullPrompt:
+      case TextCode::kImmediate:
+        AppendBounded(out, line.substr(i, piece.length), kTextMax);
+        ended_by_code_ = true;
+        return false;
+      case TextCode::kNewLine:
+        AppendBounded(out, line.substr(i, piece.length), kTextMax);
+        if (w_) {
+          ++w_->line;
+          w_->column = 0;
+        }
+        break;
+      case TextCode::kVariable:
+        AppendBounded(out, VariableText(engine_, ctx_, piece.operand), kTextMax);
+        break;
+      case TextCode::kCharacter:
+        if (piece.length != 2) return false;  // a code letter is missing
+        AppendBounded(out, line.substr(i, piece.length), kTextMax);  // a digit pair counts as a character
+        ++count_;
+        break;
+      default:
+        return false;  // an unknown code ends the text and is dropped
     }
+    i += piece.length;
     return true;
   }
 
@@ -126,7 +113,7 @@ class TextLineBuilder {
     while (i < line.size() && line[i] != ']') {
       unsigned char b = static_cast<unsigned char>(line[i]);
       if (b == '\\' && i + 1 < line.size()) {
-        size_t n = std::min(EscapeOperandLength(line, i + 2), line.find(']', i + 2) - (i + 2));
+        size_t n = std::min(VariableNameLength(line, i + 2), line.find(']', i + 2) - (i + 2));
         std::string_view text = VariableText(engine_, ctx_, line.substr(i + 2, n));
         AppendBounded(out, text, kTextMax);
         AppendBounded(t_.speaker_name, text, kSpeakerNameBytes);
