@@ -20,33 +20,15 @@ SoundVariable SoundValueOf(const ScriptValue& v) {
   return out;
 }
 
-void CmdBgmOnSlots(ScriptContext& s, ExecContext&, Cursor&) {
-  MediaContext& e = MediaOf(s);
-  CmdBgmOn(e, SoundValueOf(Arg(e, 0)), ArgInt(e, 1)); }
-void CmdBgmOffSlots(ScriptContext& s, ExecContext&, Cursor&) {
-  MediaContext& e = MediaOf(s);
-  CmdBgmOff(e, ArgInt(e, 0), ArgInt(e, 1)); }
-void CmdEnvOnSlots(ScriptContext& s, ExecContext&, Cursor&) {
-  MediaContext& e = MediaOf(s);
-  CmdEnvOn(e, ArgText(e, 0), ArgInt(e, 1)); }
-void CmdEnvOffSlots(ScriptContext& s, ExecContext&, Cursor&) {
-  MediaContext& e = MediaOf(s);
-  CmdEnvOff(e, ArgInt(e, 0), ArgInt(e, 1)); }
-void CmdSeOnSlots(ScriptContext& s, ExecContext&, Cursor&) {
-  MediaContext& e = MediaOf(s);
-  CmdSeOn(e, ArgText(e, 0), ArgInt(e, 1), ArgInt(e, 2)); }
-void CmdSeOffSlots(ScriptContext& s, ExecContext&, Cursor&) {
-  MediaContext& e = MediaOf(s);
-  CmdSeOff(e, ArgInt(e, 0)); }
-void CmdCvOnSlots(ScriptContext& s, ExecContext&, Cursor&) {
-  MediaContext& e = MediaOf(s);
-  CmdCvOn(e, ArgText(e, 0)); }
-void CmdCvOffSlots(ScriptContext& s, ExecContext&, Cursor&) {
-  MediaContext& e = MediaOf(s);
-  CmdCvOff(e); }
-void CmdCvSlots(ScriptContext& s, ExecContext&, Cursor&) {
-  MediaContext& e = MediaOf(s);
-  CmdCv(e, ArgText(e, 0)); }
+void CmdBgmOnSlots(ScriptContext& s, ExecContext&, Cursor&) { CmdBgmOn(MediaOf(s), SoundValueOf(Arg(s, 0)), ArgInt(s, 1)); }
+void CmdBgmOffSlots(ScriptContext& s, ExecContext&, Cursor&) { CmdBgmOff(MediaOf(s), ArgInt(s, 0), ArgInt(s, 1)); }
+void CmdEnvOnSlots(ScriptContext& s, ExecContext&, Cursor&) { CmdEnvOn(MediaOf(s), ArgText(s, 0), ArgInt(s, 1)); }
+void CmdEnvOffSlots(ScriptContext& s, ExecContext&, Cursor&) { CmdEnvOff(MediaOf(s), ArgInt(s, 0), ArgInt(s, 1)); }
+void CmdSeOnSlots(ScriptContext& s, ExecContext&, Cursor&) { CmdSeOn(MediaOf(s), ArgText(s, 0), ArgInt(s, 1), ArgInt(s, 2)); }
+void CmdSeOffSlots(ScriptContext& s, ExecContext&, Cursor&) { CmdSeOff(MediaOf(s), ArgInt(s, 0)); }
+void CmdCvOnSlots(ScriptContext& s, ExecContext&, Cursor&) { CmdCvOn(MediaOf(s), ArgText(s, 0)); }
+void CmdCvOffSlots(ScriptContext& s, ExecContext&, Cursor&) { CmdCvOff(MediaOf(s)); }
+void CmdCvSlots(ScriptContext& s, ExecContext&, Cursor&) { CmdCv(MediaOf(s), ArgText(s, 0)); }
 
 }  // namespace
 
@@ -66,17 +48,13 @@ void SetSoundVariable(MediaContext& e, std::string_view name, const SoundVariabl
   StoreValue(*node, v);
 }
 
-void InstallSoundCommands(ScriptState& state) {
-  struct Entry {
-    const char* keyword;
-    CommandHandler handler;
+bool InstallSoundCommands(ScriptState& state) {
+  static constexpr CommandRow kRows[] = {
+      {"cv", 171, CmdCvSlots},         {"bgmon", 176, CmdBgmOnSlots}, {"bgmoff", 177, CmdBgmOffSlots},
+      {"envon", 178, CmdEnvOnSlots},   {"envoff", 179, CmdEnvOffSlots}, {"seon", 180, CmdSeOnSlots},
+      {"seoff", 181, CmdSeOffSlots},   {"cvon", 182, CmdCvOnSlots},   {"cvoff", 183, CmdCvOffSlots},
   };
-  static constexpr Entry kEntries[] = {
-      {"bgmon", CmdBgmOnSlots}, {"bgmoff", CmdBgmOffSlots}, {"envon", CmdEnvOnSlots},
-      {"envoff", CmdEnvOffSlots}, {"seon", CmdSeOnSlots},   {"seoff", CmdSeOffSlots},
-      {"cvon", CmdCvOnSlots},   {"cvoff", CmdCvOffSlots},   {"cv", CmdCvSlots},
-  };
-  for (const Entry& entry : kEntries) AttachCommand(state, entry.keyword, entry.handler);
+  return InstallCommandRows(state, kRows);
 }
 
 bool ChannelSound::VoicePending() {

@@ -14,7 +14,7 @@ namespace tul {
 struct MediaContext;
 struct ScriptState;
 
-void InstallSoundCommands(ScriptState& state);
+bool InstallSoundCommands(ScriptState& state);
 
 std::optional<SoundVariable> GetSoundVariable(MediaContext& engine, std::string_view name);
 void SetSoundVariable(MediaContext& engine, std::string_view name, const SoundVariable& value);

@@ -339,11 +339,10 @@ void ClearScreenImages(SceneContext& engine) {
   engine.scene.windows_hidden_for_effect = false;
 }
 
-void InstallWindowCommands(ScriptState& state) {
-  AttachCommand(state, "wnd", CmdWnd);
-  AttachCommand(state, "cls", CmdCls);
-  AttachCommand(state, "wndon", CmdWndOn);
-  AttachCommand(state, "wndoff", CmdWndOff);
+bool InstallWindowCommands(ScriptState& state) {
+  static constexpr CommandRow kRows[] = {
+      {"wnd", 160, CmdWnd}, {"cls", 192, CmdCls}, {"wndon", 224, CmdWndOn}, {"wndoff", 225, CmdWndOff}};
+  return InstallCommandRows(state, kRows);
 }
 
 }  // namespace tul

@@ -35,7 +35,7 @@ class WindowPresenter : public ScriptPresenter {
 // The scene reset: screen images cleared, nothing waits to be presented.
 void ClearScreenImages(SceneContext& engine);
 // Attaches "wnd", "cls", "wndon" and "wndoff".
-void InstallWindowCommands(ScriptState& state);
+bool InstallWindowCommands(ScriptState& state);
 
 // Creates a set of `count` windows hidden by the script; the current window becomes 0.
 void CreateWindowSet(SceneContext& engine, int count);

@@ -44,6 +44,14 @@ bool AttachCommand(ScriptState& state, std::string_view keyword, CommandHandler 
   return true;
 }
 
+bool InstallCommandRows(ScriptState& state, std::span<const CommandRow> rows) {
+  bool all = true;
+  for (const CommandRow& row : rows) {
+    if (FindCommand(row.keyword) != row.opcode || !AttachCommand(state, row.keyword, row.handler)) all = false;
+  }
+  return all;
+}
+
 bool EndsFrame(std::string_view keyword) {
   return OneOf(keyword, {"ef", "ud", "bout", "bin", "wout", "win", "pause", "wait", "wndon", "wndoff"});
 }

@@ -1,5 +1,7 @@
 #include "script/command_table.h"
 
+#include "script/command_dispatch.h"
+
 #include "script/variable_commands.h"
 
 namespace tul {
@@ -34,19 +36,14 @@ const char* const COMMAND_KEYWORDS[kCommandSlots] = {
 
 int FindCommand(std::string_view keyword) { return FindKeyword(COMMAND_KEYWORDS, keyword); }
 
-void InstallVariableCommands(std::array<CommandHandler, kCommandSlots>& table) {
-  table[kCmdDebug] = CmdDebug;
-  table[kCmdDef] = CmdDef;
-  table[kCmdVar] = CmdVar;
-  table[kCmdArray] = CmdArray;
-  table[kCmdQue] = CmdQue;
-  table[kCmdStack] = CmdStack;
-  table[kCmdPool] = CmdPool;
-  table[kCmdEnque] = CmdEnque;
-  table[kCmdDeque] = CmdDeque;
-  table[kCmdPush] = CmdPush;
-  table[kCmdPop] = CmdPop;
-  table[kCmdGlobal] = CmdGlobal;
+bool InstallVariableCommands(ScriptState& state) {
+  static constexpr CommandRow kRows[] = {
+      {"debug", kCmdDebug, CmdDebug}, {"def", kCmdDef, CmdDef},       {"var", kCmdVar, CmdVar},
+      {"array", kCmdArray, CmdArray}, {"que", kCmdQue, CmdQue},       {"stack", kCmdStack, CmdStack},
+      {"pool", kCmdPool, CmdPool},    {"enque", kCmdEnque, CmdEnque}, {"deque", kCmdDeque, CmdDeque},
+      {"push", kCmdPush, CmdPush},    {"pop", kCmdPop, CmdPop},       {"global", kCmdGlobal, CmdGlobal},
+  };
+  return InstallCommandRows(state, kRows);
 }
 
 }  // namespace tul

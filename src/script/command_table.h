@@ -23,7 +23,7 @@ constexpr int kFirstArgListOpcode = 128;
 // Opcode of a keyword, or -1.
 int FindCommand(std::string_view keyword);
 
-// Installs the handlers of the variable commands.
-void InstallVariableCommands(std::array<CommandHandler, kCommandSlots>& table);
+// Installs the handlers of the variable commands; false when a row is wrong.
+bool InstallVariableCommands(ScriptState& state);
 
 }  // namespace tul

@@ -40,7 +40,7 @@ void ResetVariables(ScriptState& state) {
 ScriptState::ScriptState() {
   ResetVariables(*this);
   call_stack.Append("top", kKindInt);
-  InstallVariableCommands(commands);
+  InstallVariableCommands(*this);
 }
 
 ScriptNode* FindLine(ScriptState& state, int32_t n) {

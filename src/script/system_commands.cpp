@@ -327,25 +327,21 @@ void BackToTitle(ScriptContext& engine) {
   SetPersistent(engine, "Mode01", adult);
 }
 
-void InstallSystemCommands(ScriptState& state) {
-  struct Entry {
-    const char* keyword;
-    CommandHandler handler;
+bool InstallSystemCommands(ScriptState& state) {
+  static constexpr CommandRow kRows[] = {
+      {"title", 128, CmdTitle},           {"memo", 129, CmdMemo},
+      {"mode", 132, CmdMode},             {"exit", 136, CmdExit},
+      {"pause", 137, CmdPause},           {"wait", 138, CmdWait},
+      {"backtitle", 141, CmdBackTitle},   {"float", 142, CmdFloat},
+      {"fnt", 143, CmdFnt},               {"saveenable", 146, CmdSaveEnable},
+      {"savedisable", 147, CmdSaveDisable}, {"loadenable", 148, CmdLoadEnable},
+      {"loaddisable", 149, CmdLoadDisable}, {"skipenable", 150, CmdSkipEnable},
+      {"skipdisable", 151, CmdSkipDisable}, {"max", 152, CmdMax},
+      {"min", 153, CmdMin},               {"num", 154, CmdNum},
+      {"str", 155, CmdStr},               {"rand", 156, CmdRand},
+      {"clrbacklog", 157, CmdClrBacklog}, {"wbl", 159, CmdWbl},
   };
-  static constexpr Entry kEntries[] = {
-      {"title", CmdTitle},           {"memo", CmdMemo},
-      {"mode", CmdMode},             {"exit", CmdExit},
-      {"pause", CmdPause},           {"wait", CmdWait},
-      {"backtitle", CmdBackTitle},   {"float", CmdFloat},
-      {"fnt", CmdFnt},               {"saveenable", CmdSaveEnable},
-      {"savedisable", CmdSaveDisable}, {"loadenable", CmdLoadEnable},
-      {"loaddisable", CmdLoadDisable}, {"skipenable", CmdSkipEnable},
-      {"skipdisable", CmdSkipDisable}, {"max", CmdMax},
-      {"min", CmdMin},               {"num", CmdNum},
-      {"str", CmdStr},               {"rand", CmdRand},
-      {"clrbacklog", CmdClrBacklog}, {"wbl", CmdWbl},
-  };
-  for (const Entry& e : kEntries) AttachCommand(state, e.keyword, e.handler);
+  return InstallCommandRows(state, kRows);
 }
 
 }  // namespace tul

@@ -13,7 +13,7 @@ namespace tul {
 struct ScriptContext;
 
 // Attaches every system command to its slot.
-void InstallSystemCommands(ScriptState& state);
+bool InstallSystemCommands(ScriptState& state);
 
 // Back to the title script (also the menu's back-to-title after its question).
 void BackToTitle(ScriptContext& engine);

@@ -20,10 +20,12 @@ CTulBase::CTulBase(Host& host, EngineConfig config)
   engine_->flags.os_is_nt = true;
 }
 
-void InstallCommands(ScriptState& state) {
-  InstallSystemCommands(state);
-  InstallSoundCommands(state);
-  InstallWindowCommands(state);
+bool InstallCommands(ScriptState& state) {
+  // The variable commands come with the script state itself.
+  const bool system = InstallSystemCommands(state);
+  const bool sound = InstallSoundCommands(state);
+  const bool windows = InstallWindowCommands(state);
+  return system && sound && windows;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }

@@ -11,9 +11,10 @@
 
 namespace tul {
 
-// Every command table of the engine: the system and variable commands, the
-// sound commands, the window commands.
-void InstallCommands(ScriptState& state);
+// Every command table of the engine beside the variable commands: the system
+// commands, the sound commands, the window commands. False when a row names a
+// keyword that is not at its opcode.
+bool InstallCommands(ScriptState& state);
 
 class CTulBase : public IWinHook {
  public:

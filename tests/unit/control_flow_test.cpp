@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/engine.h"
+#include "shell/tul_base.h"
 #include "script/command_dispatch.h"
 #include "script/command_table.h"
 #include "script/control_flow.h"
@@ -58,6 +59,20 @@ TEST(ControlWordsTest, IndexesOfTheTable) {
 }
 
 void Marker(ScriptContext&, ExecContext&, Cursor&) {}
+
+TEST(CommandDispatchTest, EveryTableNamesItsKeywordsAtTheirOpcodes) {
+  ScriptState state;
+  EXPECT_TRUE(InstallVariableCommands(state));
+  EXPECT_TRUE(InstallCommands(state));
+  EXPECT_NE(state.commands[138], nullptr);  // wait
+  EXPECT_NE(state.commands[224], nullptr);  // wndon
+  // A row whose keyword is not at its opcode, or is no keyword at all, fails.
+  const CommandRow wrong[] = {{"wait", 139, Marker}};
+  EXPECT_FALSE(InstallCommandRows(state, wrong));
+  const CommandRow unknown[] = {{"beep", 172, Marker}};
+  EXPECT_FALSE(InstallCommandRows(state, unknown));
+  EXPECT_EQ(state.commands[172], nullptr);
+}
 
 TEST(CommandDispatchTest, CgoffSharesTheHandlerOfBgoff) {
   ScriptState state;
