@@ -18,4 +18,7 @@ bool GenerateWindowPictures(const std::filesystem::path& stage);
 // Music, ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
 
+// The movie in STAGE/loose/movie, never archived (movie.cpp).
+bool GenerateMovie(const std::filesystem::path& stage);
+
 }  // namespace tul::gamegen

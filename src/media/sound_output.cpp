@@ -298,10 +298,17 @@ void CSoundManager::Mix(int16_t* out, int frames) {
     for (auto& c : channels_) {
       if (c->playing_) MixChannel(*c, acc_.data(), n);
     }
+    if (extra_) extra_->MixInto(acc_.data(), n);
     for (int i = 0; i < n * 2; ++i) out[i] = static_cast<int16_t>(std::clamp(acc_[static_cast<size_t>(i)], -32768, 32767));
     out += n * 2;
     frames -= n;
   }
+}
+
+void CSoundManager::SetExtraStream(IMixerStream* stream) {
+  device_.Lock();
+  extra_ = stream;
+  device_.Unlock();
 }
 
 void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {

@@ -50,6 +50,15 @@ PcmFormat ChannelFormat(int channel);
 
 class CSoundManager;
 
+// A stream mixed beside the channels (the movie's sound). Called on the mixer's
+// thread with the device lock held.
+class IMixerStream {
+ public:
+  virtual ~IMixerStream() = default;
+  // Adds `frames` interleaved stereo frames at the device rate into acc.
+  virtual void MixInto(int32_t* acc, int frames) = 0;
+};
+
 class CSoundChannel {
  public:
   CSoundChannel(CSoundManager& owner, int number);
@@ -128,6 +137,9 @@ class CSoundManager {
 
   // The mixer: one block of interleaved stereo frames at the device rate.
   void Mix(int16_t* out, int frames);
+  // The one stream mixed beside the channels, or null.
+  void SetExtraStream(IMixerStream* stream);
+  int DeviceRate() const { return device_rate_; }
 
  private:
   friend class CSoundChannel;
@@ -141,6 +153,7 @@ class CSoundManager {
   bool virtual_clock_ = false;
   int device_rate_ = 44100;
   std::vector<int32_t> acc_;
+  IMixerStream* extra_ = nullptr;  // guarded by the device lock
   std::array<std::unique_ptr<CSoundChannel>, kSoundChannels> channels_;
   std::mutex reports_mutex_;
   std::vector<std::pair<std::string, std::string>> reports_;
