@@ -46,7 +46,7 @@ void ApplyFrame(MessageWindow& w, const WindowPicture& frame) {
 
 void SetPictures(SceneContext& engine, int index, int selector) {
   MessageWindow& w = engine.text.windows[static_cast<size_t>(index)];
-  WindowPictures& pics = engine.scene.windows[static_cast<size_t>(index)];
+  WindowPictures& pics = engine.text.windows[static_cast<size_t>(index)].pictures;
   std::string name(ArgText(engine, 2));
   switch (selector) {
     case 6:
@@ -109,7 +109,7 @@ void SetLayout(SceneContext& engine, MessageWindow& w, int selector) {
 }
 
 void SetButtons(SceneContext& engine, int index) {
-  std::vector<WindowButton>& buttons = engine.scene.windows[static_cast<size_t>(index)].buttons;
+  std::vector<WindowButton>& buttons = engine.text.windows[static_cast<size_t>(index)].pictures.buttons;
   std::string_view picture = ArgText(engine, 2);
   if (picture.empty()) {
     buttons.clear();
@@ -262,23 +262,21 @@ void CreateWindowSet(SceneContext& engine, int count) {
     count = 1;
   }
   count = std::min(count, kMaxWindows);
-  engine.text.windows.assign(static_cast<size_t>(count), MessageWindow{});
-  engine.scene.windows.clear();
-  engine.scene.windows.resize(static_cast<size_t>(count));
+  engine.text.windows.clear();
+  engine.text.windows.resize(static_cast<size_t>(count));
   engine.text.current_window = 0;
 }
 
 WindowPictures* PicturesOf(SceneContext& engine, int window) {
-  std::vector<WindowPictures>& pics = engine.scene.windows;
-  if (pics.size() != engine.text.windows.size()) pics.resize(engine.text.windows.size());
-  if (window < 0 || static_cast<size_t>(window) >= pics.size()) return nullptr;
-  return &pics[static_cast<size_t>(window)];
+  std::vector<MessageWindow>& windows = engine.text.windows;
+  if (window < 0 || static_cast<size_t>(window) >= windows.size()) return nullptr;
+  return &windows[static_cast<size_t>(window)].pictures;
 }
 
 platform::Rect WindowRect(SceneContext& engine, int window) {
   if (!ValidWindow(engine, window)) return {};
   const MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
-  const WindowPicture& frame = engine.scene.windows[static_cast<size_t>(window)].frame;
+  const WindowPicture& frame = w.pictures.frame;
   if (frame.Loaded()) return {w.x + frame.x, w.y + frame.y, frame.image.Width(), frame.image.Height()};
   return {w.x, w.y, w.width, w.height};
 }
@@ -293,7 +291,7 @@ void WindowRedraw(SceneContext& engine, int destination, int window, int source)
   const CBuffer& src = engine.scene.Image(source);
   if (dst.Empty() || src.Empty()) return;
   const MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
-  WindowPictures& pics = engine.scene.windows[static_cast<size_t>(window)];
+  WindowPictures& pics = engine.text.windows[static_cast<size_t>(window)].pictures;
   const int alpha = WindowOpacityAlpha(engine);
 
   const CBuffer& cell = engine.startup.name_cell.buffer;

@@ -40,8 +40,7 @@ bool InstallWindowCommands(ScriptState& state);
 // Creates a set of `count` windows hidden by the script; the current window becomes 0.
 void CreateWindowSet(SceneContext& engine, int count);
 
-// The pictures of a window, or null for an index outside the set. Windows
-// laid out without "wnd" get empty pictures.
+// The pictures of a window, or null for an index outside the set.
 WindowPictures* PicturesOf(SceneContext& engine, int window);
 
 // Redraws one window (areas restored from `source`, frame, buttons, name

@@ -6,6 +6,7 @@
 
 #include "render/buffer.h"
 #include "scene/scene_state.h"
+#include "script/text_handover.h"
 
 namespace tul {
 

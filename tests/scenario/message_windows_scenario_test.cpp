@@ -146,7 +146,7 @@ TEST(MessageWindowsScenarioTest, ImmediateCodeContinuesWithoutAClick) {
   // The second text went on where the first stopped: four characters on the first line.
   EXPECT_EQ(s.window().line, 1);
   EXPECT_EQ(s.engine().text.windows[0].cursor_x, 10);
-  EXPECT_EQ(s.engine().scene.windows[0].pp_icon.x, 10 + 4 * Advance(e));
+  EXPECT_EQ(s.engine().text.windows[0].pictures.pp_icon.x, 10 + 4 * Advance(e));
 }
 
 TEST(MessageWindowsScenarioTest, PageCodeWaitsAndTheClickClearsThePage) {
@@ -236,7 +236,7 @@ TEST(MessageWindowsScenarioTest, SpeakerNameInBracketsWithoutAFrame) {
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
   // 【花子】 fills the first line; the text starts on the second.
-  EXPECT_EQ(e.scene.windows[0].pp_icon.y, 10 + 24);
+  EXPECT_EQ(e.text.windows[0].pictures.pp_icon.y, 10 + 24);
   EXPECT_EQ(Sjis8("花子"), e.text.speaker_name);
 }
 
@@ -244,7 +244,7 @@ TEST(MessageWindowsScenarioTest, SpeakerNameInThePlateWithAFrame) {
   WindowScenario s("[花子]「あい」\n", 3, true);
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
-  EXPECT_EQ(e.scene.windows[0].pp_icon.y, 10);  // the text on the first line
+  EXPECT_EQ(e.text.windows[0].pictures.pp_icon.y, 10);  // the text on the first line
   EXPECT_TRUE(e.text.speaker_name.empty());    // the closing bracket ended the speech
   EXPECT_EQ(s.window().width, 600);
   // The frame is drawn under the text.
@@ -316,7 +316,7 @@ TEST(MessageWindowsScenarioTest, AutoModeButtonAdvancesWithoutAClick) {
   b.picture.x = 500;
   b.picture.y = 10;
   b.word = "automode";
-  e.scene.windows[0].buttons.push_back(std::move(b));
+  e.text.windows[0].pictures.buttons.push_back(std::move(b));
   e.settings[kSetAutoMsPerChar] = 100;
   e.settings[kSetAutoExtraSeconds] = 0;
   e.host.WarpCursor({620, 420});
@@ -335,7 +335,7 @@ TEST(MessageWindowsScenarioTest, PromptIconCyclesItsCellsAndIsErasedByTheClick) 
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
   // Two 10 x 10 cells: red above green.
-  WindowPicture& icon = e.scene.windows[0].pp_icon;
+  WindowPicture& icon = e.text.windows[0].pictures.pp_icon;
   ASSERT_EQ(icon.image.Create(kBufferHeap, 10, 20, nullptr), 0);
   FillColour(icon.image, 0, 0, 10, 10, 0x0000FF);
   FillColour(icon.image, 0, 10, 10, 10, 0x00FF00);
@@ -450,7 +450,7 @@ TEST(MessageWindowsScenarioTest, PromptIconCellsLast66Ms) {
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
   // Three 10 x 10 cells: red, green, blue from the top.
-  WindowPicture& icon = e.scene.windows[0].pp_icon;
+  WindowPicture& icon = e.text.windows[0].pictures.pp_icon;
   ASSERT_EQ(icon.image.Create(kBufferHeap, 10, 30, nullptr), 0);
   FillColour(icon.image, 0, 0, 10, 10, 0x0000FF);
   FillColour(icon.image, 0, 10, 10, 10, 0x00FF00);
