@@ -1,5 +1,6 @@
 #include "media/sound_channels.h"
 
+#include "script/interpreter.h"
 #include "media/sound_script.h"
 
 #include <algorithm>
@@ -158,7 +159,7 @@ bool SoundSkipping(MediaContext& e) {
 
 uint32_t SoundWaitState(MediaContext& e) { return e.text.wait_state; }
 
-void SetSoundWaitState(MediaContext& e, uint32_t state) { e.text.wait_state = state; }
+void SetSoundWaitState(MediaContext& e, uint32_t state) { HoldWait(e, state); }
 
 void SetBgmMode(MediaContext& e, int mode) {
   e.sound.record.bgm_mode = mode;
@@ -265,7 +266,7 @@ bool PlaySoundFile(MediaContext& e, int mode, std::string_view name, std::string
 }
 
 void ReleaseEffectWait(MediaContext& e) {
-  SetSoundWaitState(e, SoundWaitState(e) == PND_BACKLOG ? PND_BACKLOG : PND_NONE);
+  ReleaseWait(e);
 }
 
 void StopEffect(MediaContext& e, int ch) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "script/interpreter.h"
 #include "render/blend.h"
 #include "scene/window_pictures.h"
 #include "script/command_args.h"
@@ -191,7 +192,7 @@ void RunWindowFade(SceneContext& engine, const CBuffer& with_window, int ms, boo
     engine.host.Present(presented.Pixels(), presented.Stride(), {0, 0, platform::kScreenWidth, platform::kScreenHeight});
   }
   CopyRect(presented, 0, 0, presented.Width(), presented.Height(), up ? with_window : without, 0, 0);
-  if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
+  ReleaseWait(engine);
   engine.scene.dirty.AddAll();
 }
 
@@ -229,7 +230,7 @@ void CmdWndOn(ScriptContext& script, ExecContext&, Cursor&) {
   WindowRedraw(engine, kPresentedImage, engine.text.current_window, kSceneImage);
   CBuffer with_window;
   if (!CopyOfImage(engine, kPresentedImage, with_window)) return;
-  engine.text.wait_state = PND_FADE;
+  HoldWait(engine, PND_FADE);
   const bool guard = engine.script.mode == 0;
   if (guard) engine.flags.save_enabled = engine.flags.load_enabled = false;
   RunWindowFade(engine, with_window, ms, true);
@@ -248,7 +249,7 @@ void CmdWndOff(ScriptContext& script, ExecContext&, Cursor&) {
     CopyRect(presented, 0, 0, presented.Width(), presented.Height(), engine.scene.Image(kSceneImage), 0, 0);
     engine.scene.dirty.AddAll();
   } else {
-    engine.text.wait_state = PND_FADE;
+    HoldWait(engine, PND_FADE);
     RunWindowFade(engine, with_window, ms, false);
   }
   engine.flags.save_enabled = engine.flags.load_enabled = true;

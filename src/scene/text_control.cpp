@@ -87,7 +87,7 @@ void ResolvePendingPrompt(SceneContext& engine) {
     t.speaker_name.clear();
   }
   // Only a waiting prompt is resolved: text being revealed goes on revealing.
-  if (state == PND_PAUSE || state == PND_PPROMPT || state == PND_FPROMPT) t.wait_state = PND_NONE;
+  if (state == PND_PAUSE || state == PND_PPROMPT || state == PND_FPROMPT) ReleaseWait(engine);
 }
 
 void ClearPage(SceneContext& engine, const WindowRef& ref) {
@@ -99,7 +99,7 @@ void ClearPage(SceneContext& engine, const WindowRef& ref) {
   t.pending_log.clear();
   ResetTextCursors(t);
   t.speaker_name.clear();
-  if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
+  ReleaseWait(engine);
 }
 
 // True when a page prompt inside a line stopped the display before the end of
@@ -118,7 +118,11 @@ void AdvanceAtPagePrompt(SceneContext& engine, int kind) {
   StopVoiceOnAdvance(engine);
   if (ref.w->state != kWindowShown) return;
   if (ref.pics->pp_icon.Loaded()) ErasePromptIcon(engine, ref.pics->pp_icon, true);
-  engine.text.wait_state = TextRemains(engine) ? PND_TEXT : PND_NONE;
+  if (TextRemains(engine)) {
+    HoldWait(engine, PND_TEXT);
+  } else {
+    ReleaseWaitFor(engine, PND_PPROMPT);
+  }
 }
 
 void AdvanceAtFullPrompt(SceneContext& engine, int kind) {
@@ -269,7 +273,7 @@ void AdvanceRequest(SceneContext& engine, int kind) {
     case PND_FPROMPT:
       return AdvanceAtFullPrompt(engine, kind);
     case PND_PAUSE:
-      t.wait_state = PND_NONE;
+      ReleaseWaitFor(engine, PND_PAUSE);
       return;
     case PND_TEXT:
       if (t.display_mode != DISP_NOSKIP) t.display_mode = DISP_REVEAL;

@@ -175,7 +175,7 @@ bool SpeedAllows(SceneContext& engine) {
 
 void StartPrompt(SceneContext& engine, uint32_t state, int window) {
   engine.scene.prompt_time = 0;
-  engine.text.wait_state = state;
+  HoldWait(engine, state);
   MarkWindow(engine, window);
 }
 
@@ -225,7 +225,7 @@ class TextStep {
   void EndOfText() {
     t_.effects.PopHead();
     if (t_.display_cursor == 0) {  // nothing to show
-      if (t_.wait_state == PND_TEXT) t_.wait_state = PND_NONE;
+      ReleaseWaitFor(e_, PND_TEXT);
       return;
     }
     AppendShown(t_);
@@ -238,7 +238,7 @@ class TextStep {
       StartPrompt(e_, PND_PPROMPT, window_);
       t_.display_mode = DISP_NORMAL;
     } else {
-      t_.wait_state = PND_NONE;
+      ReleaseWaitFor(e_, PND_TEXT);
     }
   }
 
@@ -290,7 +290,7 @@ class TextStep {
     AppendShown(t_);
     t_.log_start = 0;
     RecordReadMark(e_);
-    t_.wait_state = PND_NONE;
+    ReleaseWaitFor(e_, PND_TEXT);
     t_.effects.PopHead();
   }
 
@@ -334,7 +334,7 @@ void ShowTextStep(SceneContext& engine) {
   if (!t.CurrentWindow() || !PicturesOf(engine, window)) {
     // Nowhere to show it (the interpreter has said so): the line is passed over.
     t.effects.PopHead();
-    if (t.wait_state == PND_TEXT) t.wait_state = PND_NONE;
+    ReleaseWaitFor(engine, PND_TEXT);
     return;
   }
   MessageWindow& w = *t.CurrentWindow();
@@ -393,7 +393,7 @@ void ClearWindowText(SceneContext& engine, int kind) {
   t.effects.PopHead();
   t.pending_log.clear();
   ResetTextCursors(t);
-  if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
+  ReleaseWait(engine);
 }
 
 }  // namespace tul

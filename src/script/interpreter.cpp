@@ -96,6 +96,16 @@ void InterpreterState::ClearReadMarks() {
   read_mark_cache = nullptr;
 }
 
+void HoldWait(ScriptContext& engine, uint32_t reason) { engine.text.wait_state = reason; }
+
+void ReleaseWait(ScriptContext& engine) {
+  if (engine.text.wait_state != PND_BACKLOG) engine.text.wait_state = PND_NONE;
+}
+
+void ReleaseWaitFor(ScriptContext& engine, uint32_t reason) {
+  if (engine.text.wait_state == reason) engine.text.wait_state = PND_NONE;
+}
+
 ScriptNode& RecordReadMark(ScriptContext& engine) {
   InterpreterState& interp = engine.interp;
   ScriptNode* node = interp.read_mark_cache;

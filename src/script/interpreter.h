@@ -21,6 +21,15 @@ void ScriptStep(ScriptContext& engine);
 // Executes the next statement of a context.
 void RunStatement(ScriptContext& engine, ExecContext& ctx);
 
+// The wait state is the interpreter's single word (saved and restored with a
+// game); the text display, the windows and the sound hold it for their reason
+// through these calls and give it back.
+void HoldWait(ScriptContext& engine, uint32_t reason);
+// Given back: the script runs on, unless the backlog is being viewed.
+void ReleaseWait(ScriptContext& engine);
+// Given back only when `reason` holds it.
+void ReleaseWaitFor(ScriptContext& engine, uint32_t reason);
+
 // Updates the read mark of the current position with the top-level line and
 // answers its cell (the highest line executed there).
 ScriptNode& RecordReadMark(ScriptContext& engine);
