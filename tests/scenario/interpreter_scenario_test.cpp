@@ -359,9 +359,8 @@ TEST(InterpreterScenarioTest, AutoModeAdvancesAtTheDeadline) {
     }
     Engine& e;
     int count = 0;
-  } recorder(e);
-  e.presenter = &recorder;
-  int& advances = recorder.count;
+  };
+  int& advances = game.UsePresenter(std::make_unique<Advances>(e)).count;
   e.settings[kSetAutoAdvance] = 1;
   game.RunUntilBlocked();
   // 3 characters x 50 ms + 1 s.

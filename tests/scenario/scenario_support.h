@@ -40,6 +40,15 @@ class ScenarioGame {
   void RunPhase();
   // Frames until the script waits on something other than a timer or ended, at most `limit`.
   int RunUntilBlocked(int limit = 10000);
+  // Makes `presenter` the engine's (a test double); the game keeps it until
+  // the engine has shut down.
+  template <typename T>
+  T& UsePresenter(std::unique_ptr<T> presenter) {
+    T& p = *presenter;
+    presenter_ = std::move(presenter);
+    engine().presenter = &p;
+    return p;
+  }
   // From now on a frame runs the script phase alone (no input, text display,
   // composition or presentation), for tests of the interpreter's side.
   void RunScriptPhaseOnly() { script_only_ = true; }
@@ -63,6 +72,7 @@ class ScenarioGame {
   TempDir dir_;
   platform::HeadlessHost host_;
   std::unique_ptr<CTulBase> root_;
+  std::unique_ptr<ScriptPresenter> presenter_;
   bool started_ = false;
   bool script_only_ = false;
 };

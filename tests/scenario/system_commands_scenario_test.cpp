@@ -188,8 +188,7 @@ TEST(SystemCommandsScenarioTest, FloatOpensScreensThroughTheHook) {
     std::vector<std::pair<int, int>> opened;
   };
   game.Start();
-  Screens screens(game.engine());
-  game.engine().presenter = &screens;
+  Screens& screens = game.UsePresenter(std::make_unique<Screens>(game.engine()));
   std::vector<std::pair<int, int>>& opened = screens.opened;
   game.RunPhase();  // the scene reset allows saving again: disallow it for the first quick save
   game.engine().flags.save_enabled = false;
@@ -209,9 +208,8 @@ TEST(SystemCommandsScenarioTest, BackTitleLoadsTheTitleScript) {
     void StopMovie() override { seen_movie_wait += engine.text.wait_state == PND_MOVIE; }
     Engine& engine;
     int seen_movie_wait = 0;
-  } movies(game.engine());
-  game.engine().presenter = &movies;
-  int& seen_movie_wait = movies.seen_movie_wait;
+  };
+  int& seen_movie_wait = game.UsePresenter(std::make_unique<Movies>(game.engine())).seen_movie_wait;
   game.RunUntilBlocked();
   Engine& e = game.engine();
   EXPECT_EQ(game.Int("a"), 0);
