@@ -1,8 +1,10 @@
-// `tul aos`: list, extract and pack archives.
+// `tul aos`: list, extract and pack archives. Entry names are Shift-JIS in the
+// archive, as the engine looks them up, and UTF-8 on the command line.
 #include <cstdio>
 
 #include "app/commands.h"
 #include "platform/file_bytes.h"
+#include "platform/text_codec.h"
 #include "resources/archive.h"
 
 namespace tul::app {
@@ -26,7 +28,7 @@ int List(const std::string& path) {
   if (OpenOrFail(arc, path)) return 1;
   for (int i = 0; i < arc.Count(); ++i) {
     const ArcEntry& e = arc.Entry(i);
-    std::printf("%s\t%u\t%u\n", e.name.c_str(), e.size, e.offset);
+    std::printf("%s\t%u\t%u\n", platform::Cp932ToUtf8(e.name).c_str(), e.size, e.offset);
   }
   return 0;
 }
@@ -35,7 +37,8 @@ int Cat(const std::string& path, const std::string& name) {
   CArc arc;
   if (OpenOrFail(arc, path)) return 1;
   std::vector<uint8_t> bytes;
-  if (!arc.ReadEntry(name, bytes)) return Fail(path + ": no entry " + name);
+  auto sjis = platform::Utf8ToCp932Strict(name);
+  if (!sjis || !arc.ReadEntry(*sjis, bytes)) return Fail(path + ": no entry " + name);
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -46,7 +49,13 @@ int Pack(const std::string& path, const std::vector<std::string>& files) {
     // An entry holds at most 4 GB - 1 bytes.
     auto bytes = platform::ReadFileBytes(file, 0xFFFFFFFFu);
     if (!bytes) return Fail(file + ": cannot read");
-    inputs.push_back(ArcInput{std::filesystem::path(file).filename().string(), std::move(*bytes)});
+    auto name = platform::Utf8ToCp932Strict(std::filesystem::path(file).filename().string());
+    if (!name) return Fail(file + ": the name has no Shift-JIS (CP932) form");
+    if (name->size() >= kArcNameSize) {
+      return Fail(file + ": the name takes " + std::to_string(name->size()) +
+                  " bytes in Shift-JIS; an entry name holds at most 31");
+    }
+    inputs.push_back(ArcInput{std::move(*name), std::move(*bytes)});
   }
   std::string error;
   if (!WriteArchive(path, inputs, error)) return Fail(error);

@@ -1,5 +1,6 @@
 // `tul pic`: engine pictures to PNG and back.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "app/commands.h"
@@ -189,6 +190,15 @@ std::vector<uint8_t> EncodeAs(const std::string& format, const RgbaImage& png, i
   return out;
 }
 
+// The formats that store colours only.
+bool DropsAlpha(const std::string& format) { return format == "bmp8" || format == "bmp24" || format == "abm1"; }
+
+bool HasTransparency(const RgbaImage& png) {
+  for (size_t i = 3; i < png.rgba.size(); i += 4)
+    if (png.rgba[i] != 255) return true;
+  return false;
+}
+
 int Encode(const std::string& in_path, const std::string& out_path, const std::string& format, int frames,
            bool cmp) {
   RgbaImage png;
@@ -196,6 +206,10 @@ int Encode(const std::string& in_path, const std::string& out_path, const std::s
   if (!platform::ReadPng(in_path, png, error)) return Fail(in_path + ": " + error);
   auto bytes = EncodeAs(format, png, frames, error);
   if (bytes.empty()) return Fail(in_path + ": " + error);
+  if (DropsAlpha(format) && HasTransparency(png)) {
+    std::fprintf(stderr, "tul: %s: warning: %s keeps no alpha; its transparent pixels are written opaque\n",
+                 in_path.c_str(), format.c_str());
+  }
   if (cmp) bytes = HuffmanEncode(bytes.data(), bytes.size());
   if (!platform::WriteFileAtomically(out_path, bytes)) return Fail(out_path + ": cannot write");
   return 0;

@@ -1,4 +1,5 @@
 // `tul play`: plays a game in a window, or headless for tests and tools.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/png_writer.h"
 #include "platform/desktop_host.h"
+#include "platform/stop_signals.h"
 #include "script/interpreter.h"
 #include "shell/app_base.h"
 
@@ -98,6 +100,10 @@ int RunPlay(const std::vector<std::string>& args) {
 
   std::unique_ptr<platform::Host> host;
   platform::HeadlessHost* headless = nullptr;
+  if (!o.headless) {
+    // Without a display SDL falls back to an offscreen driver: a game nobody sees.
+    if (std::string why = platform::NoDisplayReason(); !why.empty()) return Fail("play: " + why);
+  }
   if (o.headless) {
     auto h = std::make_unique<platform::HeadlessHost>();
     headless = h.get();
@@ -115,6 +121,9 @@ int RunPlay(const std::vector<std::string>& args) {
     headless->AddEvents(*events);
   }
 
+  if (o.until_ms) host->SetTimeLimit(*o.until_ms);
+  platform::CatchStopSignals();
+
   EngineConfig config;
   config.game_dir = o.game_dir;
   config.save_dir = o.save_dir;
@@ -122,8 +131,11 @@ int RunPlay(const std::vector<std::string>& args) {
   bool started = app.StartUp();
   if (!started) {
     app.ShutDown();
-    // A second copy of the same game ends quietly; a failed start-up has shown its message.
-    return app.SecondInstance() ? 0 : 1;
+    // A second copy of the same game ends at once, saying why (its first copy may be
+    // hidden); a failed start-up has shown its message.
+    if (!app.SecondInstance()) return 1;
+    std::fprintf(stderr, "tul: %s is already being played\n", o.game_dir.string().c_str());
+    return 0;
   }
   if (o.screen_mode) {
     app.root()->engine().settings.screen_mode = *o.screen_mode;
@@ -147,14 +159,21 @@ int RunPlay(const std::vector<std::string>& args) {
         shots_ok = false;
       }
     }
-    // Without a limit a headless run ends with the script; a windowed game stays open.
+    // Without a limit a headless run ends with the script; a windowed game stays
+    // open. The time limit is the host's: it ends nested loops too.
     const bool limited = o.frames || o.until_ms;
-    if ((o.frames && iteration >= *o.frames) || (o.until_ms && now >= *o.until_ms) ||
-        (o.headless && !limited && ScriptHasEnded(e))) {
+    if ((o.frames && iteration >= *o.frames) || (o.headless && !limited && ScriptHasEnded(e))) {
       e.flags.quit_requested = true;
     }
   });
+  const uint64_t ended_at = host->NowMs();
   app.ShutDown();
+  for (const Shot& shot : o.shots) {
+    if (shot.taken) continue;
+    Fail("play: no frame at " + std::to_string(shot.at_ms) + " ms for " + shot.path + ": the run ended at " +
+         std::to_string(ended_at) + " ms");
+    shots_ok = false;
+  }
   return shots_ok ? 0 : 1;
 }
 

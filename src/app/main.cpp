@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ std::vector<Command>& Registry() {
 void PrintUsage(std::FILE* out) {
   std::fputs("usage:\n", out);
   for (const Command& c : Commands()) std::fprintf(out, "%s\n", c.usage);
+  std::fputs("  tul --version | --help\n", out);
 }
 
 }  // namespace
@@ -51,11 +53,17 @@ int main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
+  if (!args.empty() && args[0] == "--version") {
+    std::printf("tul %s\n", TUL_VERSION);
+    return 0;
+  }
   // `tul` alone, or `tul GAME_DIR --options`, plays.
   std::string name = "play";
   if (!args.empty() && FindCommand(args[0])) {
     name = args[0];
     args.erase(args.begin());
+  } else if (!args.empty() && !args[0].starts_with('-') && !std::filesystem::is_directory(args[0])) {
+    return Fail(args[0] + ": unknown command or game folder (tul --help lists the commands)");
   }
   const Command* command = FindCommand(name);
   if (!command) {

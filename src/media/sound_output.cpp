@@ -4,6 +4,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -426,11 +427,13 @@ bool InitSound(MediaContext& e) {
   CSoundManager::StartResult result = e.sound.output->Start();
   if (result != CSoundManager::StartResult::kStarted) {
     e.sound.output.reset();
-    if (result == CSoundManager::StartResult::kNoDevice) {
-      ShowSoundMessage(e, "警告", "DirectSoundが使用できません。");
-    } else {
-      ShowSoundMessage(e, "デバッグ", "DirectSoundのセカンダリバッファ生成に失敗しました。");
-    }
+    // The game goes on silently; the player is told once, in the box and on
+    // standard error, which stays when no box can be shown.
+    const bool no_device = result == CSoundManager::StartResult::kNoDevice;
+    const char* caption = no_device ? "警告" : "デバッグ";
+    const char* text = no_device ? "サウンドデバイスが使用できません。" : "サウンドデバイスの出力バッファを用意できませんでした。";
+    std::fprintf(stderr, "tul: %s: %s\n", caption, text);
+    ShowSoundMessage(e, caption, text);
     return false;
   }
   e.sound.available = 1;

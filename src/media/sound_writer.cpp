@@ -13,6 +13,12 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page) {
   out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
+// Byte by byte: g++ 12 at -O3 takes a list insert into a vector that starts
+// empty for an overflow (a false -Wstringop-overflow).
+void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
+
 void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -95,9 +101,11 @@ std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, const 
 std::vector<uint8_t> EncodeWave(const std::vector<uint8_t>& pcm, const PcmFormat& format) {
   std::vector<uint8_t> out;
   const uint32_t data = static_cast<uint32_t>(pcm.size());
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  out.reserve(44 + pcm.size() + 1);
+  PutTag(out, "RIFF");
   PutLe(out, 36 + data + (data & 1), 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
   PutLe(out, 16, 4);
   PutLe(out, 1, 2);
   PutLe(out, static_cast<uint32_t>(format.channels), 2);
@@ -105,7 +113,7 @@ std::vector<uint8_t> EncodeWave(const std::vector<uint8_t>& pcm, const PcmFormat
   PutLe(out, static_cast<uint32_t>(format.BytesPerSecond()), 4);
   PutLe(out, static_cast<uint32_t>(format.BlockAlign()), 2);
   PutLe(out, static_cast<uint32_t>(format.bits), 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutTag(out, "data");
   PutLe(out, data, 4);
   out.insert(out.end(), pcm.begin(), pcm.end());
   if (data & 1) out.push_back(0);

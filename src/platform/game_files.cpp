@@ -1,5 +1,6 @@
 #include "platform/game_files.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/text_codec.h"
@@ -57,11 +58,10 @@ std::optional<std::vector<std::string>> GameFiles::SplitName(std::string_view na
 
 GameFiles::GameFiles(fs::path root) : root_(std::move(root)) {}
 
-std::optional<std::string> GameFiles::MatchEntry(const fs::path& dir,
-                                                 const std::string& component) const {
+std::vector<std::string> GameFiles::MatchEntries(const fs::path& dir, const std::string& component) const {
   std::error_code ec;
   auto stamp = fs::last_write_time(dir, ec);
-  if (ec) return std::nullopt;
+  if (ec) return {};
   std::lock_guard guard(lock_);
   Listing& listing = listings_[dir];
   if (listing.by_folded.empty() || listing.stamp != stamp) {
@@ -69,36 +69,44 @@ std::optional<std::string> GameFiles::MatchEntry(const fs::path& dir,
     listing.stamp = stamp;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
       std::string name = entry.path().filename().string();
-      listing.by_folded.emplace(FoldAscii(name), name);
+      listing.by_folded[FoldAscii(name)].push_back(std::move(name));
     }
+    for (auto& [folded, names] : listing.by_folded) std::sort(names.begin(), names.end());
   }
   auto it = listing.by_folded.find(FoldAscii(component));
-  if (it == listing.by_folded.end()) return std::nullopt;
-  return it->second;
+  if (it == listing.by_folded.end()) return {};
+  std::vector<std::string> names = it->second;
+  auto exact = std::find(names.begin(), names.end(), component);
+  if (exact != names.end()) std::rotate(names.begin(), exact, exact + 1);
+  return names;
+}
+
+std::optional<fs::path> GameFiles::FindBelow(const fs::path& dir, std::span<const std::string> parts) const {
+  if (parts.empty()) return dir;
+  for (const std::string& name : MatchEntries(dir, parts.front())) {
+    if (auto found = FindBelow(dir / name, parts.subspan(1))) return found;
+  }
+  return std::nullopt;
 }
 
 std::optional<fs::path> GameFiles::Find(std::string_view name_sjis) const {
   auto parts = SplitName(name_sjis);
   if (!parts) return std::nullopt;
-  fs::path path = root_;
-  for (const std::string& part : *parts) {
-    auto match = MatchEntry(path, part);
-    if (!match) return std::nullopt;
-    path /= *match;
-  }
-  return path;
+  return FindBelow(root_, *parts);
 }
 
 std::optional<fs::path> GameFiles::PathFor(std::string_view name_sjis) const {
   auto parts = SplitName(name_sjis);
   if (!parts) return std::nullopt;
+  if (auto found = FindBelow(root_, *parts)) return found;
+  // A new file: the existing folders first in search order, the rest as written.
   fs::path path = root_;
   bool existing = true;
   for (const std::string& part : *parts) {
-    std::optional<std::string> match;
-    if (existing) match = MatchEntry(path, part);
-    existing = match.has_value();
-    path /= match ? *match : part;
+    std::vector<std::string> matches;
+    if (existing) matches = MatchEntries(path, part);
+    existing = !matches.empty();
+    path /= existing ? matches.front() : part;
   }
   return path;
 }

@@ -4,12 +4,16 @@
 // ("GRP" and "grp" are one folder) and Shift-JIS bytes whose trail byte may be
 // 0x5C. The resolver splits only at lead positions, matches each component
 // case-insensitively against the folder's listing and never leaves the game folder.
+// Where several entries differ only in case ("GRP/" and "grp/"), all are
+// searched: the one spelled as the name is first, then the others in byte
+// order of their names (capitals before small letters).
 #pragma once
 
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +41,15 @@ class GameFiles {
  private:
   struct Listing {
     std::filesystem::file_time_type stamp;
-    std::map<std::string, std::string> by_folded;  // folded name -> name on disk
+    // folded name -> the names on disk of that spelling, in byte order
+    std::map<std::string, std::vector<std::string>> by_folded;
   };
 
-  std::optional<std::string> MatchEntry(const std::filesystem::path& dir,
-                                        const std::string& component) const;
+  // The entries of `dir` a component names, in search order (empty: none).
+  std::vector<std::string> MatchEntries(const std::filesystem::path& dir, const std::string& component) const;
+  // The first existing path below `dir` that the components name.
+  std::optional<std::filesystem::path> FindBelow(const std::filesystem::path& dir,
+                                                 std::span<const std::string> parts) const;
 
   std::filesystem::path root_;
   mutable std::mutex lock_;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/geometry.h"
+#include "platform/stop_signals.h"
 
 namespace tul::platform {
 
@@ -76,11 +78,19 @@ class Host {
   virtual uint64_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
 
+  // The last engine-clock time of the run (`--until`). Every loop, the
+  // nested ones and the host's own message boxes included, ends there.
+  void SetTimeLimit(uint64_t at_ms) { time_limit_ms_ = at_ms; }
+  // True once the time limit has passed or a stop signal has come.
+  bool StopRequested() { return StopSignal() != 0 || NowMs() > time_limit_ms_; }
+
   // Removes at most one message from the queue. False when there was none.
   virtual bool PumpOne(Message& out) = 0;
   // Queues a message for a later PumpOne; safe from any thread.
   virtual void PostMessage(Message msg) = 0;
 
+  // Held now, or pressed since the last query of that key or button: a tap
+  // between two queries (shorter than a frame) still counts, once.
   virtual bool IsKeyDown(int code) = 0;
   // Button 0 left, 1 right.
   virtual bool IsMouseButtonDown(int button) = 0;
@@ -93,6 +103,8 @@ class Host {
   virtual void SetTitle(std::string_view title_sjis) = 0;
   virtual bool SetScreenMode(ScreenMode mode) = 0;
   virtual void ShowAndFocus() = 0;
+  // Width of the desktop the window opens on, in pixels; 0 when unknown.
+  virtual int DesktopWidth() = 0;
   virtual bool IsActive() = 0;
   // Shows the rectangle r of a 1280x720 BGRA picture (stride in bytes).
   virtual void Present(const uint8_t* pixels, int stride, Rect r) = 0;
@@ -112,6 +124,9 @@ class Host {
 
   // Opens a document or address with the desktop's default action, without a shell.
   virtual bool OpenDocument(std::string_view target_utf8) = 0;
+
+ private:
+  uint64_t time_limit_ms_ = std::numeric_limits<uint64_t>::max();
 };
 
 }  // namespace tul::platform

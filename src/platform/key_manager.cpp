@@ -120,8 +120,10 @@ void CKeyManager::GlideCursor(Point virtual_point) {
 bool CKeyManager::IsKeyDown(int code) { return host_.IsKeyDown(code); }
 
 bool CKeyManager::IsMouseButtonDown(int button) {
+  // Asked first: a click outside the range is used up, not kept for later.
+  const bool down = host_.IsMouseButtonDown(button);
   bool on_screen = cursor_.x >= 0 && cursor_.x <= range_w_ && cursor_.y >= 0 && cursor_.y <= range_h_;
-  return on_screen && host_.IsMouseButtonDown(button);
+  return on_screen && down;
 }
 
 bool CKeyManager::IsInputDown(uint32_t mask, Point* where) {
@@ -158,7 +160,8 @@ bool CKeyManager::IsInputDown(uint32_t mask, Point* where) {
 }
 
 int CKeyManager::OnMessage(const Message& msg) {
-  if (msg.id == kMsgMouseWheel) pending_wheel_ = static_cast<int64_t>(msg.wparam);
+  // The delta is the signed high half of a 32-bit value: a notch down is negative.
+  if (msg.id == kMsgMouseWheel) pending_wheel_ = static_cast<int32_t>(static_cast<uint32_t>(msg.wparam));
   return 0;
 }
 

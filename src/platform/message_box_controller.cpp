@@ -40,7 +40,9 @@ void MessageBoxController::KeyDown(int code, bool repeat) {
 }
 
 std::optional<MsgAnswer> MessageBoxController::KeyUp(int code) {
-  if (code != armed_key_) return std::nullopt;
+  // Only the release of the key that armed the box answers: keys the box does
+  // not use (Alt of Alt+F4, letters) come as -1 and never match "none armed".
+  if (armed_key_ < 0 || code != armed_key_) return std::nullopt;
   armed_key_ = -1;
   state_.pressed = -1;
   return code == kKeyEscape ? EscapeAnswer() : AnswerOf(state_.focused);

@@ -58,6 +58,11 @@ Converter& FromCp932() {
   return conv;
 }
 
+Converter& ToCp932() {
+  static Converter conv("CP932", "UTF-8");
+  return conv;
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view sjis) { return Convert(FromCp932(), sjis, "?", 2); }
@@ -69,9 +74,13 @@ std::optional<std::string> Cp932ToUtf8Strict(std::string_view sjis) {
   return out;
 }
 
-std::string Utf8ToCp932(std::string_view utf8) {
-  static Converter conv("CP932", "UTF-8");
-  return Convert(conv, utf8, "", 1);
+std::string Utf8ToCp932(std::string_view utf8) { return Convert(ToCp932(), utf8, "", 1); }
+
+std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8) {
+  bool bad = false;
+  std::string out = Convert(ToCp932(), utf8, "", 1, &bad);
+  if (bad) return std::nullopt;
+  return out;
 }
 
 }  // namespace tul::platform

@@ -13,6 +13,8 @@ std::string Cp932ToUtf8(std::string_view sjis);
 std::string Utf8ToCp932(std::string_view utf8);
 // Nothing when any byte sequence is not valid CP932.
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view sjis);
+// Nothing when the text is not valid UTF-8 or a character has no CP932 form.
+std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8);
 
 // True when byte b starts a two-byte CP932 character.
 constexpr bool IsSjisLead(unsigned char b) {

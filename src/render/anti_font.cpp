@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "platform/text_codec.h"
+#include "render/blend.h"
 #include "render/picture_glyphs.h"
+#include "render/scale.h"
 
 namespace tul {
 
@@ -153,30 +155,29 @@ void CAntiFont::Rasterise(uint32_t key, uint8_t* cell) {
   ReduceCanvas(canvas_.data(), kCanvasSize, glyph_height_, cell_width_, cell);
 }
 
-// The mask stretched (nearest neighbour) to the 4x cell: a half-bright copy
-// shifted left, one shifted up, then the full one on top. Each pass replaces
-// the canvas where its value is not 0.
+// The mask stretched to the 4x cell as grey (MaskToGrey) and alpha-blitted: a
+// half-bright copy shifted left, one shifted up, then the full one on top.
 void CAntiFont::DrawPictureGlyph(uint32_t key) {
   const PictureGlyphMask* mask = PictureGlyphByName((key & 0xFF) == '1' ? "FONT01" : "FONT00");
   if (!mask) return;
-  int size = 4 * glyph_height_;
-  auto pass = [&](int dx, int dy, bool half) {
-    for (int y = 0; y < size; ++y) {
-      int cy = y + dy;
-      if (cy < 0 || cy >= kCanvasSize) continue;
-      int my = y * kPictureGlyphSize / size;
-      for (int x = 0; x < size; ++x) {
-        int cx = x + dx;
-        if (cx < 0 || cx >= kCanvasSize) continue;
-        uint8_t m = (*mask)[static_cast<size_t>(my * kPictureGlyphSize + x * kPictureGlyphSize / size)];
-        uint8_t v = half ? m / 2 : m;
-        if (v != 0) canvas_[static_cast<size_t>(cy * kCanvasSize + cx)] = v;
-      }
-    }
-  };
-  pass(-2, 0, true);
-  pass(0, -2, true);
-  pass(0, 0, false);
+  const int size = std::min(4 * glyph_height_, kCanvasSize);
+  PictureGlyphMask bits = *mask;
+  CBuffer source, grey, canvas;
+  source.InitView(kPictureGlyphSize, 8, kPictureGlyphSize, bits.data());
+  if (grey.Create(kBufferHeap, size, size, nullptr) != 0 ||
+      canvas.Create(kBufferHeap, kCanvasSize, kCanvasSize, nullptr) != 0) {
+    return;
+  }
+  MaskToGrey(grey, source, 0.5);
+  AlphaBlit(canvas, -2, 0, size, size, grey, 0, 0);
+  AlphaBlit(canvas, 0, -2, size, size, grey, 0, 0);
+  MaskToGrey(grey, source, 1.0);
+  AlphaBlit(canvas, 0, 0, size, size, grey, 0, 0);
+  // The reduction reads one channel: red, as the text passes leave it.
+  for (int y = 0; y < kCanvasSize; ++y) {
+    const uint8_t* row = canvas.Row(y);
+    for (int x = 0; x < kCanvasSize; ++x) canvas_[static_cast<size_t>(y * kCanvasSize + x)] = row[x * 4 + 2];
+  }
 }
 
 // Three passes of the character: grey left, grey above, white on top.

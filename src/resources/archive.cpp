@@ -67,17 +67,19 @@ bool CArc::ReadIndex() {
   if (ReadFile(0, header, sizeof header) != static_cast<int64_t>(sizeof header)) return false;
   data_base_ = ReadU32(header + 4);
   uint64_t index_size = ReadU32(header + 8);
-  if (index_size % kArcEntrySize != 0 || index_size > kMaxIndexBytes ||
-      kArcHeaderSize + index_size > file_size_) {
+  // Bytes beyond the last whole entry are read and ignored: the index holds
+  // index size / 40 entries.
+  if (index_size > kMaxIndexBytes || kArcHeaderSize + index_size > file_size_) {
     return false;
   }
   std::vector<uint8_t> index(static_cast<size_t>(index_size));
   if (ReadFile(kArcHeaderSize, index.data(), index.size()) != static_cast<int64_t>(index.size())) {
     return false;
   }
-  entries_.reserve(index.size() / kArcEntrySize);
-  for (size_t at = 0; at < index.size(); at += kArcEntrySize) {
-    const uint8_t* rec = index.data() + at;
+  const size_t count = index.size() / kArcEntrySize;
+  entries_.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* rec = index.data() + i * kArcEntrySize;
     const void* nul = std::memchr(rec, 0, kArcNameSize);
     size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - rec) : kArcNameSize;
     entries_.push_back(ArcEntry{std::string(reinterpret_cast<const char*>(rec), len),

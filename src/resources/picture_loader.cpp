@@ -6,7 +6,6 @@
 #include <string>
 #include <system_error>
 
-#include "persistence/atomic_file.h"
 #include "platform/game_files.h"
 #include "platform/text_codec.h"
 #include "resources/archive.h"
@@ -204,6 +203,19 @@ bool LoadPictureToBuffer(ResourceContext& engine, std::string_view name, CBuffer
   return bytes && ConvertPictureToBuffer(bytes->data(), bytes->size(), buffer);
 }
 
+namespace {
+
+bool AnySpellingExists(const std::filesystem::path& dir, const std::string& name) {
+  const std::string folded = platform::FoldAscii(name);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (platform::FoldAscii(entry.path().filename().string()) == folded) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ExportPicture(ResourceContext& engine, std::string_view name) {
   Found f = FindPicture(engine, Candidates(name, {".abm", ".bmp"}), engine.archives.graphics);
   if (!Report(engine, f, name)) return false;
@@ -219,8 +231,10 @@ bool ExportPicture(ResourceContext& engine, std::string_view name) {
     Show(engine, kCaptionConfirm, kExportCreateFailed);
     return false;
   }
-  if (std::filesystem::exists(target, ec)) return true;
-  if (!persistence::ReplaceFile(target, f.bytes)) {
+  // Copied once: a file of that name in any letter case is the earlier copy.
+  if (AnySpellingExists(dir, parts->back())) return true;
+  // A plain file of the player's: no folder lock, so no lock file is left in bmp/.
+  if (!platform::WriteFileAtomically(target, f.bytes)) {
     Show(engine, kCaptionConfirm, kExportWriteFailed);
     return false;
   }

@@ -1,8 +1,13 @@
 #include "script/command_table.h"
 
-#include "script/command_dispatch.h"
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
+#include "script/command_dispatch.h"
+#include "script/messages.h"
 #include "script/variable_commands.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -35,6 +40,47 @@ const char* const COMMAND_KEYWORDS[kCommandSlots] = {
 };
 
 int FindCommand(std::string_view keyword) { return FindKeyword(COMMAND_KEYWORDS, keyword); }
+
+namespace {
+
+// Keywords that are accepted and do nothing, by definition.
+constexpr std::string_view kDoNothing[] = {
+    "nop",    "pick",   "insp",   "delp",    "swap",   "menu",      "snap",       "set",    "layer",
+    "msg",    "call",   "ret",    "save",    "load",   "anm",       "ss",         "bgm",    "env",
+    "se",     "print",  "slct",   "ofs",     "scroll", "move",      "udwait",     "ssset",  "ssreset",
+    "sson",   "ssoff",  "anmon",  "anmoff",  "anmenable", "anmdisable",
+};
+
+void ReportNotBuilt(ScriptContext& engine, size_t op) {
+  if (engine.script.not_built_reported.test(op)) return;
+  engine.script.not_built_reported.set(op);
+  ShowScriptMessage(engine, kCapDebug, "コマンド %s の効果はまだ作られていません（何もせずに進みます）。",
+                    {COMMAND_KEYWORDS[op]});
+}
+
+template <size_t Op>
+void NotBuiltYet(ScriptContext& engine, ExecContext&, Cursor&) {
+  ReportNotBuilt(engine, Op);
+}
+
+template <size_t... Ops>
+constexpr std::array<CommandHandler, kCommandSlots> NotBuiltHandlers(std::index_sequence<Ops...>) {
+  return {&NotBuiltYet<Ops>...};
+}
+
+}  // namespace
+
+void InstallNotBuiltCommands(std::array<CommandHandler, kCommandSlots>& table) {
+  static constexpr auto kNotBuilt = NotBuiltHandlers(std::make_index_sequence<kCommandSlots>());
+  for (size_t op = 0; op < table.size() && COMMAND_KEYWORDS[op]; ++op) {
+    const std::string_view word = COMMAND_KEYWORDS[op];
+    if (word.empty() || word == "dummy" ||
+        std::find(std::begin(kDoNothing), std::end(kDoNothing), word) != std::end(kDoNothing)) {
+      continue;
+    }
+    table[op] = kNotBuilt[op];
+  }
+}
 
 bool InstallVariableCommands(ScriptState& state) {
   static constexpr CommandRow kRows[] = {

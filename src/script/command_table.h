@@ -23,6 +23,11 @@ constexpr int kFirstArgListOpcode = 128;
 // Opcode of a keyword, or -1.
 int FindCommand(std::string_view keyword);
 
+// Gives every command that has an effect a handler that says, once per run in
+// a debug message, that the effect is not built yet; the installers of the
+// built commands replace them. Keywords that do nothing by definition stay empty.
+void InstallNotBuiltCommands(std::array<CommandHandler, kCommandSlots>& table);
+
 // Installs the handlers of the variable commands; false when a row is wrong.
 bool InstallVariableCommands(ScriptState& state);
 

@@ -40,6 +40,7 @@ void ResetVariables(ScriptState& state) {
 ScriptState::ScriptState() {
   ResetVariables(*this);
   call_stack.Append("top", kKindInt);
+  InstallNotBuiltCommands(commands);
   InstallVariableCommands(*this);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,6 +85,7 @@ struct ScriptState {
   std::string marker;
 
   std::array<CommandHandler, kCommandSlots> commands{};
+  std::bitset<kCommandSlots> not_built_reported;  // commands that said so this run
 
   // Author tools watch every message; set once, never null.
   Diagnostics* diagnostics = &NoDiagnostics();

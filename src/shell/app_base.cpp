@@ -1,7 +1,9 @@
 #include "shell/app_base.h"
 
+#include <cstdio>
 #include <new>
 
+#include "persistence/save_dir.h"
 #include "render/message_box_painter.h"
 #include "shell/cpu.h"
 #include "shell/main_loop.h"
@@ -37,10 +39,21 @@ CAppBase::CAppBase(Host& host, EngineConfig config) : host_(host), config_(std::
 CAppBase::~CAppBase() { ShutDown(); }
 
 bool CAppBase::StartUp() {
-  if (!lock_.Acquire(config_.game_dir, config_.save_dir)) {
-    second_instance_ = true;
+  // The save folder comes first: the lock lives in it when there is no runtime folder.
+  const persistence::SaveDir save = persistence::ResolveSaveDir(config_.game_dir, config_.save_dir);
+  if (!save.ok && !config_.save_dir.empty()) {
+    // A folder the player named is not silently replaced, nor played without.
+    ShowMessage(host_, persistence::SaveDirFailureMessage(save.dir));
     return false;
   }
+  switch (lock_.Acquire(config_.game_dir, config_.save_dir, InstanceLock::LockDir(save.dir))) {
+    case InstanceLock::Result::kHeldElsewhere: second_instance_ = true; return false;
+    case InstanceLock::Result::kUnavailable:
+      std::fprintf(stderr, "tul: %s; playing without the one-copy lock\n", lock_.Error().c_str());
+      break;
+    case InstanceLock::Result::kAcquired: break;
+  }
+  config_.save_dir = save.dir;
   if (!host_.CreateWindow(config_.title_sjis)) {
     ShowMessage(host_, Sjis("ウィンドウの作成に失敗しました。"));
     return false;

@@ -123,6 +123,12 @@ bool PumpAndPace(Engine& engine) {
     engine.host.SleepMs(kInactiveSleepMs);
   }
   engine.last_loop_tick = engine.Now();
+  // The time limit and the stop signals end the run as a confirmed quit does,
+  // without asking; every loop that waits goes through here and ends with it.
+  if (engine.host.StopRequested()) {
+    if (engine.app_state != APP_DESTROYED) engine.app_state = APP_QUITTING;
+    engine.flags.quit_requested = true;
+  }
   return !engine.flags.quit_requested;
 }
 

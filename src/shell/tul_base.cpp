@@ -1,9 +1,12 @@
 #include "shell/tul_base.h"
 
+#include <cstdio>
+
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
 #include "persistence/save_dir.h"
 #include "persistence/system_file.h"
+#include "platform/font_lookup.h"
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
@@ -14,6 +17,22 @@
 namespace tul {
 
 using namespace platform;
+
+namespace {
+
+// Without a Japanese face every text of the game is blank. The message is in
+// plain ASCII: it must show in the fallback box, which has no such face either.
+void WarnWithoutJapaneseFont(Engine& e) {
+  if (e.font.Fonts().Resolve(kDefaultFaceSjis)) return;
+  static constexpr char kText[] =
+      "No Japanese font is installed, so the game's texts cannot be shown.\n"
+      "Install the package fonts-ipafont-gothic (the IPAGothic face), for example:\n"
+      "sudo apt-get install fonts-ipafont-gothic";
+  std::fprintf(stderr, "tul: %s\n", kText);
+  ShowMessage(e.host, kText);
+}
+
+}  // namespace
 
 CTulBase::CTulBase(Host& host, EngineConfig config)
     : engine_(std::make_unique<Engine>(host, std::move(config))) {
@@ -40,7 +59,11 @@ bool CTulBase::Init() {
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;
   if (!save.ok) ShowMessage(e.host, persistence::SaveDirFailureMessage(save.dir));
+  WarnWithoutJapaneseFont(e);
   persistence::LoadSystemFile(e);
+  // A window on a desktop exactly as wide as the screen picture has no room
+  // for its frame: such a desktop plays in scaled full screen.
+  if (e.settings.screen_mode == 0 && e.host.DesktopWidth() == kScreenWidth) e.settings.screen_mode = 1;
   LoadScriptFiles(e);
   e.host.SetTitle(e.config.title_sjis);
   e.script_phase_toggle = 0;
@@ -107,6 +130,14 @@ int CTulBase::OnMessage(const Message& msg) {
       }
       return 1;
     }
+    case kMsgActivate:
+      // The click that brought the window forward is not the game's: only pump
+      // and pace while it is held, so that no frame sees it.
+      if (msg.wparam != 0) {
+        while ((e.keys.IsInputDown(INPUT_ENTER) || e.keys.IsInputDown(INPUT_SPACE)) && PumpAndPace(e)) {
+        }
+      }
+      return 0;
     case kMsgSoundEnd:
       OnSoundEnd(e, static_cast<int>(msg.wparam));
       return 1;

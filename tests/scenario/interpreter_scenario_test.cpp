@@ -4,6 +4,7 @@
 
 #include "platform/text_codec.h"
 #include "scenario/scenario_support.h"
+#include "script/command_table.h"
 #include "script/interpreter.h"
 
 namespace tul::test {
@@ -231,7 +232,31 @@ TEST(InterpreterScenarioTest, KeywordsMarkTheScreenAndEndTheFrame) {
   EXPECT_FALSE(game.engine().text.screen_changed);
   game.RunPhase();
   EXPECT_EQ(game.Int("dbg"), 2);
-  EXPECT_TRUE(game.Messages().empty());
+  // msg and call do nothing by definition and say nothing; a command whose
+  // effect is not built yet says only that.
+  for (const std::string& m : game.Messages()) EXPECT_NE(m.find("の効果はまだ作られていません"), std::string::npos) << m;
+}
+
+TEST(InterpreterScenarioTest, ACommandNotBuiltYetSaysSoOncePerRunAndDoNothingKeywordsStaySilent) {
+  WindowGame game(Scripts{{"START", "::START\nnop\nfall(1)\nfall(2)\nmsg\nbgm\nenv\nse\nanm\n%dbg=4\npause\n^ret\n::END\n"}});
+  // "fall" as it is before its effect is built, whatever the table holds today.
+  std::array<CommandHandler, kCommandSlots> not_built{};
+  InstallNotBuiltCommands(not_built);
+  const size_t fall = static_cast<size_t>(FindCommand("fall"));
+  game.engine().script.commands[fall] = not_built[fall];
+  game.RunUntilBlocked();
+  EXPECT_EQ(game.Int("dbg"), 4);
+  EXPECT_EQ(game.Messages(),
+            std::vector<std::string>{"デバッグ|コマンド fall の効果はまだ作られていません（何もせずに進みます）。"});
+  for (const char* word : {"nop", "msg", "call", "bgm", "env", "se", "anm", "pick", "udwait", "dummy"}) {
+    EXPECT_EQ(not_built[static_cast<size_t>(FindCommand(word))], nullptr) << word;
+  }
+  // No command with an effect is silent in the running engine: built, or saying it is not.
+  for (size_t op = 0; op < not_built.size(); ++op) {
+    if (not_built[op]) {
+      EXPECT_NE(game.engine().script.commands[op], nullptr) << COMMAND_KEYWORDS[op];
+    }
+  }
 }
 
 TEST(InterpreterScenarioTest, ChangingKeywordSetsTheScreenChangedFlag) {

@@ -4,6 +4,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/text_codec.h"
+#include "render/picture_glyphs.h"
 
 namespace tul {
 namespace {
@@ -253,11 +254,44 @@ TEST_F(AntiFontTest, PictureGlyphsDrawTheirOwnPictures) {
   font.GetGlyph(rec, 0x4039, &cell);  // any other digit is the heart too
   EXPECT_EQ(std::vector<uint8_t>(cell, cell + size), heart);
   EXPECT_NE(heart, double_heart);
-  // The heart fills its middle and leaves its corners empty.
+  // The heart fills its middle (an alpha blit of 255 over black gives 254) and
+  // leaves its corners empty.
   const int row = font.RowBytes();
-  EXPECT_EQ(heart[static_cast<size_t>(16 * row + 16)], 255);
+  EXPECT_EQ(heart[static_cast<size_t>(16 * row + 16)], 254);
   EXPECT_EQ(heart[0], 0);
   EXPECT_EQ(heart[static_cast<size_t>(31 * row + 31)], 0);
+}
+
+TEST_F(AntiFontTest, PictureGlyphsAreStretchedWithRoundedSamplesAndAlphaBlitted) {
+  Use(16);
+  for (uint32_t key : {0x4030u, 0x4031u}) {
+    const PictureGlyphMask& mask = *PictureGlyphByName(key == 0x4031 ? "FONT01" : "FONT00");
+    // The canvas as the three passes leave it: samples at trunc(i * 88 / 64 + 0.5),
+    // grey v = trunc(x * m) blitted with alpha 255 where v is not 0.
+    const int size = 64, n = CAntiFont::kCanvasSize;
+    std::vector<uint8_t> canvas(static_cast<size_t>(n * n), 0);
+    auto pass = [&](int dx, int dy, double intensity) {
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const int my = std::min(static_cast<int>(y * 88.0 / size + 0.5), 87);
+          const int mx = std::min(static_cast<int>(x * 88.0 / size + 0.5), 87);
+          const int v = static_cast<int>(intensity * mask[static_cast<size_t>(my * 88 + mx)]);
+          if (v == 0 || x + dx < 0 || y + dy < 0) continue;
+          uint8_t& d = canvas[static_cast<size_t>((y + dy) * n + x + dx)];
+          d = static_cast<uint8_t>(d + (((v - d) * 255) >> 8));
+        }
+    };
+    pass(-2, 0, 0.5);
+    pass(0, -2, 0.5);
+    pass(0, 0, 1.0);
+    std::vector<uint8_t> want(static_cast<size_t>(16 * font.RowBytes()), 0);
+    ReduceCanvas(canvas.data(), n, 16, font.CellWidth(), want.data());
+    const uint8_t* cell = nullptr;
+    GlyphMetrics rec;
+    const int bytes = font.GetGlyph(rec, key, &cell);
+    ASSERT_GE(bytes, static_cast<int>(want.size()));
+    EXPECT_EQ(std::vector<uint8_t>(cell, cell + want.size()), want) << std::hex << key;
+  }
 }
 
 TEST_F(AntiFontTest, ScalarAndPairedBlendArithmetic) {

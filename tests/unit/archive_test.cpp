@@ -67,7 +67,7 @@ TEST(ArchiveTest, RefusesBadFiles) {
   test::WriteFile(dir.path() / "short.aos", std::string(100, '\0'));
   EXPECT_EQ(arc.Open(dir.path() / "short.aos"), 0);
 
-  // A header announcing more index bytes than the file holds, or a size that is no entry multiple.
+  // A header announcing more index bytes than the file holds.
   auto path = MakeArchive(dir, {{"a.txt", Bytes("alpha")}});
   std::vector<uint8_t> bytes = test::ReadFileBytes(path);
   auto with_index_size = [&](uint32_t size) {
@@ -78,8 +78,15 @@ TEST(ArchiveTest, RefusesBadFiles) {
   };
   EXPECT_EQ(with_index_size(0xFFFFFFF0u), 0);
   EXPECT_EQ(with_index_size(400), 0);
-  EXPECT_EQ(with_index_size(39), 0);
+  // A size that is no multiple of 40 holds size / 40 whole entries.
+  EXPECT_EQ(with_index_size(39), 1);
+  EXPECT_EQ(arc.Count(), 0);
   EXPECT_EQ(arc.Find("a.txt"), -1);
+  EXPECT_EQ(with_index_size(41), 1);
+  EXPECT_EQ(arc.Count(), 1);
+  std::vector<uint8_t> alpha;
+  EXPECT_TRUE(arc.ReadEntry("a.txt", alpha));
+  EXPECT_EQ(alpha, Bytes("alpha"));
 
   // An entry that points past the end of the file is not read.
   std::vector<uint8_t> b = bytes;

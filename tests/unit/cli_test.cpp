@@ -1,15 +1,25 @@
 // The `tul` command as a user runs it: exit codes and one-line errors.
 #include <gtest/gtest.h>
 
-#include "platform/png_reader.h"
-
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
+#include "platform/png_reader.h"
+#include "platform/png_writer.h"
 #include "resources/archive.h"
 #include "test_support.h"
+
+extern char** environ;
 
 namespace tul {
 namespace {
@@ -19,8 +29,9 @@ struct CliResult {
   std::string out;
 };
 
-CliResult Tul(const std::string& args) {
-  std::string cmd = std::string(TUL_BINARY) + " " + args + " 2>&1";
+// `env` is prefixed as VAR=VALUE assignments.
+CliResult Tul(const std::string& args, const std::string& env = {}) {
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(TUL_BINARY) + " " + args + " 2>&1";
   CliResult r{-1, {}};
   std::FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -63,6 +74,22 @@ TEST(CliTest, AosPackListCat) {
   EXPECT_EQ(cat.code, 0);
   EXPECT_EQ(cat.out, "second!");
   EXPECT_EQ(Tul("aos cat " + arc + " three").code, 1);
+}
+
+TEST(CliTest, JapaneseNamesArePackedAsTheEngineLooksThemUp) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "枠.bmp", "frame");
+  test::WriteFile(dir.path() / "한.bmp", "no CP932 form");
+  std::string arc = (dir.path() / "GRP.AOS").string();
+  ASSERT_EQ(Tul("aos pack " + arc + " " + (dir.path() / "枠.bmp").string()).code, 0);
+  CArc archive;
+  ASSERT_EQ(archive.Open(arc), 1);
+  EXPECT_EQ(archive.Find("\x98\x67.bmp"), 0);  // 枠 in Shift-JIS
+  EXPECT_EQ(Tul("aos list " + arc).out, "枠.bmp\t5\t0\n");
+  EXPECT_EQ(Tul("aos cat " + arc + " 枠.BMP").out, "frame");
+  CliResult refused = Tul("aos pack " + (dir.path() / "X.AOS").string() + " " + (dir.path() / "한.bmp").string());
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.out.find("has no Shift-JIS (CP932) form"), std::string::npos) << refused.out;
 }
 
 TEST(CliTest, UnknownOptionsPrintUsage) {
@@ -127,6 +154,199 @@ TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
   EXPECT_NE(r.out.find("MSGBOX\tデバッグ\t^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
             std::string::npos)
       << r.out;
+}
+
+
+// A `tul` run in the background, its standard output and error in one pipe.
+class Running {
+ public:
+  explicit Running(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> all{TUL_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, TUL_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Running() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  // Reads until `text` has appeared (true) or the time is up.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (output.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !ReadSome(end)) return false;
+    }
+    return true;
+  }
+  void Signal(int signal) { ::kill(pid_, signal); }
+  // The exit code, or -1 when the run did not end by itself within the limit.
+  int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (ReadSome(end)) {
+    }
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string output;
+
+ private:
+  bool ReadSome(std::chrono::steady_clock::time_point end) {
+    pollfd p{out_, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+constexpr char kWaitForeverScript[] = "::START\r\n\r\n%dbg=1\r\ndebug(\"ready\")\r\nwait(1000000000)\r\n^ret\r\n::END\r\n";
+
+TEST(CliTest, StopSignalsEndTheRunAsAConfirmedQuitDoes) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    test::TempDir dir;
+    test::WriteFile(dir.path() / "txt" / "START.TXT", kWaitForeverScript);
+    Running run({dir.path().string(), "--headless", "--save-dir", (dir.path() / "save").string()});
+    ASSERT_TRUE(run.WaitFor("ready")) << run.output;
+    run.Signal(signal);
+    EXPECT_EQ(run.Wait(), 0) << "signal " << signal << ": " << run.output;
+    // Nobody was asked, and what a quit writes was written.
+    EXPECT_EQ(run.output.find("終了してもよろしいですか"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "save" / "system.dat")) << signal;
+  }
+}
+
+TEST(CliTest, ASecondCopySaysWhichGameIsBeingPlayedAndAnUnwritableSaveDirStops) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT", kWaitForeverScript);
+  const std::string save = (dir.path() / "save").string();
+  Running first({dir.path().string(), "--headless", "--save-dir", save});
+  ASSERT_TRUE(first.WaitFor("ready")) << first.output;
+  CliResult second = Tul("play " + dir.path().string() + " --headless --until 100 --save-dir " + save);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.out, "tul: " + dir.path().string() + " is already being played\n");
+
+  test::WriteFile(dir.path() / "file", "x");
+  CliResult unwritable = Tul("play " + dir.path().string() + " --headless --until 100 --save-dir " +
+                             (dir.path() / "file" / "save").string());
+  EXPECT_EQ(unwritable.code, 1);
+  EXPECT_EQ(Lines(unwritable.out), 1u) << unwritable.out;
+}
+
+TEST(CliTest, WithoutAJapaneseFontStartUpSaysWhichPackageToInstallAndGoesOn) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT", "::START\r\n\r\n%dbg=1\r\n^ret\r\n::END\r\n");
+  // A font configuration that knows no fonts at all.
+  test::WriteFile(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                                 (dir.path() / "no-fonts").string() + "</dir><cachedir>" +
+                                                 (dir.path() / "cache").string() + "</cachedir></fontconfig>\n");
+  const std::string play = "play " + dir.path().string() + " --headless --until 300";
+  CliResult bare = Tul(play, "FONTCONFIG_FILE=" + (dir.path() / "fonts.conf").string());
+  EXPECT_EQ(bare.code, 0) << bare.out;
+  size_t said = 0;
+  for (size_t at = 0; (at = bare.out.find("fonts-ipafont-gothic (the IPAGothic face)", at)) != std::string::npos; ++at)
+    ++said;
+  EXPECT_EQ(said, 2u) << "standard error and the box: " << bare.out;
+  // With the machine's own fonts nothing is said.
+  CliResult normal = Tul(play);
+  EXPECT_EQ(normal.out.find("No Japanese font"), std::string::npos) << normal.out;
+}
+
+TEST(CliTest, EveryWaitEndsAtTheTimeLimitAndOnQuit) {
+  struct Case {
+    const char* what;
+    const char* input;
+    const char* script;
+  } cases[] = {
+      {"held Enter", "100 key down RETURN\n", kWaitForeverScript},
+      {"held left button", "100 mouse down left\n", kWaitForeverScript},
+      {"held Ctrl", "100 key down LCTRL\n", kWaitForeverScript},
+      {"a window fade of 2147483647 ms", "",
+       "::START\r\nnop\r\nwnd(1)\r\nwnd(0,SIZE,600,150)\r\nwnd(0,ADD,0,0,600,150,0)\r\nwndon(2147483647)\r\n"
+       "^ret\r\n::END\r\n"},
+  };
+  for (const Case& c : cases) {
+    // At the time limit, and (without one) on a quit the player confirms.
+    for (bool limit : {true, false}) {
+      test::TempDir dir;
+      test::WriteFile(dir.path() / "txt" / "START.TXT", c.script);
+      test::WriteFile(dir.path() / "in.txt", std::string(c.input) + (limit ? "" : "300 quit\n"));
+      std::vector<std::string> args{dir.path().string(), "--headless", "--input", (dir.path() / "in.txt").string()};
+      if (limit) args.insert(args.end(), {"--until", "500"});
+      Running run(args);
+      EXPECT_EQ(run.Wait(), 0) << c.what << (limit ? " at the limit: " : " on quit: ") << run.output;
+    }
+  }
+}
+
+TEST(CliTest, PlayWithoutADisplaySaysSoAndExits1) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT", kWaitForeverScript);
+  // The child's environment: no display and no video driver chosen.
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 " + std::string(TUL_BINARY) +
+                    " play " + dir.path().string() + " 2>&1";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  std::string out;
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << out;
+  EXPECT_NE(out.find("no display"), std::string::npos) << out;
+  EXPECT_EQ(Lines(out), 1u) << out;
+}
+
+TEST(CliTest, LateShotsTransparencyLostVersionAndUnknownCommands) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT", kWaitForeverScript);
+  const std::string png = (dir.path() / "late.png").string();
+  CliResult late = Tul("play " + dir.path().string() + " --headless --until 200 --shot 5000:" + png);
+  EXPECT_EQ(late.code, 1);
+  EXPECT_NE(late.out.find("no frame at 5000 ms for " + png), std::string::npos) << late.out;
+
+  // An encoding without alpha of a picture with transparent pixels warns and still writes.
+  const uint8_t pixels[4 * 4 * 4] = {0};  // transparent black
+  ASSERT_TRUE(platform::WritePngBgra(dir.path() / "clear.png", pixels, 4, 4, 16, false));
+  for (const char* format : {"bmp24", "abm1"}) {
+    CliResult enc = Tul("pic encode " + (dir.path() / "clear.png").string() + " " + (dir.path() / "out").string() +
+                        " --format " + format);
+    EXPECT_EQ(enc.code, 0) << format;
+    EXPECT_NE(enc.out.find("warning: " + std::string(format) + " keeps no alpha"), std::string::npos) << enc.out;
+  }
+  EXPECT_EQ(Tul("pic encode " + (dir.path() / "clear.png").string() + " " + (dir.path() / "out").string() +
+                " --format ar32").out, "");
+
+  CliResult version = Tul("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("tul ", 0), 0u) << version.out;
+  CliResult bogus = Tul("bogus");
+  EXPECT_EQ(bogus.code, 1);
+  EXPECT_NE(bogus.out.find("bogus: unknown command or game folder"), std::string::npos) << bogus.out;
+  EXPECT_EQ(Lines(bogus.out), 1u) << bogus.out;
 }
 
 }  // namespace

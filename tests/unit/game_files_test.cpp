@@ -32,6 +32,35 @@ TEST(GameFilesTest, RefusesHostileNames) {
   EXPECT_FALSE(GameFiles::SplitName(std::string_view("a\0b", 3)));
 }
 
+TEST(GameFilesTest, FoldersThatDifferOnlyInCaseAreAllSearched) {
+  test::TempDir dir;
+  fs::create_directories(dir.path() / "GRP");
+  fs::create_directories(dir.path() / "grp");
+  test::WriteFile(dir.path() / "GRP" / "a.bmp", "upper");
+  test::WriteFile(dir.path() / "grp" / "b.bmp", "lower");
+  test::WriteFile(dir.path() / "GRP" / "c.bmp", "upper");
+  test::WriteFile(dir.path() / "grp" / "c.bmp", "lower");
+  if (!fs::exists(dir.path() / "GRP" / "a.bmp")) GTEST_SKIP() << "a file system that ignores case";
+  GameFiles files(dir.path());
+  struct Case {
+    const char* name;
+    fs::path found;
+  } cases[] = {
+      {"grp\\a.bmp", dir.path() / "GRP" / "a.bmp"},  // only in the other spelling
+      {"GRP\\b.bmp", dir.path() / "grp" / "b.bmp"},
+      {"grp\\c.bmp", dir.path() / "grp" / "c.bmp"},  // in both: the spelling as written
+      {"GRP/c.bmp", dir.path() / "GRP" / "c.bmp"},
+      {"Grp\\c.bmp", dir.path() / "GRP" / "c.bmp"},  // neither: byte order, capitals first
+  };
+  for (const Case& c : cases) {
+    auto path = files.Find(c.name);
+    ASSERT_TRUE(path) << c.name;
+    EXPECT_EQ(*path, c.found) << c.name;
+  }
+  EXPECT_EQ(files.PathFor("grp\\a.bmp"), dir.path() / "GRP" / "a.bmp");  // an existing file is rewritten
+  EXPECT_FALSE(files.Find("grp\\d.bmp"));
+}
+
 TEST(GameFilesTest, FindsComponentsCaseInsensitively) {
   test::TempDir dir;
   fs::create_directories(dir.path() / "grp" / "Sub");

@@ -33,8 +33,26 @@ std::string Byte(int v) {
   return s;
 }
 
+// A leaf of the tree: bit 0, then its byte. (Built by appending: g++ 12 at -O3
+// warns falsely about "literal" + string.)
+std::string Leaf(int v) {
+  std::string s = "0";
+  s += Byte(v);
+  return s;
+}
+
+// The tree of 'a', 'b', 'c': inner, leaf a, inner, leaf b, leaf c.
+std::string TreeAbc() {
+  std::string s = "1";
+  s += Leaf('a');
+  s += "1";
+  s += Leaf('b');
+  s += Leaf('c');
+  return s;
+}
+
 TEST(Huffman, SingleLeafRepeatsItsByteWithoutConsumingBits) {
-  auto file = Container(3, "0" + Byte(0x41));
+  auto file = Container(3, Leaf(0x41));
   auto out = HuffmanDecode(file.data(), file.size());
   ASSERT_TRUE(out);
   EXPECT_EQ(*out, (std::vector<uint8_t>{0x41, 0x41, 0x41}));
@@ -42,7 +60,7 @@ TEST(Huffman, SingleLeafRepeatsItsByteWithoutConsumingBits) {
 
 TEST(Huffman, HandWrittenTreeDecodes) {
   // Root: 0 -> 'a', 1 -> inner (0 -> 'b', 1 -> 'c'). Codes: a=0, b=10, c=11.
-  std::string tree = "1" "0" + Byte('a') + "1" "0" + Byte('b') + "0" + Byte('c');
+  std::string tree = TreeAbc();
   auto file = Container(5, tree + "0" "10" "11" "0" "11");
   auto out = HuffmanDecode(file.data(), file.size());
   ASSERT_TRUE(out);
@@ -54,7 +72,7 @@ TEST(Huffman, InnerNodesBeyond255DecodeAsZero) {
   // is a leaf of 0 with no subtrees; every 1-branch is the leaf 0x77.
   std::string tree(255, '1');
   tree += "1";  // surplus
-  for (int i = 0; i < 255; ++i) tree += "0" + Byte(0x77);
+  for (int i = 0; i < 255; ++i) tree += Leaf(0x77);
   std::string codes = std::string(255, '0') + "1" + std::string(254, '0') + "1";
   auto file = Container(3, tree + codes);
   auto out = HuffmanDecode(file.data(), file.size());
@@ -63,22 +81,22 @@ TEST(Huffman, InnerNodesBeyond255DecodeAsZero) {
 }
 
 TEST(Huffman, MalformedBlocksAreRefused) {
-  std::string abc = "1" "0" + Byte('a') + "1" "0" + Byte('b') + "0" + Byte('c');
+  std::string abc = TreeAbc();
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
   };
   std::vector<Case> cases = {
       {"shorter than the length field", {1, 0, 0}},
-      {"tree cut short", Container(2, "1" "0" + Byte('a') + "0")},
+      {"tree cut short", Container(2, TreeAbc().substr(0, 10) + "0")},
       // 16 code bits and 3 padding bits give 11 bytes, not 12.
       {"codes cut short", Container(12, abc + "1111111111111111")},
-      {"length above the work buffer", Container(0xFFFFFFFFu, "0" + Byte(1))},
+      {"length above the work buffer", Container(0xFFFFFFFFu, Leaf(1))},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(HuffmanDecode(c.file.data(), c.file.size())) << c.what;
   }
-  auto limited = Container(100, "0" + Byte(1));
+  auto limited = Container(100, Leaf(1));
   EXPECT_FALSE(HuffmanDecode(limited.data(), limited.size(), 99));
   EXPECT_TRUE(HuffmanDecode(limited.data(), limited.size(), 100));
 }

@@ -102,9 +102,13 @@ TEST(KeyManager, LastWheelMessageWins) {
   CKeyManager& keys = engine.keys;
   EXPECT_FALSE(keys.IsInputDown(INPUT_WHEEL));
   EXPECT_EQ(keys.OnMessage({platform::kMsgMouseWheel, 1u << 16, 0, {}}), 0);  // never consumed
-  keys.OnMessage({platform::kMsgMouseWheel, static_cast<uint64_t>(static_cast<uint32_t>(-2) << 16), 0, {}});
+  // Two notches down through the host's event queue: a signed delta << 16.
+  host.AddEvents({{host.NowMs(), platform::InputEvent::kWheel, -2}});
+  platform::Message wheel;
+  ASSERT_TRUE(host.PumpOne(wheel));
+  keys.OnMessage(wheel);
   EXPECT_TRUE(keys.IsInputDown(INPUT_WHEEL));
-  EXPECT_EQ(keys.PendingWheel(), static_cast<int64_t>(static_cast<uint32_t>(-2) << 16));
+  EXPECT_EQ(keys.PendingWheel(), -2 * 65536);
   keys.ClearWheel();
   EXPECT_FALSE(keys.IsInputDown(INPUT_WHEEL));
 }

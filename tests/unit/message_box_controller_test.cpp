@@ -48,6 +48,7 @@ TEST(MessageBoxControllerTest, KeysAnswerOnlyOnTheReleaseOfAPressSeenByTheBox) {
   // Held down when the box opened: the release, or a repeat, is not an answer.
   EXPECT_EQ(box.KeyUp(kKeyEnter), std::nullopt);
   EXPECT_EQ(box.KeyUp(kKeyEscape), std::nullopt);
+  EXPECT_EQ(box.KeyUp(-1), std::nullopt);  // a key the box does not use
   box.KeyDown(kKeyEnter, true);
   EXPECT_EQ(box.KeyUp(kKeyEnter), std::nullopt);
   // Pressed inside: the focused button shows pressed, the focus still moves,

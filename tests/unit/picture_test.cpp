@@ -400,6 +400,12 @@ TEST_F(PictureLoaderTest, ExportCopiesOnceAndNeverOverwrites) {
   test::WriteFile(dir.path() / "save" / "bmp" / "ev01.bmp", std::string("keep"));
   ASSERT_TRUE(ExportPicture(e, "ev01"));
   EXPECT_EQ(test::ReadFileBytes(dir.path() / "save" / "bmp" / "ev01.bmp"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  // A copy in another letter case is the same file; nothing else is left in the folder.
+  ASSERT_TRUE(ExportPicture(e, "EV01"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "save" / "bmp")) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"ev01.bmp", "ev02.abm"}));
   EXPECT_FALSE(ExportPicture(e, "ev03"));
   EXPECT_EQ(host.MessageBoxes().size(), 1u);
   // A save folder that cannot hold the bmp folder.

@@ -104,6 +104,52 @@ TEST_F(SdlHostMessageBoxTest, KeysAnswerTheDrawnBoxAndEachChangeIsRepainted) {
   EXPECT_EQ(painter.last_state.focused, 1);
 }
 
+TEST_F(SdlHostMessageBoxTest, KeysTheBoxDoesNotUseNeverAnswerIt) {
+  // A letter, and the Alt of Alt+F4, pressed and let go while the box is up.
+  Tap(SDL_SCANCODE_A);
+  Tap(SDL_SCANCODE_LALT);
+  Key(SDL_KEYUP, SDL_SCANCODE_F4);
+  Tap(SDL_SCANCODE_RIGHT);
+  Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kQuestion), MsgAnswer::kCancel);
+}
+
+TEST_F(SdlHostMessageBoxTest, ATapBetweenTwoQueriesCountsOnceAndTheBoxKeepsItsOwnPresses) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+  Mouse(SDL_MOUSEBUTTONUP, 10, 10);
+  Tap(SDL_SCANCODE_SPACE);
+  Drain();
+  EXPECT_TRUE(host->IsMouseButtonDown(0));
+  EXPECT_FALSE(host->IsMouseButtonDown(0));
+  EXPECT_FALSE(host->IsMouseButtonDown(1));
+  EXPECT_TRUE(host->IsKeyDown(kKeySpace));
+  EXPECT_FALSE(host->IsKeyDown(kKeySpace));
+  // The Enter that answers a box does not reach the game after it.
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOk, MsgIcon::kNone), MsgAnswer::kOk);
+  EXPECT_FALSE(host->IsKeyDown(kKeyEnter));
+}
+
+TEST_F(SdlHostMessageBoxTest, TheTimeLimitClosesTheBox) {
+  // Were the limit not looked at, Enter would answer after five seconds.
+  SDL_AddTimer(5000, [](Uint32, void*) -> Uint32 {
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    SDL_PushEvent(&ev);
+    ev.type = SDL_KEYUP;
+    SDL_PushEvent(&ev);
+    return 0;
+  }, nullptr);
+  host->SetTimeLimit(host->NowMs() + 300);
+  EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone), MsgAnswer::kCancel);
+  // After the limit no box is shown at all, SDL's own included (it could not be ended).
+  host->SetMessageBoxPainter(nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(host->ShowMessageBox("TUL", "late", MsgButtons::kYesNo, MsgIcon::kNone), MsgAnswer::kNo);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TUL: late\n");
+}
+
 TEST_F(SdlHostMessageBoxTest, AClickOnAButtonAnswers) {
   Mouse(SDL_MOUSEBUTTONUP, 450, 520);  // a release without a press in the box
   Mouse(SDL_MOUSEMOTION, 650, 520);

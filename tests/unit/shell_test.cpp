@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/headless/headless_host.h"
 #include "render/blend_tables.h"
 #include "platform/instance_lock.h"
@@ -282,6 +289,127 @@ TEST_F(ShellFixture, StartUpReflectsTheAdultOptionInMode01) {
   auto mode01 = QueryPersistent(e.script, "Mode01", kKindInt);
   ASSERT_TRUE(mode01);
   EXPECT_EQ(mode01->Int(), 1);  // adult content is on by default
+  app.ShutDown();
+}
+
+}  // namespace
+}  // namespace tul
+
+namespace tul {
+namespace {
+
+TEST_F(ShellFixture, AStoredWindowOnA1280WideDesktopStartsInScaledFullScreen) {
+  struct Case {
+    int desktop_width;
+    platform::ScreenMode mode;
+  } cases[] = {{1280, platform::ScreenMode::kScaledFull},
+               {1366, platform::ScreenMode::kWindowed},
+               {1920, platform::ScreenMode::kWindowed}};
+  for (const Case& c : cases) {
+    HeadlessHost fake;
+    fake.SetLog(nullptr);
+    fake.SetDesktopWidth(c.desktop_width);
+    CAppBase app(fake, Config());
+    ASSERT_TRUE(app.StartUp());
+    EXPECT_EQ(fake.Mode(), c.mode) << c.desktop_width;
+    EXPECT_EQ(app.root()->engine().settings.screen_mode, static_cast<int>(c.mode)) << c.desktop_width;
+    app.ShutDown();
+  }
+}
+
+}  // namespace
+}  // namespace tul
+
+namespace tul {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable (or unsets it, for null) for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+std::vector<fs::path> LockFiles(const fs::path& dir) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.path().filename().string().starts_with("_T_U_L_0_1_")) found.push_back(entry.path());
+  return found;
+}
+
+TEST_F(ShellFixture, TheLockLivesInTheRuntimeFolderElseTheSaveFolderAndGoesAtExit) {
+  test::TempDir runtime;
+  for (bool with_runtime : {true, false}) {
+    ScopedEnv env("XDG_RUNTIME_DIR", with_runtime ? runtime.path().c_str() : nullptr);
+    const fs::path where = with_runtime ? runtime.path() : dir.path() / "save";
+    CAppBase app(host, Config());
+    ASSERT_TRUE(app.StartUp());
+    EXPECT_EQ(LockFiles(where).size(), 1u) << where;
+    app.ShutDown();
+    EXPECT_TRUE(LockFiles(where).empty()) << where;
+  }
+}
+
+TEST_F(ShellFixture, AnotherUsersLockFileIsReportedAndTheGameRuns) {
+  test::TempDir runtime;
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  // A lock file left by someone else: there, mode 0600, not ours to open.
+  const fs::path theirs = platform::InstanceLock::LockPathFor(dir.path(), dir.path() / "save", runtime.path());
+  test::WriteFile(theirs, "");
+  fs::permissions(theirs, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path err_file = runtime.path() / "stderr.txt";
+  // Starts the game as a user other than the file's owner; answers whether it started.
+  auto start_as_other_user = [&]() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Root reads every file: the file stays root's and the game runs as nobody.
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+      std::FILE* err = std::freopen(err_file.c_str(), "w", stderr);
+      HeadlessHost own;
+      own.SetLog(nullptr);
+      CAppBase app(own, Config());
+      const bool started = app.StartUp() && !app.SecondInstance();
+      app.ShutDown();
+      if (err) std::fclose(err);
+      ::_exit(started ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  if (::geteuid() == 0) {
+    for (const fs::path& p : {dir.path(), runtime.path()}) fs::permissions(p, fs::perms::all);
+  } else {
+    fs::permissions(theirs, fs::perms::none);  // the same as another user's file to us
+  }
+  EXPECT_EQ(start_as_other_user(), 0);
+  std::vector<uint8_t> err = test::ReadFileBytes(err_file);
+  const std::string text(err.begin(), err.end());
+  EXPECT_NE(text.find("cannot open the lock file " + theirs.string()), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(theirs));  // not ours to remove either
+}
+
+TEST_F(ShellFixture, ASaveFolderGivenThatCannotBeWrittenStopsWithOneMessage) {
+  test::WriteFile(dir.path() / "not-a-folder", "x");
+  CAppBase app(host, EngineConfig{dir.path(), dir.path() / "not-a-folder" / "save"});
+  EXPECT_FALSE(app.StartUp());
+  EXPECT_FALSE(app.SecondInstance());
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host.MessageBoxes()[0].text_utf8,
+            "指定のフォルダ " + (dir.path() / "not-a-folder" / "save").string() + " が作成できません。");
   app.ShutDown();
 }
 

@@ -263,11 +263,14 @@ TEST_F(SoundTest, VoiceVolumeAddsTheSpeakerTerm) {
 
 TEST_F(SoundTest, UnavailableSoundDoesNothing) {
   host.HeadlessAudioDevice().SetAvailable(false);
+  testing::internal::CaptureStderr();
   Engine& e = StartEngine();
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(e.sound.available, 0);
   ASSERT_EQ(host.MessageBoxes().size(), 1u);
   EXPECT_EQ(host.MessageBoxes()[0].caption_utf8, "警告");
-  EXPECT_EQ(host.MessageBoxes()[0].text_utf8, "DirectSoundが使用できません。");
+  EXPECT_EQ(host.MessageBoxes()[0].text_utf8, "サウンドデバイスが使用できません。");
+  EXPECT_EQ(err, "tul: 警告: サウンドデバイスが使用できません。\n");
   auto path = Write("a.wav", test::Wave(test::RampSamples(100, 2), {22050, 2, 16}));
   EXPECT_FALSE(PlayFile(e, path.string(), 1));
   EXPECT_FALSE(StopChannel(e, 1));
@@ -286,8 +289,10 @@ TEST_F(SoundTest, StartsAndStopsUnderLoadNeverDeadlock) {
     PcmFormat f = ChannelFormat(ch);
     auto samples = test::ToneSamples(f.rate / 2 + ch * 997, f, 200 + ch * 20, 5000);
     bool ogg = ch % 3 == 0;
-    files.push_back(Write("f" + std::to_string(ch) + (ogg ? ".ogg" : ".wav"),
-                          ogg ? EncodeOggVorbis(samples, f) : test::Wave(samples, f)).string());
+    std::string name = "f";  // appended: g++ 12 at -O3 warns falsely about "literal" + string
+    name += std::to_string(ch);
+    name += ogg ? ".ogg" : ".wav";
+    files.push_back(Write(name, ogg ? EncodeOggVorbis(samples, f) : test::Wave(samples, f)).string());
     SetChannelRepeat(e, ch, ch % 2 == 0);
     ASSERT_TRUE(PlayFile(e, files.back(), ch));
   }

@@ -125,6 +125,7 @@ void HeadlessHost::ApplyDueEvents() {
     switch (ev.kind) {
       case InputEvent::kKeyPress:
         keys_[static_cast<size_t>(ev.code & 0xFF)] = true;
+        key_presses_[static_cast<size_t>(ev.code & 0xFF)] = true;
         queue_.push_back(Message{kMsgKeyDown, static_cast<uint64_t>(ev.code), 0, {}});
         break;
       case InputEvent::kKeyRelease:
@@ -132,7 +133,10 @@ void HeadlessHost::ApplyDueEvents() {
         if (ev.code == kKeyEscape) queue_.push_back(Message{kMsgKeyUp, kVkEscape, 0, {}});
         break;
       case InputEvent::kMouseMove: cursor_ = ev.pos; break;
-      case InputEvent::kMouseDown: buttons_[static_cast<size_t>(ev.code)] = true; break;
+      case InputEvent::kMouseDown:
+        buttons_[static_cast<size_t>(ev.code)] = true;
+        button_presses_[static_cast<size_t>(ev.code)] = true;
+        break;
       case InputEvent::kMouseUp: buttons_[static_cast<size_t>(ev.code)] = false; break;
       case InputEvent::kWheel:
         queue_.push_back(Message{kMsgMouseWheel, static_cast<uint64_t>(static_cast<uint32_t>(ev.code) << 16), 0, {}});
@@ -156,14 +160,28 @@ void HeadlessHost::PostMessage(Message msg) {
   queue_.push_back(std::move(msg));
 }
 
+namespace {
+
+// Held now, or pressed since the last query (a press and its release between
+// two queries count once).
+bool HeldOrPressed(bool held, bool& pressed) {
+  const bool down = held || pressed;
+  pressed = false;
+  return down;
+}
+
+}  // namespace
+
 bool HeadlessHost::IsKeyDown(int code) {
   std::lock_guard guard(lock_);
-  return code >= 0 && code < 256 && keys_[static_cast<size_t>(code)];
+  if (code < 0 || code >= 256) return false;
+  return HeldOrPressed(keys_[static_cast<size_t>(code)], key_presses_[static_cast<size_t>(code)]);
 }
 
 bool HeadlessHost::IsMouseButtonDown(int button) {
   std::lock_guard guard(lock_);
-  return (button == 0 || button == 1) && buttons_[static_cast<size_t>(button)];
+  if (button != 0 && button != 1) return false;
+  return HeldOrPressed(buttons_[static_cast<size_t>(button)], button_presses_[static_cast<size_t>(button)]);
 }
 
 Point HeadlessHost::CursorPos() {

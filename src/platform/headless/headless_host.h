@@ -48,6 +48,7 @@ class HeadlessHost : public Host {
   void SetTitle(std::string_view title_sjis) override;
   bool SetScreenMode(ScreenMode mode) override;
   void ShowAndFocus() override {}
+  int DesktopWidth() override { return desktop_width_; }
   bool IsActive() override { return active_; }
   void Present(const uint8_t* pixels, int stride, Rect r) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
@@ -63,6 +64,7 @@ class HeadlessHost : public Host {
   void SetMouseButton(int button, bool down) { buttons_.at(static_cast<size_t>(button & 1)) = down; }
   void SetCursor(Point p) { cursor_ = p; }
   void SetActive(bool active) { active_ = active; }
+  void SetDesktopWidth(int width) { desktop_width_ = width; }
   void AdvanceClock(uint64_t ms);
   // Where message boxes are logged (standard output unless changed; null: nowhere).
   void SetLog(std::FILE* out) { log_ = out; }
@@ -95,8 +97,12 @@ class HeadlessHost : public Host {
   std::deque<InputEvent> events_;
   std::array<bool, 256> keys_{};
   std::array<bool, 2> buttons_{};
+  // Presses from the event script not yet seen by a query.
+  std::array<bool, 256> key_presses_{};
+  std::array<bool, 2> button_presses_{};
   Point cursor_;
   bool active_ = true;
+  int desktop_width_ = 1920;
   bool text_input_ = false;
   bool window_fails_ = false;
   ScreenMode mode_ = ScreenMode::kWindowed;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/message_box_controller.h"
@@ -47,6 +48,16 @@ int KeyCodeOfScancode(SDL_Scancode sc) {
   }
 }
 
+std::string NoDisplayReason() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return {};
+  return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (play with --headless, or choose a video "
+         "driver with SDL_VIDEODRIVER)";
+}
+
 namespace {
 
 // The reverse table, built once from KeyCodeOfScancode.
@@ -77,13 +88,18 @@ int MouseButtonIndex(Uint8 sdl_button) {
 
 SdlHost::SdlHost() : audio_(std::make_unique<SdlAudio>()) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Stop signals are the engine's (platform/stop_signals): SDL would turn them
+  // into a close request, which asks the player.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "tul: SDL: %s\n", SDL_GetError());
   }
   gUserEvent = SDL_RegisterEvents(1);
+  SDL_AddEventWatch(&SdlHost::WatchPresses, this);
 }
 
 SdlHost::~SdlHost() {
+  SDL_DelEventWatch(&SdlHost::WatchPresses, this);
   audio_->Close();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -198,20 +214,48 @@ bool SdlHost::TranslateEvent(const SDL_Event& ev, Message& out) {
   }
 }
 
+int SdlHost::WatchPresses(void* self, SDL_Event* ev) {
+  auto* host = static_cast<SdlHost*>(self);
+  std::lock_guard guard(host->presses_lock_);
+  if (ev->type == SDL_KEYDOWN && ev->key.repeat == 0) {
+    const int code = KeyCodeOfScancode(ev->key.keysym.scancode);
+    if (code >= 0 && code < 256) host->key_presses_[static_cast<size_t>(code)] = true;
+  } else if (ev->type == SDL_MOUSEBUTTONDOWN) {
+    const int button = MouseButtonIndex(ev->button.button);
+    if (button < 2) host->button_presses_[static_cast<size_t>(button)] = true;
+  }
+  return 0;
+}
+
+bool SdlHost::TakePress(bool& pressed) {
+  std::lock_guard guard(presses_lock_);
+  const bool was = pressed;
+  pressed = false;
+  return was;
+}
+
+void SdlHost::ForgetPresses() {
+  std::lock_guard guard(presses_lock_);
+  key_presses_.fill(false);
+  button_presses_.fill(false);
+}
+
 bool SdlHost::IsKeyDown(int code) {
   if (code < 0 || code >= 256) return false;
+  // The press is taken whether or not the key is still down: it counts once.
+  const bool pressed = TakePress(key_presses_[static_cast<size_t>(code)]);
   SDL_Scancode sc = ScancodeOfKey()[static_cast<size_t>(code)];
-  if (sc == SDL_SCANCODE_UNKNOWN) return false;
+  if (sc == SDL_SCANCODE_UNKNOWN) return pressed;
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
-  return sc < count && state[sc] != 0;
+  return pressed || (sc < count && state[sc] != 0);
 }
 
 bool SdlHost::IsMouseButtonDown(int button) {
+  if (button != 0 && button != 1) return false;
+  const bool pressed = TakePress(button_presses_[static_cast<size_t>(button)]);
   Uint32 state = SDL_GetMouseState(nullptr, nullptr);
-  if (button == 0) return (state & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
-  if (button == 1) return (state & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
-  return false;
+  return pressed || (state & SDL_BUTTON(button == 0 ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT)) != 0;
 }
 
 SdlHost::Layout SdlHost::CurrentLayout() {
@@ -307,6 +351,13 @@ void SdlHost::ShowAndFocus() {
   SDL_RaiseWindow(window_);
 }
 
+int SdlHost::DesktopWidth() {
+  // The display the window is on, or the first one before there is a window.
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  SDL_DisplayMode mode{};
+  return SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.w : 0;
+}
+
 bool SdlHost::IsActive() {
   if (!window_) return false;
   Uint32 flags = SDL_GetWindowFlags(window_);
@@ -344,6 +395,12 @@ void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {
 MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                                   MsgButtons buttons, MsgIcon icon) {
   const MessageBoxContent content{caption_sjis, text_sjis, buttons, icon};
+  if (StopRequested()) {
+    // The run is ending: no box waits for a click (SDL's own box could not be
+    // ended); the text still reaches the player.
+    std::fprintf(stderr, "%s: %s\n", Cp932ToUtf8(caption_sjis).c_str(), Cp932ToUtf8(text_sjis).c_str());
+    return MessageBoxController(buttons).EscapeAnswer();
+  }
   if (auto answer = ShowDrawnMessageBox(content)) return *answer;
   return ShowSdlMessageBox(content);
 }
@@ -383,6 +440,12 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
   std::optional<MsgAnswer> answer;
   bool window_closed = false, quit_requested = false;
   while (!answer) {
+    // The time limit or a stop signal closes the box as Escape would; the
+    // engine's loop then ends the run.
+    if (StopRequested()) {
+      answer = controller.EscapeAnswer();
+      break;
+    }
     SDL_Event ev;
     if (!SDL_WaitEventTimeout(&ev, 200)) continue;
     const MessageBoxState before = controller.State();
@@ -425,6 +488,8 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
     }
     if (!answer && !(controller.State() == before) && !paint()) answer = controller.EscapeAnswer();
   }
+  // The presses that worked the box are the box's: none of them reaches the game.
+  ForgetPresses();
   // The game presents only what changes: the picture under the box comes back.
   SDL_UpdateTexture(texture_, nullptr, shown_.data(), kPictureStride);
   Redraw();

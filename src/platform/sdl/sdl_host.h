@@ -4,10 +4,14 @@
 
 #include <SDL.h>
 
+#include "platform/desktop_host.h"
+
+#include <array>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +37,7 @@ class SdlHost : public Host {
   void SetTitle(std::string_view title_sjis) override;
   bool SetScreenMode(ScreenMode mode) override;
   void ShowAndFocus() override;
+  int DesktopWidth() override;
   bool IsActive() override;
   void Present(const uint8_t* pixels, int stride, Rect r) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
@@ -45,6 +50,11 @@ class SdlHost : public Host {
 
  private:
   bool TranslateEvent(const SDL_Event& ev, Message& out);
+  // Notes key and button presses as SDL queues them, so that a tap that is
+  // over before the next query still counts.
+  static int WatchPresses(void* self, SDL_Event* ev);
+  bool TakePress(bool& pressed);
+  void ForgetPresses();
   // The window's size, its drawable size, and the picture's rectangle in the drawable.
   struct Layout {
     int ww, wh, dw, dh;
@@ -68,6 +78,9 @@ class SdlHost : public Host {
   ScreenMode mode_ = ScreenMode::kWindowed;
   bool active_ = true;
   bool present_pending_ = false;  // the texture changed since the window was last drawn
+  std::mutex presses_lock_;
+  std::array<bool, 256> key_presses_{};  // by engine key code
+  std::array<bool, 2> button_presses_{};
   std::mutex posted_lock_;
   std::deque<Message> posted_;
   std::unique_ptr<AudioDevice> audio_;
