@@ -207,4 +207,14 @@ void ResetBacklogWindow(TextHandover& text);
 // The display cursor and log start back to the buffer's start.
 inline void ResetTextCursors(TextHandover& text) { text.display_cursor = text.log_start = 0; }
 
+// The prepared line goes to the text display of the current window: its
+// cursors at the start, the text task alone at the head of the queue, the
+// script waiting for it.
+inline void HandOverLine(TextHandover& text) {
+  text.text_window = text.current_window;
+  ResetTextCursors(text);
+  text.effects.ResetTo(EffectTask{TASK_TEXT});
+  text.wait_state = PND_TEXT;
+}
+
 }  // namespace tul

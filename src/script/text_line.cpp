@@ -177,11 +177,8 @@ void RunTextLine(ScriptContext& engine, ExecContext& ctx) {
     w->column = 0;
     w->line = 0;
   }
-  t.text_window = t.current_window;
-  ResetTextCursors(t);
   t.char_count = builder.count();
-  t.effects.ResetTo(EffectTask{TASK_TEXT});
-  t.wait_state = PND_TEXT;
+  HandOverLine(t);
   engine.settings[kSetAutoDeadline] =
       static_cast<int>(static_cast<uint32_t>(AutoAdvanceDeadline(engine.settings, engine.Now(), t.char_count)));
   if (engine.script.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = false;
