@@ -7,6 +7,38 @@
 
 namespace tul {
 
+enum class MsgIcon { kNone, kWarning, kInformation, kQuestion, kError };
+
+// Every kind of message box the engine shows. Its caption (the system's own
+// text) and its icon come from one table (diagnostics.cpp).
+enum class Caption {
+  kStartUp,         // "TUL": start-up failures and bad operators
+  kDebug,           // "デバッグ": script and scene argument errors
+  kError,           // "エラー": scripts that cannot be loaded
+  kSyntaxError,     // "文法エラー"
+  kScriptError,     // "スクリプトエラー": jump targets
+  kDivisionByZero,  // "ゼロ除算エラー"
+  kMacroName,       // "マクロ名設定エラー"
+  kTokenCut,        // "トークン取得エラー"
+  kStringCut,       // "文字列取得エラー"
+  kBadText,         // "表示文字列が不正です": an unknown code in a text line
+  kBadTextByte,     // "表示文字列が不正です。": a single-byte character in a text line
+  kDebugCommand,    // "debugコマンド実行"
+  kSaveFailure,     // "確認": files that cannot be written
+  kLoadFailure,     // "エラー": files that cannot be read
+  kFileOpen,        // "ファイルオープンエラー": pictures
+  kFileRead,        // "ファイルリードエラー": pictures
+  kSurface,         // "メッセージ": surfaces and start-up pictures
+  kQuitQuestion,    // "メッセージ": the quit confirmation
+  kSoundWarning,    // "警告"
+  kSoundDebug,      // "デバッグ": the sound folders
+  kVirtualScreen,   // "vsライブラリエラー"
+  kFontClass,       // "CAntiFontクラス"
+};
+
+std::string_view CaptionText(Caption caption);  // UTF-8
+MsgIcon CaptionIcon(Caption caption);
+
 // Where a message about a script statement goes besides the player's box
 // (CP932 caption and text, the physical line or 0): the lint tool prints it
 // with its file and line. The default keeps nothing.

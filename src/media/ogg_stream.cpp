@@ -9,7 +9,7 @@
 namespace tul {
 namespace {
 
-constexpr const char* kCaptionError = "エラー";
+constexpr Caption kCaptionError = Caption::kLoadFailure;  // "エラー"
 
 }  // namespace
 

@@ -136,7 +136,7 @@ Outcome PlayFromArchive(MediaContext& e, int ch, CArc* archive, const SoundNames
     SetStreamArchive(e, ch, archive);
     return PlayFile(e, *candidate, ch) ? Outcome::kStarted : Outcome::kFailed;
   }
-  ShowSoundMessage(e, "警告", "「 " + platform::Cp932ToUtf8(names.given) + " 」　サウンドファイルオープンに失敗しました。");
+  ShowSoundMessage(e, Caption::kSoundWarning, "「 " + platform::Cp932ToUtf8(names.given) + " 」　サウンドファイルオープンに失敗しました。");
   return Outcome::kFailed;
 }
 
@@ -234,7 +234,7 @@ bool PlaySoundFile(MediaContext& e, int mode, std::string_view name, std::string
     if (s.se_enabled != 1) return true;
     ch = slot + kChannelFirstEffect;
   } else {
-    ShowSoundMessage(e, "デバッグ", "サウンドのディレクトリ指定が間違っています。");
+    ShowSoundMessage(e, Caption::kSoundDebug, "サウンドのディレクトリ指定が間違っています。");
     return false;
   }
 

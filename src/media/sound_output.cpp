@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/show_message.h"
 #include "platform/audio_device.h"
 #include "platform/game_files.h"
 #include "platform/host.h"
@@ -107,7 +108,7 @@ class CSoundChannel::RefillThread : public CThread {
 };
 
 CSoundChannel::CSoundChannel(CSoundManager& owner, int number)
-    : ogg([&owner](std::string_view caption, std::string_view text) { owner.Report(caption, text); }),
+    : ogg([&owner](Caption caption, std::string_view text) { owner.Report(caption, text); }),
       number_(number) {
   SetFormat(ChannelFormat(number));
   thread_ = std::make_unique<RefillThread>(owner, *this);
@@ -282,12 +283,12 @@ bool CSoundManager::IsPlaying(CSoundChannel& c) {
   return playing;
 }
 
-void CSoundManager::Report(std::string_view caption_utf8, std::string_view text_utf8) {
+void CSoundManager::Report(Caption caption, std::string_view text_utf8) {
   std::lock_guard guard(reports_mutex_);
-  reports_.emplace_back(caption_utf8, text_utf8);
+  reports_.emplace_back(caption, text_utf8);
 }
 
-std::vector<std::pair<std::string, std::string>> CSoundManager::TakeReports() {
+std::vector<std::pair<Caption, std::string>> CSoundManager::TakeReports() {
   std::lock_guard guard(reports_mutex_);
   return std::exchange(reports_, {});
 }
@@ -348,12 +349,8 @@ void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {
   }
 }
 
-void ShowSoundMessage(MediaContext& e, std::string_view caption_utf8, std::string_view text_utf8) {
-  platform::MsgIcon icon = platform::MsgIcon::kWarning;
-  if (caption_utf8 == "エラー") icon = platform::MsgIcon::kError;
-  if (caption_utf8 == "デバッグ") icon = platform::MsgIcon::kInformation;
-  e.host.ShowMessageBox(platform::Utf8ToCp932(caption_utf8), platform::Utf8ToCp932(text_utf8),
-                        platform::MsgButtons::kOk, icon);
+void ShowSoundMessage(MediaContext& e, Caption caption, std::string_view text_utf8) {
+  ShowBox(e.host, caption, platform::Utf8ToCp932(text_utf8));
 }
 
 void ShowSoundReports(MediaContext& e) {
@@ -430,9 +427,9 @@ bool InitSound(MediaContext& e) {
     // The game goes on silently; the player is told once, in the box and on
     // standard error, which stays when no box can be shown.
     const bool no_device = result == CSoundManager::StartResult::kNoDevice;
-    const char* caption = no_device ? "警告" : "デバッグ";
+    const Caption caption = no_device ? Caption::kSoundWarning : Caption::kSoundDebug;
     const char* text = no_device ? "サウンドデバイスが使用できません。" : "サウンドデバイスの出力バッファを用意できませんでした。";
-    std::fprintf(stderr, "tul: %s: %s\n", caption, text);
+    std::fprintf(stderr, "tul: %s: %s\n", std::string(CaptionText(caption)).c_str(), text);
     ShowSoundMessage(e, caption, text);
     return false;
   }
@@ -480,13 +477,13 @@ bool OpenSource(CSoundManager& m, CSoundChannel& c, std::string_view name) {
     }
     if (!c.wave.Format().Playable()) {
       c.wave.Close();
-      m.Report("デバッグ", bad_file);
+      m.Report(Caption::kSoundDebug, bad_file);
       return false;
     }
     c.SetFormat(c.wave.Format().Pcm());
     return true;
   }
-  m.Report("デバッグ", bad_file);
+  m.Report(Caption::kSoundDebug, bad_file);
   return false;
 }
 
@@ -529,7 +526,7 @@ bool PlayFile(MediaContext& e, std::string_view name, int ch) {
     c.end_posted = 0;
   }
   if (name.rfind('.') == std::string_view::npos) {
-    ShowSoundMessage(e, "デバッグ", "不正なBGMが指定されました。");
+    ShowSoundMessage(e, Caption::kSoundDebug, "不正なBGMが指定されました。");
     return false;
   }
   bool opened;

@@ -132,8 +132,8 @@ class CSoundManager {
   void WaitForRefills();
 
   // Failures seen on refill threads, shown later on the engine thread.
-  void Report(std::string_view caption_utf8, std::string_view text_utf8);
-  std::vector<std::pair<std::string, std::string>> TakeReports();
+  void Report(Caption caption, std::string_view text_utf8);
+  std::vector<std::pair<Caption, std::string>> TakeReports();
 
   // The mixer: one block of interleaved stereo frames at the device rate.
   void Mix(int16_t* out, int frames);
@@ -156,7 +156,7 @@ class CSoundManager {
   IMixerStream* extra_ = nullptr;  // guarded by the device lock
   std::array<std::unique_ptr<CSoundChannel>, kSoundChannels> channels_;
   std::mutex reports_mutex_;
-  std::vector<std::pair<std::string, std::string>> reports_;
+  std::vector<std::pair<Caption, std::string>> reports_;
 };
 
 // The engine's sound output operations. While sound is unavailable each returns 0.
@@ -183,6 +183,6 @@ int ChannelAttenuation(const MediaContext& e, int ch);
 // Shows the failures the refill threads reported since the last call.
 void ShowSoundReports(MediaContext& e);
 // A message box of the sound code (caption and text in UTF-8, shown as CP932).
-void ShowSoundMessage(MediaContext& e, std::string_view caption_utf8, std::string_view text_utf8);
+void ShowSoundMessage(MediaContext& e, Caption caption, std::string_view text_utf8);
 
 }  // namespace tul

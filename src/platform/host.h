@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/diagnostics.h"
 #include "base/geometry.h"
 #include "platform/stop_signals.h"
 
@@ -61,7 +62,7 @@ using tul::Rect;
 enum class ScreenMode : int { kWindowed = 0, kScaledFull = 1, kCentredFull = 2 };
 
 enum class MsgButtons { kOk, kOkCancel, kYesNo };
-enum class MsgIcon { kNone, kWarning, kInformation, kQuestion, kError };
+using tul::MsgIcon;
 enum class MsgAnswer { kOk, kCancel, kYes, kNo };
 
 constexpr int kScreenWidth = 1280;

@@ -6,9 +6,14 @@ namespace tul {
 
 std::string Sjis(std::string_view utf8) { return platform::Utf8ToCp932(utf8); }
 
+platform::MsgAnswer ShowBox(platform::Host& host, Caption caption, std::string_view text_sjis,
+                            platform::MsgButtons buttons) {
+  return host.ShowMessageBox(Sjis(CaptionText(caption)), text_sjis, buttons, CaptionIcon(caption));
+}
+
 void ShowMessage(platform::Host& host, std::string_view text_sjis) {
   host.ShowAndFocus();
-  host.ShowMessageBox("TUL", text_sjis, platform::MsgButtons::kOk, platform::MsgIcon::kWarning);
+  ShowBox(host, Caption::kStartUp, text_sjis);
 }
 
 void ShowLastError(platform::Host& host, int error_code) {

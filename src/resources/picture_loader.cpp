@@ -17,28 +17,23 @@ namespace tul {
 namespace {
 
 constexpr char kBadPictureName[] = "不正なグラフィック指定：";
-constexpr char kCaptionOpenError[] = "ファイルオープンエラー";
-constexpr char kCaptionReadError[] = "ファイルリードエラー";
 constexpr char kNameWndSurfaceFailed[] = "NameWnd Surface の作成に失敗しました。";
 constexpr char kNameWndReadFailed[] = "名前ウインドウデータの読み込みに失敗しました。";
 constexpr char kCellSurfaceFailed[] = "セル Surface の作成に失敗しました。";
 constexpr char kCellReadFailed[] = "セルＢＭＰデータの読み込みに失敗しました。";
-constexpr char kCaptionMessage[] = "メッセージ";
 constexpr char kExportCreateFailed[] = "出力ＢＭＰファイルの生成に失敗しました。";
 constexpr char kExportWriteFailed[] = "出力ＢＭＰファイルの書き込みに失敗しました。";
-constexpr char kCaptionConfirm[] = "確認";
 
 constexpr char kNameWindowFile[] = "namewnd1.abm";
 constexpr char kMessageCellFile[] = "msgcell1.bmp";
 constexpr char kNameCellFile[] = "namecell1.bmp";
 
 // Captions and texts are written here in UTF-8; `detail` is already Shift-JIS.
-void Show(ResourceContext& engine, const char* caption, const char* text, std::string_view detail = {}) {
-  engine.host.ShowMessageBox(Sjis(caption), Sjis(text) + std::string(detail), platform::MsgButtons::kOk,
-                             platform::MsgIcon::kWarning);
+void Show(ResourceContext& engine, Caption caption, const char* text, std::string_view detail = {}) {
+  ShowBox(engine.host, caption, Sjis(text) + std::string(detail));
 }
 
-void ShowBadPicture(ResourceContext& engine, const char* caption, std::string_view what) {
+void ShowBadPicture(ResourceContext& engine, Caption caption, std::string_view what) {
   Show(engine, caption, kBadPictureName, what);
 }
 
@@ -135,11 +130,11 @@ bool Report(ResourceContext& engine, const Found& f, std::string_view name) {
     case Found::kFile:
       return true;
     case Found::kUnreadable:
-      ShowBadPicture(engine, kCaptionReadError, platform::Utf8ToCp932(f.path.string()));
+      ShowBadPicture(engine, Caption::kFileRead, platform::Utf8ToCp932(f.path.string()));
       return false;
     case Found::kNone:
     case Found::kInvalid:
-      ShowBadPicture(engine, kCaptionOpenError, name);
+      ShowBadPicture(engine, Caption::kFileOpen, name);
       return false;
   }
   return false;
@@ -150,14 +145,14 @@ bool Report(ResourceContext& engine, const Found& f, std::string_view name) {
 bool LoadPicture(ResourceContext& engine, PictureRecord& record, std::string_view name, int slot_kind,
                  CArc* archive, bool expand_indexed) {
   if (name.empty() || name.size() > kMaxPictureName) {
-    ShowBadPicture(engine, kCaptionOpenError, name);
+    ShowBadPicture(engine, Caption::kFileOpen, name);
     return false;
   }
   Found f = FindPicture(engine, Candidates(name, {".abm", ".bmp", ".cmp"}), archive);
   if (!Report(engine, f, name)) return false;
   auto bytes = Expand(std::move(f.bytes), EndsWithCmp(f.name));
   if (!bytes || !DecodePictureInto(record, bytes->data(), bytes->size(), slot_kind == kSlotMask, expand_indexed)) {
-    ShowBadPicture(engine, kCaptionOpenError, name);
+    ShowBadPicture(engine, Caption::kFileOpen, name);
     return false;
   }
   record.name = std::string(name);
@@ -221,21 +216,21 @@ bool ExportPicture(ResourceContext& engine, std::string_view name) {
   if (!Report(engine, f, name)) return false;
   auto parts = platform::GameFiles::SplitName(f.name);
   if (!parts || parts->empty()) {
-    ShowBadPicture(engine, kCaptionOpenError, name);
+    ShowBadPicture(engine, Caption::kFileOpen, name);
     return false;
   }
   std::filesystem::path dir = engine.config.save_dir / "bmp";
   std::filesystem::path target = dir / parts->back();
   std::error_code ec;
   if (!std::filesystem::create_directories(dir, ec) && ec) {
-    Show(engine, kCaptionConfirm, kExportCreateFailed);
+    Show(engine, Caption::kSaveFailure, kExportCreateFailed);
     return false;
   }
   // Copied once: a file of that name in any letter case is the earlier copy.
   if (AnySpellingExists(dir, parts->back())) return true;
   // A plain file of the player's: no folder lock, so no lock file is left in bmp/.
   if (!platform::WriteFileAtomically(target, f.bytes)) {
-    Show(engine, kCaptionConfirm, kExportWriteFailed);
+    Show(engine, Caption::kSaveFailure, kExportWriteFailed);
     return false;
   }
   return true;
@@ -260,7 +255,7 @@ void LoadStartup(ResourceContext& engine, std::optional<std::vector<uint8_t>> by
   Prepare p = bytes ? PrepareStartup(engine, *bytes, pic) : Prepare::kBadFile;
   if (p == Prepare::kOk && decode(*bytes, pic.buffer)) return;
   pic.buffer.Release();
-  Show(engine, kCaptionMessage, p == Prepare::kNoBuffer ? surface_failed : read_failed);
+  Show(engine, Caption::kSurface, p == Prepare::kNoBuffer ? surface_failed : read_failed);
 }
 
 }  // namespace

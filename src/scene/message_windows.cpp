@@ -28,7 +28,7 @@ int16_t ArgI16(SceneContext& engine, int i) { return static_cast<int16_t>(ArgInt
 bool ValidWindow(SceneContext& engine, int index) { return PicturesOf(engine, index) != nullptr; }
 
 void ReportBadWindow(SceneContext& engine, std::string_view command, int index) {
-  ShowScriptMessage(engine, kCapDebug, "%s に存在しないウィンドウ番号 %d が指定されました。",
+  ShowScriptMessage(engine, Caption::kDebug, "%s に存在しないウィンドウ番号 %d が指定されました。",
                     {command, std::to_string(index)});
 }
 
@@ -207,7 +207,7 @@ bool CopyOfImage(SceneContext& engine, int index, CBuffer& out) {
 MessageWindow* CurrentOrReport(SceneContext& engine) {
   MessageWindow* w = engine.text.CurrentWindow();
   if (!w || !ValidWindow(engine, engine.text.current_window)) {
-    ShowScriptMessage(engine, kCapDebug, "カレントウィンドウが指定されていません。", {});
+    ShowScriptMessage(engine, Caption::kDebug, "カレントウィンドウが指定されていません。", {});
     return nullptr;
   }
   return w;
@@ -259,7 +259,7 @@ void CmdWndOff(ScriptContext& script, ExecContext&, Cursor&) {
 
 void CreateWindowSet(SceneContext& engine, int count) {
   if (count <= 0) {
-    ShowScriptMessage(engine, kCapDebug, "wnd 数指定に 0 以下は渡せません。", {});
+    ShowScriptMessage(engine, Caption::kDebug, "wnd 数指定に 0 以下は渡せません。", {});
     count = 1;
   }
   count = std::min(count, kMaxWindows);

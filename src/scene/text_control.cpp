@@ -48,7 +48,7 @@ platform::Rect IconRect(const MessageWindow& w, const WindowPicture& icon) {
 
 
 void ReportNoWindow(SceneContext& engine) {
-  ShowScriptMessage(engine, kCapDebug, "PND_FPROMPT がアクティブなウィンドウのない状態で発行されました。", {});
+  ShowScriptMessage(engine, Caption::kDebug, "PND_FPROMPT がアクティブなウィンドウのない状態で発行されました。", {});
 }
 
 // Draws one button with its cell over the window, its area restored first.
@@ -345,8 +345,7 @@ void InitSceneData(SceneContext& engine) {
   engine.scene = SceneState{};
   for (CBuffer& image : engine.scene.images) {
     if (image.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, &engine.use_mmx) != 0) {
-      engine.host.ShowMessageBox(Sjis("vsライブラリエラー"), Sjis("VirtualScreen生成エラー"), platform::MsgButtons::kOk,
-                                 platform::MsgIcon::kError);
+      ShowBox(engine.host, Caption::kVirtualScreen, Sjis("VirtualScreen生成エラー"));
     }
   }
 }

@@ -249,7 +249,7 @@ class TextStep {
     t_.display_cursor += piece.length;
     const ScriptNode* cv = FindGlobal(e_.script, "cv");
     if (!cv) {
-      ShowScriptMessage(e_, kCapDebug, "cvコマンドが未使用です。", {});
+      ShowScriptMessage(e_, Caption::kDebug, "cvコマンドが未使用です。", {});
       return false;
     }
     t_.backlog_voice = name;

@@ -71,7 +71,7 @@ void RunKeywordStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
     if (const ScriptNode* macro = engine.script.macros.Find(word)) {
       StartMacro(engine, ctx, *macro);
     } else {
-      ShowScriptMessage(engine, kCapDebug, "コマンド %s は定義されていません。", {word});
+      ShowScriptMessage(engine, Caption::kDebug, "コマンド %s は定義されていません。", {word});
     }
     return;
   }

@@ -54,7 +54,7 @@ constexpr std::string_view kDoNothing[] = {
 void ReportNotBuilt(ScriptContext& engine, size_t op) {
   if (engine.script.not_built_reported.test(op)) return;
   engine.script.not_built_reported.set(op);
-  ShowScriptMessage(engine, kCapDebug, "コマンド %s の効果はまだ作られていません（何もせずに進みます）。",
+  ShowScriptMessage(engine, Caption::kDebug, "コマンド %s の効果はまだ作られていません（何もせずに進みます）。",
                     {COMMAND_KEYWORDS[op]});
 }
 

@@ -44,12 +44,12 @@ LinePos NextLine(LinePos p) { return {p.node ? p.node->next : nullptr, p.line + 
 std::string Numbered(std::string_view prefix, int32_t line) { return std::string(prefix) + std::to_string(line); }
 
 void ReportUnclosedBlock(ScriptContext& engine, int opening) {
-  ShowScriptMessage(engine, kCapScriptError, "^%s に対応する ^%s が見つかりません。",
+  ShowScriptMessage(engine, Caption::kScriptError, "^%s に対応する ^%s が見つかりません。",
                     {CONTROL_WORDS[opening], CONTROL_WORDS[ClosingWord(opening)]});
 }
 
 void ReportMissingLabel(ScriptContext& engine, std::string_view label) {
-  ShowScriptMessage(engine, kCapScriptError, "「 %s 」ラベルは存在しません。", {label});
+  ShowScriptMessage(engine, Caption::kScriptError, "「 %s 」ラベルは存在しません。", {label});
 }
 
 // Skips the '(' after a control word.
@@ -110,7 +110,7 @@ std::optional<SectionTarget> ReadSectionTarget(ScriptContext& engine, ExecContex
   }
   std::optional<SectionTarget> t = SplitSectionTarget(text);
   if (!t) {
-    ShowScriptMessage(engine, kCapScriptError, "^%s のジャンプ先指定が間違っています。", {CONTROL_WORDS[word]});
+    ShowScriptMessage(engine, Caption::kScriptError, "^%s のジャンプ先指定が間違っています。", {CONTROL_WORDS[word]});
   }
   return t;
 }
@@ -210,7 +210,7 @@ void ReturnToLine(ScriptContext& engine, int32_t line) {
   ScriptState& state = engine.script;
   LinePos pos = LineOf(state, state.top, line);
   if (!pos.node) {
-    ShowScriptMessage(engine, kCapScriptError, "^ret の戻り先 %d 行目が存在しません。\n        スクリプトの実行を終了します。",
+    ShowScriptMessage(engine, Caption::kScriptError, "^ret の戻り先 %d 行目が存在しません。\n        スクリプトの実行を終了します。",
                       {std::to_string(line)});
     HaltScript(engine);
     return;
@@ -222,7 +222,7 @@ void RunRet(ScriptContext& engine) {
   ScriptState& state = engine.script;
   ScriptNode* frame = InnermostCall(state.call_stack);
   if (!frame) {
-    ShowScriptMessage(engine, kCapDebug,
+    ShowScriptMessage(engine, Caption::kDebug,
                       "^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。", {});
     HaltScript(engine);
     return;
@@ -367,7 +367,7 @@ void RunWh(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
 // The innermost loop frame after cutting back to it, or null after the message.
 ScriptNode* InnermostLoop(ScriptContext& engine, int word) {
   ScriptNode* frame = engine.script.call_stack.CutBackTo("wh");
-  if (!frame) ShowScriptMessage(engine, kCapScriptError, "^wh のない ^%s が発行されました。", {CONTROL_WORDS[word]});
+  if (!frame) ShowScriptMessage(engine, Caption::kScriptError, "^wh のない ^%s が発行されました。", {CONTROL_WORDS[word]});
   return frame;
 }
 

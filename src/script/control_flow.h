@@ -14,7 +14,6 @@ namespace tul {
 struct ScriptContext;
 
 // Caption of the messages about jump targets and blocks.
-inline constexpr std::string_view kCapScriptError = "スクリプトエラー";
 
 // The control words, looked up by index after the '^'; an empty entry ends the
 // table. Words from index 17 on take part in block matching only.

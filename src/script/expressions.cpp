@@ -15,7 +15,7 @@ constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 void ReportZeroDivision(ScriptContext& engine) {
-  ShowScriptMessage(engine, "ゼロ除算エラー", "式の記述に誤りがあります。正しい値は返りません。", {});
+  ShowScriptMessage(engine, Caption::kDivisionByZero, "式の記述に誤りがあります。正しい値は返りません。", {});
 }
 
 // '/' and '%' with the fallbacks 1 and 0 for a zero divisor; the one quotient
@@ -52,7 +52,7 @@ int32_t EvalFactor(ScriptContext& engine, Cursor& c) {
     c.Skip();
     v = EvalIntExpr(engine, c);
     c.SkipBlanks();
-    if (c.Peek() != ')') ShowScriptMessage(engine, kCapSyntax, "閉じカッコが見つかりません。", {});
+    if (c.Peek() != ')') ShowScriptMessage(engine, Caption::kSyntaxError, "閉じカッコが見つかりません。", {});
     c.Skip();
   } else if (ch == '%' || ch == '!') {
     c.Skip();
@@ -190,7 +190,7 @@ int EvalCondition(ScriptContext& engine, Cursor& c) {
     Operator op = ReadOperator(c);
     std::string right = TextOperand(engine, c);
     if (op.index != kOpEq && op.index != kOpNe && op.index != kOpLt && op.index != kOpGt) {
-      ShowScriptMessage(engine, kCapDebug, "文字列の関係演算に使えない演算子が使用されています。", {});
+      ShowScriptMessage(engine, Caption::kDebug, "文字列の関係演算に使えない演算子が使用されています。", {});
       return 0;
     }
     // std::string compares bytes as unsigned values; a prefix orders first.
@@ -200,7 +200,7 @@ int EvalCondition(ScriptContext& engine, Cursor& c) {
   Operator op = ReadOperator(c);
   NumericOperand right = NumberOperand(engine, c);
   if (!IsRelational(op.index)) {
-    ShowScriptMessage(engine, kCapDebug, "数値の関係演算に使えない演算子が使用されています。", {});
+    ShowScriptMessage(engine, Caption::kDebug, "数値の関係演算に使えない演算子が使用されています。", {});
     return 0;
   }
   if (!left.is_float && !right.is_float) return Compare(op.index, left.i, right.i);
@@ -222,8 +222,7 @@ void RunIntAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   int32_t value = EvalIntExpr(engine, c);
   if (IsRelational(op.index)) {
     engine.host.ShowAndFocus();
-    ShowScriptMessage(engine, "TUL", FillTemplate(Sjis("不正なオペレータ【%s】が指定されています。"), {op.text}), 0,
-                      platform::MsgIcon::kWarning);
+    ShowScriptMessage(engine, Caption::kStartUp, FillTemplate(Sjis("不正なオペレータ【%s】が指定されています。"), {op.text}));
     return;
   }
   if (node->kind != kKindInt) {
@@ -284,7 +283,7 @@ std::string StringValue(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
       std::string name = ReadIdentifier(engine, c);
       ScriptNode* node = engine.script.constants.Find(name);
       if (!node) {
-        ShowScriptMessage(engine, kCapDebug, "名前付き定数 %s は定義されていません。", {name});
+        ShowScriptMessage(engine, Caption::kDebug, "名前付き定数 %s は定義されていません。", {name});
       } else {
         AppendBounded(value, ConstantText(*node), kMaxAssignedText);
       }
@@ -380,20 +379,20 @@ void ReadArgList(ScriptContext& engine, Cursor& c) {
         slots[static_cast<size_t>(i)] = std::move(item.value);
         break;
       case ArgItem::kMissingVariable:
-        ShowScriptMessage(engine, kCapDebug, "引数リスト中の変数%c%sは宣言されていません。", {sigil, item.name});
+        ShowScriptMessage(engine, Caption::kDebug, "引数リスト中の変数%c%sは宣言されていません。", {sigil, item.name});
         break;
       case ArgItem::kBadVariable:
-        ShowScriptMessage(engine, kCapDebug, "引数リスト中の変数%c%sの型が不正です。", {sigil, item.name});
+        ShowScriptMessage(engine, Caption::kDebug, "引数リスト中の変数%c%sの型が不正です。", {sigil, item.name});
         break;
       case ArgItem::kMissingConstant:
-        ShowScriptMessage(engine, kCapDebug, "名前付き定数 %s は定義されていません。", {item.name});
+        ShowScriptMessage(engine, Caption::kDebug, "名前付き定数 %s は定義されていません。", {item.name});
         return abandon();
       case ArgItem::kBadConstant:
-        ShowScriptMessage(engine, kCapDebug, "名前付き定数 %s の値が不正です。", {item.name});
+        ShowScriptMessage(engine, Caption::kDebug, "名前付き定数 %s の値が不正です。", {item.name});
         return abandon();
     }
     if (++i >= kArgSlotCount) {
-      ShowScriptMessage(engine, kCapDebug, "パラメータが多すぎます。以降のパラメータは捨てられます。", {});
+      ShowScriptMessage(engine, Caption::kDebug, "パラメータが多すぎます。以降のパラメータは捨てられます。", {});
       return abandon();
     }
     c.SkipBlanks();

@@ -172,7 +172,7 @@ void RunStatement(ScriptContext& engine, ExecContext& ctx) {
       EndMacro(state, ctx);  // a macro body without its closing line returns at its end
       return;
     }
-    ShowScriptMessage(engine, kCapScriptError,
+    ShowScriptMessage(engine, Caption::kScriptError,
                       "スクリプトの終端を越えて実行しようとしました。\n        スクリプトの実行を終了します。", {});
     HaltScript(engine);
     return;
@@ -186,7 +186,7 @@ void StartMacro(ScriptContext& engine, ExecContext& ctx, const ScriptNode& macro
   int depth = 0;
   for (const ExecContext* c = engine.script.top.next.get(); c; c = c->next.get()) ++depth;
   if (depth >= kMaxMacroDepth) {  // a macro that calls itself without end
-    ShowScriptMessage(engine, kCapDebug, "マクロ %s の呼び出しが深すぎます。", {macro.name});
+    ShowScriptMessage(engine, Caption::kDebug, "マクロ %s の呼び出しが深すぎます。", {macro.name});
     return;
   }
   auto body = std::make_unique<ExecContext>();

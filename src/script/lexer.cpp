@@ -19,7 +19,7 @@ size_t CharLength(const Cursor& c) {
 namespace {
 
 // Cuts an over-long token to 255 bytes and says so.
-void CutToken(ScriptContext& engine, std::string& token, std::string_view caption) {
+void CutToken(ScriptContext& engine, std::string& token, Caption caption) {
   if (token.size() <= kMaxToken) return;
   token.resize(CharBoundaryAtMost(token, kMaxToken));
   ShowScriptMessage(engine, caption, token);
@@ -41,7 +41,7 @@ std::string ReadIdentifier(ScriptContext& engine, Cursor& c) {
     }
     c.Skip(len);
   }
-  CutToken(engine, out, "トークン取得エラー");
+  CutToken(engine, out, Caption::kTokenCut);
   return out;
 }
 
@@ -60,7 +60,7 @@ std::string ReadStringLiteral(ScriptContext& engine, Cursor& c) {
     out.append(c.text.substr(c.pos, len));
     c.Skip(len);
   }
-  CutToken(engine, out, "文字列取得エラー");
+  CutToken(engine, out, Caption::kStringCut);
   return out;
 }
 

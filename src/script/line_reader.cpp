@@ -68,7 +68,7 @@ void ReadStatementLine(Cursor& c, LineWriter& w) {
   ConsumeLineEnd(c);
 }
 
-void ShowBadText(ScriptContext& engine, const LineWriter& w, std::string_view caption, int line) {
+void ShowBadText(ScriptContext& engine, const LineWriter& w, Caption caption, int line) {
   ShowScriptMessage(engine, caption, w.Text(), line);
 }
 
@@ -79,7 +79,7 @@ bool ReadNameLabel(ScriptContext& engine, Cursor& c, LineWriter& w) {
   c.Skip();
   for (;;) {
     if (c.AtEnd() || AtLineEnd(c)) {
-      ShowScriptMessage(engine, kCapDebug, "名前表示指定が不正です。", {}, c.line);
+      ShowScriptMessage(engine, Caption::kDebug, "名前表示指定が不正です。", {}, c.line);
       return false;
     }
     if (c.Peek() == ']') break;
@@ -91,7 +91,7 @@ bool ReadNameLabel(ScriptContext& engine, Cursor& c, LineWriter& w) {
   c.Skip();
   c.SkipBlanks();
   if (c.AtEnd() || AtLineEnd(c) || c.Peek() == '#') return true;
-  if (CharLength(c) != 2) ShowScriptMessage(engine, kCapDebug, "名前表示指定が不正です。", {}, c.line);
+  if (CharLength(c) != 2) ShowScriptMessage(engine, Caption::kDebug, "名前表示指定が不正です。", {}, c.line);
   return false;
 }
 
@@ -108,7 +108,7 @@ bool ReadEscape(ScriptContext& engine, Cursor& c, LineWriter& w) {
   bool simple = (letter >= '0' && letter <= '9') || lower == 'n' || lower == 'p' || lower == 'i' || lower == 'f';
   bool with_parameter = lower == 'c' || lower == 's';
   if (!simple && !with_parameter) {
-    ShowBadText(engine, w, "表示文字列が不正です", c.line);
+    ShowBadText(engine, w, Caption::kBadText, c.line);
     return false;
   }
   w.PutChar(c, 1);
@@ -165,7 +165,7 @@ void ReadTextLine(ScriptContext& engine, Cursor& c, LineWriter& w) {
     // after it, and the rest of its physical line is not read as a statement.
     w.Put(ch);
     c.Skip();
-    ShowBadText(engine, w, "表示文字列が不正です。", c.line);
+    ShowBadText(engine, w, Caption::kBadTextByte, c.line);
     SkipPhysicalLine(c);
     return;
   }
@@ -176,7 +176,7 @@ void ReadChoiceLine(ScriptContext& engine, Cursor& c, LineWriter& w) {
   c.Skip();
   for (;;) {
     if (c.AtEnd()) {
-      ShowScriptMessage(engine, kCapDebug, "選択肢の終わりを示す // がありません。", {}, c.line_start);
+      ShowScriptMessage(engine, Caption::kDebug, "選択肢の終わりを示す // がありません。", {}, c.line_start);
       return;
     }
     if (AtLineEnd(c)) {
@@ -230,7 +230,7 @@ bool ReadLogicalLine(ScriptContext& engine, Cursor& c, std::string& out) {
     SkipPhysicalLine(c);
   }
   if (w.Overflowed()) {
-    ShowScriptMessage(engine, kCapDebug, "1行が65535バイトを超えています。超えた部分は捨てられます。", {},
+    ShowScriptMessage(engine, Caption::kDebug, "1行が65535バイトを超えています。超えた部分は捨てられます。", {},
                       c.line_start);
   }
   return true;

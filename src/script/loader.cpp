@@ -120,13 +120,13 @@ std::optional<ScriptText> ReadScriptText(ScriptContext& engine, std::string_view
     case ReadStatus::kOk:
       return result;
     case ReadStatus::kMissing:
-      ShowScriptMessage(engine, kCapError, "「 %s 」スクリプトファイルは存在しません。", {name});
+      ShowScriptMessage(engine, Caption::kError, "「 %s 」スクリプトファイルは存在しません。", {name});
       break;
     case ReadStatus::kTooLarge:
-      ShowScriptMessage(engine, kCapError, "「 %s 」スクリプトファイルが大きすぎます。", {name});
+      ShowScriptMessage(engine, Caption::kError, "「 %s 」スクリプトファイルが大きすぎます。", {name});
       break;
     case ReadStatus::kBroken:
-      ShowScriptMessage(engine, kCapError, "「 %s 」スクリプトファイルを展開できません。", {name});
+      ShowScriptMessage(engine, Caption::kError, "「 %s 」スクリプトファイルを展開できません。", {name});
       break;
   }
   return std::nullopt;
@@ -138,13 +138,13 @@ void RegisterMacro(ScriptContext& engine, std::string_view name, Cursor& c, std:
   if (!name.empty() && name[0] == '$') {
     ScriptNode* var = state.globals.Find(name.substr(1));
     if (!var || var->kind != kKindString) {
-      ShowScriptMessage(engine, kCapDebug, "変数 %s が宣言されていません。", {name.substr(1)}, c.line_start);
+      ShowScriptMessage(engine, Caption::kDebug, "変数 %s が宣言されていません。", {name.substr(1)}, c.line_start);
       return;
     }
     macro_name = var->text;
   }
   if (FindCommand(macro_name) >= 0) {
-    ShowScriptMessage(engine, "マクロ名設定エラー", "マクロ名にキーワード %s は使用できません。", {macro_name},
+    ShowScriptMessage(engine, Caption::kMacroName, "マクロ名にキーワード %s は使用できません。", {macro_name},
                       c.line_start);
     return;
   }
@@ -152,7 +152,7 @@ void RegisterMacro(ScriptContext& engine, std::string_view name, Cursor& c, std:
   if (ScriptNode* known = state.macros.Find(macro_name)) {
     // A name taken by another file is refused (its body then reads as lines).
     if (!SameScriptName(known->text, file)) {
-      ShowScriptMessage(engine, "マクロ名設定エラー", "マクロ名 %s は既に使用されています。", {macro_name},
+      ShowScriptMessage(engine, Caption::kMacroName, "マクロ名 %s は既に使用されています。", {macro_name},
                         c.line_start);
       return;
     }
@@ -194,7 +194,7 @@ bool SplitScript(ScriptContext& engine, std::string_view text, std::string_view 
     if (line == "::END") return true;
     ++n;
   }
-  ShowScriptMessage(engine, kCapError, "スクリプトの終わりを示す ::END がありません。", {}, c.line_start);
+  ShowScriptMessage(engine, Caption::kError, "スクリプトの終わりを示す ::END がありません。", {}, c.line_start);
   return false;
 }
 
@@ -216,7 +216,7 @@ int LoadScript(ScriptContext& engine, std::string_view name, std::string_view la
   SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name);
   ScriptNode* entry = state.section_labels.Find(label);
   if (!entry) {
-    ShowScriptMessage(engine, kCapError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",
+    ShowScriptMessage(engine, Caption::kError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",
                       {label, name});
     SplitScript(engine, FALLBACK_SCRIPT, name);
     entry = state.section_labels.Find("START");

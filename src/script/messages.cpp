@@ -27,16 +27,14 @@ std::string FillTemplate(std::string_view tmpl, std::initializer_list<std::strin
   return out;
 }
 
-void ShowScriptMessage(ScriptContext& engine, std::string_view caption_utf8, std::string_view text_sjis, int line,
-                       platform::MsgIcon icon) {
-  std::string caption = Sjis(caption_utf8);
-  engine.script.diagnostics->Report(caption, text_sjis, line);
-  engine.host.ShowMessageBox(caption, text_sjis, platform::MsgButtons::kOk, icon);
+void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view text_sjis, int line) {
+  engine.script.diagnostics->Report(Sjis(CaptionText(caption)), text_sjis, line);
+  ShowBox(engine.host, caption, text_sjis);
 }
 
-void ShowScriptMessage(ScriptContext& engine, std::string_view caption_utf8, std::string_view tmpl_utf8,
+void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view tmpl_utf8,
                        std::initializer_list<std::string_view> pieces, int line) {
-  ShowScriptMessage(engine, caption_utf8, FillTemplate(Sjis(tmpl_utf8), pieces), line);
+  ShowScriptMessage(engine, caption, FillTemplate(Sjis(tmpl_utf8), pieces), line);
 }
 
 }  // namespace tul

@@ -18,17 +18,12 @@ struct ScriptContext;
 // given (already formatted) pieces. "%%" is a percent sign.
 std::string FillTemplate(std::string_view tmpl, std::initializer_list<std::string_view> pieces);
 
-// Shows a message box; the caption is UTF-8, the text CP932. `line` is the
-// physical line of the file being read, or 0 when none is known.
-void ShowScriptMessage(ScriptContext& engine, std::string_view caption_utf8, std::string_view text_sjis,
-                       int line = 0, platform::MsgIcon icon = platform::MsgIcon::kNone);
+// Shows a message box about a script statement and hands it to the
+// diagnostics; the text is CP932. `line` is the physical line of the file
+// being read, or 0 when none is known.
+void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view text_sjis, int line = 0);
 // The same with a UTF-8 template filled with CP932 pieces.
-void ShowScriptMessage(ScriptContext& engine, std::string_view caption_utf8, std::string_view tmpl_utf8,
+void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view tmpl_utf8,
                        std::initializer_list<std::string_view> pieces, int line = 0);
-
-// Captions.
-inline constexpr std::string_view kCapDebug = "デバッグ";
-inline constexpr std::string_view kCapError = "エラー";
-inline constexpr std::string_view kCapSyntax = "文法エラー";
 
 }  // namespace tul

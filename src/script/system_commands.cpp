@@ -90,7 +90,7 @@ void OpenWithDesktop(ScriptContext& engine, std::string_view target) {
     engine.host.OpenDocument(path->string());
     return;
   }
-  ShowScriptMessage(engine, kCapDebug, "「 %s 」を開けません。", {target});
+  ShowScriptMessage(engine, Caption::kDebug, "「 %s 」を開けません。", {target});
 }
 
 void CmdFloat(ScriptContext& engine, ExecContext&, Cursor&) {
@@ -179,7 +179,7 @@ void CmdStr(ScriptContext& engine, ExecContext&, Cursor&) {
 
 void CmdRand(ScriptContext& engine, ExecContext&, Cursor&) {
   if (Arg(engine, 0).kind != kKindInt) {
-    ShowScriptMessage(engine, kCapDebug, "randコマンドの引数が不正です。", {});
+    ShowScriptMessage(engine, Caption::kDebug, "randコマンドの引数が不正です。", {});
     return;
   }
   const int32_t range = Arg(engine, 0).Int();

@@ -21,7 +21,7 @@ std::string_view VariableText(ScriptContext& engine, ExecContext& ctx, std::stri
 }
 
 void ReportNoWindowForName(ScriptContext& engine) {
-  ShowScriptMessage(engine, kCapDebug, "名前ラベルを表示するカレントウィンドウが設定されていません。", {});
+  ShowScriptMessage(engine, Caption::kDebug, "名前ラベルを表示するカレントウィンドウが設定されていません。", {});
 }
 
 // Shows the current window when a name or a choice needs it.
@@ -172,7 +172,7 @@ void RunTextLine(ScriptContext& engine, ExecContext& ctx) {
 
   engine.presenter->AddBacklogEntry(t.text_buffer);
   MessageWindow* w = t.CurrentWindow();
-  if (!w) ShowScriptMessage(engine, kCapDebug, "テキストを表示するカレントウィンドウが設定されていません。", {});
+  if (!w) ShowScriptMessage(engine, Caption::kDebug, "テキストを表示するカレントウィンドウが設定されていません。", {});
   if (w && !t.window_redraw_requested) {
     w->column = 0;
     w->line = 0;
@@ -246,7 +246,7 @@ void RunChoiceLine(ScriptContext& engine, ExecContext& ctx) {
   }
   if (dropped) {
     t.choice_count = kChoiceSlots;
-    ShowScriptMessage(engine, kCapDebug, "選択肢が多すぎます。%s 個目以降の選択肢は捨てられます。",
+    ShowScriptMessage(engine, Caption::kDebug, "選択肢が多すぎます。%s 個目以降の選択肢は捨てられます。",
                       {std::to_string(kChoiceSlots + 1)});
   }
 

@@ -31,13 +31,13 @@ void CmdVar(ScriptContext& engine, ExecContext&, Cursor& c) {
       c.Skip();
       std::string name = ReadIdentifier(engine, c);
       CheckNameLength(engine, name);
-      if (FindGlobal(state, name)) ShowScriptMessage(engine, kCapDebug, "変数 %s が再宣言されました。", {name});
+      if (FindGlobal(state, name)) ShowScriptMessage(engine, Caption::kDebug, "変数 %s が再宣言されました。", {name});
       state.globals.Append(name, sigil);
       SkipPast(c, ',');
     } else {
       SkipPast(c, ',');
       std::string_view item = c.text.substr(item_start, c.pos - item_start);
-      ShowScriptMessage(engine, kCapDebug, "変数%sの宣言に不正な識別子が使用されています。", {item});
+      ShowScriptMessage(engine, Caption::kDebug, "変数%sの宣言に不正な識別子が使用されています。", {item});
     }
     if (c.Peek() == ',') c.Skip();
   }
@@ -47,7 +47,7 @@ void CmdDef(ScriptContext& engine, ExecContext&, Cursor& c) {
   ScriptState& state = engine.script;
   std::string name = ReadIdentifier(engine, c);
   if (FindGlobal(state, name)) {
-    ShowScriptMessage(engine, kCapDebug, "定数 %s が再宣言されているか、同じ名前の変数が存在します。", {name});
+    ShowScriptMessage(engine, Caption::kDebug, "定数 %s が再宣言されているか、同じ名前の変数が存在します。", {name});
     return;
   }
   CheckNameLength(engine, name);
@@ -65,7 +65,7 @@ void CmdArray(ScriptContext& engine, ExecContext&, Cursor& c) { ReadArgList(engi
 namespace {
 
 void ReportGlobalSourceMissing(ScriptContext& engine) {
-  ShowScriptMessage(engine, kCapDebug, "globalコマンドの引数変数が存在しません。", {});
+  ShowScriptMessage(engine, Caption::kDebug, "globalコマンドの引数変数が存在しません。", {});
 }
 
 // The initial value after ',' in "global(SIGIL NAME, VALUE)".
@@ -113,7 +113,7 @@ void CmdGlobal(ScriptContext& engine, ExecContext&, Cursor& c) {
   char sigil = c.Peek();
   if (!IsSigil(sigil)) {
     std::string name = ReadIdentifier(engine, c);
-    ShowScriptMessage(engine, kCapDebug, "グローバル変数%sの宣言に型識別子がありません。", {name});
+    ShowScriptMessage(engine, Caption::kDebug, "グローバル変数%sの宣言に型識別子がありません。", {name});
     return;
   }
   c.Skip();
@@ -200,7 +200,7 @@ std::string ItemName(const ArgItem& item) {
 NodeList* FindContainer(ScriptContext& engine, const std::string& name, const ContainerWords& words) {
   ScriptNode* node = FindGlobal(engine.script, name);
   if (node && node->kind == kKindList) return node->children.get();
-  ShowScriptMessage(engine, kCapDebug, words.undeclared, {name});
+  ShowScriptMessage(engine, Caption::kDebug, words.undeclared, {name});
   return nullptr;
 }
 
@@ -208,12 +208,12 @@ void Declare(ScriptContext& engine, Cursor& c, const ContainerWords& words) {
   ContainerArgs args = ReadContainerArgs(engine, c);
   if (args.name.empty()) return;
   if (FindGlobal(engine.script, args.name)) {
-    ShowScriptMessage(engine, kCapDebug, words.redeclared, {args.name});
+    ShowScriptMessage(engine, Caption::kDebug, words.redeclared, {args.name});
     return;
   }
   for (const ArgItem& item : args.items) {
     if (item.status != ArgItem::kOk) {
-      ShowScriptMessage(engine, kCapDebug, words.undefined_initial, {args.name, ItemName(item)});
+      ShowScriptMessage(engine, Caption::kDebug, words.undefined_initial, {args.name, ItemName(item)});
       return;
     }
   }
@@ -228,7 +228,7 @@ void AddElements(ScriptContext& engine, Cursor& c, const ContainerWords& words) 
   if (!elements) return;
   for (const ArgItem& item : args.items) {
     if (item.status != ArgItem::kOk) {
-      ShowScriptMessage(engine, kCapDebug, "変数 %s が宣言されていません。", {ItemName(item)});
+      ShowScriptMessage(engine, Caption::kDebug, "変数 %s が宣言されていません。", {ItemName(item)});
       return;
     }
     StoreValue(elements->Append(words.element, item.value.kind), item.value);
@@ -242,7 +242,7 @@ void TakeElement(ScriptContext& engine, Cursor& c, const ContainerWords& words, 
   if (!elements) return;
   ScriptNode* element = last ? elements->Tail() : elements->Head();
   if (!element) {
-    ShowScriptMessage(engine, kCapDebug, words.empty, {args.name});
+    ShowScriptMessage(engine, Caption::kDebug, words.empty, {args.name});
     return;
   }
   StoreValue(Reg(engine.script), ValueOf(*element));
@@ -294,7 +294,7 @@ void CmdDebug(ScriptContext& engine, ExecContext&, Cursor& c) {
   if (!dbg || dbg->kind == kKindString || dbg->cell == 0 || c.Peek() != '(') return;
   c.Skip();
   c.SkipBlanks();
-  ShowScriptMessage(engine, "debugコマンド実行", DebugText(engine, c));
+  ShowScriptMessage(engine, Caption::kDebugCommand, DebugText(engine, c));
 }
 
 }  // namespace tul

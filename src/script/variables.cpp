@@ -56,11 +56,11 @@ int32_t TruncToInt32(double v) {
 }
 
 void ReportMissingVariable(ScriptContext& engine, char sigil, std::string_view name) {
-  ShowScriptMessage(engine, kCapDebug, "変数%c%sは宣言されていません。", {std::string_view(&sigil, 1), name});
+  ShowScriptMessage(engine, Caption::kDebug, "変数%c%sは宣言されていません。", {std::string_view(&sigil, 1), name});
 }
 
 void ReportBadVariableKind(ScriptContext& engine, char sigil, std::string_view name) {
-  ShowScriptMessage(engine, kCapDebug, "変数%c%sの型が不正です。", {std::string_view(&sigil, 1), name});
+  ShowScriptMessage(engine, Caption::kDebug, "変数%c%sの型が不正です。", {std::string_view(&sigil, 1), name});
 }
 
 }  // namespace tul
@@ -69,7 +69,7 @@ namespace tul {
 
 void CheckNameLength(ScriptContext& engine, std::string_view name, int line) {
   if (name.size() <= kMaxNodeName) return;
-  ShowScriptMessage(engine, kCapDebug, "名前 %s は長すぎます。242バイトまでに切り詰められます。", {name}, line);
+  ShowScriptMessage(engine, Caption::kDebug, "名前 %s は長すぎます。242バイトまでに切り詰められます。", {name}, line);
 }
 
 }  // namespace tul

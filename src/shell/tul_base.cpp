@@ -109,8 +109,7 @@ void CTulBase::Exit() {
 int CTulBase::ConfirmQuit(Engine& e) {
   int answer = e.presenter->ConfirmQuit();
   if (answer == -1) {
-    MsgAnswer a = e.host.ShowMessageBox(Sjis("メッセージ"), Sjis("終了してもよろしいですか？"),
-                                        MsgButtons::kOkCancel, MsgIcon::kQuestion);
+    MsgAnswer a = ShowBox(e.host, Caption::kQuitQuestion, Sjis("終了してもよろしいですか？"), MsgButtons::kOkCancel);
     answer = a == MsgAnswer::kOk ? 1 : 2;
   }
   return answer;
