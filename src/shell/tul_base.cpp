@@ -1,5 +1,7 @@
 #include "shell/tul_base.h"
 
+#include "platform/text_codec.h"
+
 #include <cstdio>
 
 #include "media/sound_channels.h"
@@ -49,12 +51,20 @@ bool InstallCommands(ScriptState& state) {
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
 
+void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::string_view text_sjis, int line) {
+  const ScriptState& s = engine_.script;
+  const std::string where = platform::Cp932ToUtf8(s.file_name) + ":" + std::to_string(line > 0 ? line : s.top.line);
+  std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
+               EscapeForLine(platform::Cp932ToUtf8(text_sjis)).c_str());
+}
+
 bool CTulBase::Init() {
   Engine& e = *engine_;
   // Where the script reaches the scene and the sound, and the scene the loop.
   e.presenter = &presenter_;
   e.sound_control = &sound_;
   e.pump = &pump_;
+  e.script.diagnostics = &diagnostics_;
   InstallCommands(e.script);
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;

@@ -45,7 +45,20 @@ class CTulBase : public IWinHook {
     Engine& engine_;
   };
 
+  // Every message about a script statement also goes to standard error as
+  // "file:line: caption: text" (the physical line while a file is read,
+  // else the statement's line), on one line.
+  class StderrDiagnostics : public Diagnostics {
+   public:
+    explicit StderrDiagnostics(Engine& engine) : engine_(engine) {}
+    void Report(std::string_view caption_sjis, std::string_view text_sjis, int line) override;
+
+   private:
+    Engine& engine_;
+  };
+
   std::unique_ptr<Engine> engine_;
+  StderrDiagnostics diagnostics_{*engine_};
   // The interfaces the lower layers reach upwards through, bound in Init.
   WindowPresenter presenter_{*engine_};
   ChannelSound sound_{*engine_};
