@@ -53,7 +53,7 @@ platform::Rect NamePlateRect(const SceneContext& engine, const MessageWindow& w)
 // Restores a rectangle of the presented image from the window-less scene.
 void RestoreFromScene(SceneContext& engine, const platform::Rect& r);
 
-// The text display (text_display.cpp).
+// The text display's reveal (text_reveal.cpp).
 void ShowTextStep(SceneContext& engine);
 bool TextStepDue(const SceneContext& engine);
 // Draws a page's text at once from the window's cursor: voices and prompts
@@ -66,14 +66,14 @@ void ClearWindowText(SceneContext& engine, int kind);
 // Places the P-prompt icon (and a cursor-following F icon) below the text.
 void PlacePromptIcon(SceneContext& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon);
 
-// The frame's parts (text_control.cpp): the hover look of the window buttons
+// The frame's parts (presentation.cpp, the hover in player_requests.cpp): the hover look of the window buttons
 // (every frame), the composition's tasks and prompt animation (every 33 ms),
 // the presentation of what changed.
 void UpdateButtonHover(SceneContext& engine);
 void ComposeStep(SceneContext& engine);
 void PresentScene(SceneContext& engine);
 
-// Player requests (text_control.cpp).
+// Player requests (player_requests.cpp).
 // A mouse press shows the pressed cell of the window button under the cursor.
 void PressRequest(SceneContext& engine);
 void AdvanceRequest(SceneContext& engine, int kind);
