@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +35,13 @@ class CEditBox : public IWinHook {
   const std::string& Composition() const { return composition_; }  // Shift-JIS
   size_t Caret() const { return caret_; }
 
-  // Tab and Enter belong to the owner: (control id, key code).
-  std::function<void(int, int)> on_owner_key;
+  // Tab and Enter belong to the owner (the screen that made the box).
+  class Owner {
+   public:
+    virtual ~Owner() = default;
+    virtual void OwnerKey(int /*control_id*/, int /*key_code*/) {}
+  };
+  void SetOwner(Owner& owner) { owner_ = &owner; }
 
   // While focused: consumes text input, composition and the editing keys.
   int OnMessage(const platform::Message& msg) override;
@@ -58,6 +62,9 @@ class CEditBox : public IWinHook {
   CBuffer surface_;
   int id_ = 0;
   size_t limit_ = 0;
+  Owner* owner_ = &NoOwner();
+
+  static Owner& NoOwner();
   bool visible_ = false;
   bool focused_ = false;
   std::string text_;

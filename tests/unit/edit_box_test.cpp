@@ -83,8 +83,12 @@ TEST_F(EditBoxTest, EditingKeysMoveByWholeCharacters) {
 
 TEST_F(EditBoxTest, TabAndEnterGoToTheOwnerAndCompositionHoldsTheKeys) {
   Make(32);
-  std::vector<std::pair<int, int>> owner;
-  box.on_owner_key = [&](int id, int code) { owner.emplace_back(id, code); };
+  struct Keys : CEditBox::Owner {
+    void OwnerKey(int id, int code) override { seen.emplace_back(id, code); }
+    std::vector<std::pair<int, int>> seen;
+  } keys;
+  box.SetOwner(keys);
+  std::vector<std::pair<int, int>>& owner = keys.seen;
   Send(platform::kMsgTextInput, "ab");
   EXPECT_EQ(Key(platform::kKeyTab), 1);
   EXPECT_EQ(Key(platform::kKeyEnter), 1);
