@@ -1,5 +1,6 @@
 // The interpreter: statements per second for a tight loop of integer
-// assignments, and for a script of 10,000 ^jsb/^ret calls. Reference in the
+// assignments, and for a script of 10,000 ^jsb/^ret calls. The script is
+// loaded once; each run starts again from its first line. Reference in the
 // same run: evaluating the loop's condition and assignments alone, as many
 // times as the loop runs them.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/headless/headless_host.h"
+#include "script/control_flow.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
@@ -46,12 +48,14 @@ struct Game {
     tul::SceneReset(engine);
     engine.script.globals.Append("i", tul::kKindInt);
     engine.script.globals.Append("a", tul::kKindInt);
+    tul::EnterFile(engine, "START", "START");
+    start = {engine.script.top.node, engine.script.top.line};
   }
   ~Game() { fs::remove_all(dir); }
 
   // Runs from the start to the pause; answers the statements executed.
   int64_t RunToPause() {
-    tul::EnterFile(engine, "START", "START");
+    tul::GoToLine(engine.script.top, start);
     engine.script.call_stack.CutBackTo("top");
     engine.text.wait_state = tul::PND_NONE;
     int64_t statements = 0;
@@ -65,6 +69,7 @@ struct Game {
   fs::path dir;
   tul::platform::HeadlessHost host;
   tul::Engine engine;
+  tul::LinePos start;
 };
 
 void BM_WhileLoopAssignments(benchmark::State& state) {

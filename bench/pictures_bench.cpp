@@ -1,7 +1,11 @@
-// Blends, scaling and picture decoding on full-screen 1280x720 buffers, each
-// beside a reference measured in the same run: pixman's OVER composite and
-// memcpy of the same buffers, zlib's inflate of the same data, reading the
-// file's bytes. Items are pixels (Mpix/s), bytes are output bytes (MB/s).
+// Blends, scaling, transitions and picture decoding on full-screen 1280x720
+// buffers, each beside references measured in the same run: the pixman
+// operation of the same shape (OVER for AlphaBlit, OVER with a constant mask
+// for ConstAlphaBlit and FadeBlend, OVER through an a8 mask for RuleBlend,
+// nearest-neighbour SRC for ScaleRect, ADD for AddBlit), memcpy of one screen,
+// zlib's inflate of the same data. The "paired" and "scalar" rows are the two
+// paths with their own rounding; both run on vectors. Items are pixels
+// (Mpix/s); decoders count output bytes (MB/s), beside memcpy of a screen.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +13,8 @@
 #include <random>
 
 #include "render/blend.h"
+#include "render/blend_tables.h"
+#include "render/raster.h"
 #include "render/scale.h"
 #include "render/transitions.h"
 #include "resources/huffman.h"
@@ -117,15 +123,82 @@ void BM_RuleBlend(benchmark::State& state) {
 BENCHMARK(BM_RuleBlend<true>)->Name("RuleBlend/paired");
 BENCHMARK(BM_RuleBlend<false>)->Name("RuleBlend/scalar");
 
+// The 640 x 360 centre onto the whole screen: colours copied (alpha kept), or
+// blended by the source alpha.
+template <bool kBlend>
 void BM_ScaleRect(benchmark::State& state) {
-  CBuffer src = Screen(1, false), dst = Screen(2, false);
+  CBuffer src = kBlend ? SpriteBuffer() : Screen(1, false), dst = Screen(2, false);
   for (auto _ : state) {
-    ScaleRect(dst, 0, 0, kW, kH, src, 320, 180, 640, 360, false);
+    ScaleRect(dst, 0, 0, kW, kH, src, 320, 180, 640, 360, kBlend);
     benchmark::DoNotOptimize(dst.Pixels());
   }
   Pixels(state);
 }
-BENCHMARK(BM_ScaleRect)->Name("ScaleRect/scalar");
+BENCHMARK(BM_ScaleRect<false>)->Name("ScaleRect/copy");
+BENCHMARK(BM_ScaleRect<true>)->Name("ScaleRect/blend");
+
+template <bool kPaired, bool kAdd>
+void BM_Saturate(benchmark::State& state) {
+  CBuffer dst = Screen(1, kPaired), src = Screen(2, false);
+  for (auto _ : state) {
+    (kAdd ? AddBlit : SubBlit)(dst, 0, 0, kW, kH, src, 0, 0);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  Pixels(state);
+}
+BENCHMARK(BM_Saturate<true, true>)->Name("AddBlit/paired");
+BENCHMARK(BM_Saturate<false, true>)->Name("AddBlit/scalar");
+BENCHMARK(BM_Saturate<true, false>)->Name("SubBlit/paired");
+BENCHMARK(BM_Saturate<false, false>)->Name("SubBlit/scalar");
+
+void BM_TableBlend(benchmark::State& state) {
+  static const BlendTables tables;
+  CBuffer dst = Screen(1, false), src = Screen(2, false);
+  for (auto _ : state) {
+    TableBlend(dst, 0, 0, kW, kH, src, 0, 0, tables.BlendRow(100));
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  Pixels(state);
+}
+BENCHMARK(BM_TableBlend)->Name("TableBlend");
+
+// The transition kernels at mid progress, full screen, pictures A and B into the output.
+template <typename Kernel>
+void Transition(benchmark::State& state, Kernel kernel) {
+  CBuffer a = Screen(1, false), b = Screen(2, false), out = Screen(3, true);
+  for (auto _ : state) {
+    kernel(a, b, out);
+    benchmark::DoNotOptimize(out.Pixels());
+  }
+  Pixels(state);
+}
+
+void RegisterTransitions() {
+  static TransitionState ts;
+  static RasterState rs;
+  auto add = [](const char* name, auto kernel) {
+    benchmark::RegisterBenchmark(name, [kernel](benchmark::State& st) { Transition(st, kernel); });
+  };
+  add("DitherDissolve", [](const CBuffer& a, const CBuffer& b, CBuffer& o) { DitherDissolve(a, b, o, 0.5); });
+  add("Mosaic", [](const CBuffer& a, const CBuffer&, CBuffer& o) { Mosaic(a, o, 0.5); });
+  add("BlurH", [](const CBuffer& a, const CBuffer&, CBuffer& o) { BlurH(a, o, 0.5); });
+  add("WaveH", [](const CBuffer& a, const CBuffer&, CBuffer& o) { WaveH(a, o, 0.01, ts); });
+  add("SqueezeV", [](const CBuffer& a, const CBuffer&, CBuffer& o) { SqueezeV(a, o, 0.5); });
+  add("SqueezeH", [](const CBuffer& a, const CBuffer&, CBuffer& o) { SqueezeH(a, o, 0.5); });
+  add("SmearH", [](const CBuffer& a, const CBuffer&, CBuffer& o) { SmearH(a, o, 0.5, ts); });
+  add("SmearV", [](const CBuffer& a, const CBuffer&, CBuffer& o) { SmearV(a, o, 0.5, ts); });
+  add("SplitBlendV", [](const CBuffer& a, const CBuffer& b, CBuffer& o) { SplitBlendV(a, b, o, 0.25); });
+  add("SplitBlendH", [](const CBuffer& a, const CBuffer& b, CBuffer& o) { SplitBlendH(a, b, o, 0.25); });
+  add("CircleWipe", [](const CBuffer& a, const CBuffer& b, CBuffer& o) { CircleWipe(a, b, o, 400); });
+  add("CircleGrid", [](const CBuffer& a, const CBuffer& b, CBuffer& o) { CircleGrid(a, b, o, 0.5); });
+  add("Rotate", [](const CBuffer& a, const CBuffer&, CBuffer& o) { Rotate(o, a, 30, 640, 360, false); });
+  add("RotateZoom", [](const CBuffer& a, const CBuffer&, CBuffer& o) { RotateZoom(o, a, 1.5, 30); });
+  add("FanWipe", [](const CBuffer& a, const CBuffer& b, CBuffer& o) { FanWipe(a, b, o, 0.5); });
+  add("ClockWipe", [](const CBuffer& a, const CBuffer& b, CBuffer& o) { ClockWipe(a, b, o, 0.6); });
+  add("RasterSway", [](const CBuffer& a, const CBuffer&, CBuffer& o) { RasterSway(a, o, 1, true, rs); });
+  add("RasterRipple", [](const CBuffer& a, const CBuffer&, CBuffer& o) { RasterRipple(a, o, 1, true, rs); });
+  add("RasterJitter", [](const CBuffer& a, const CBuffer&, CBuffer& o) { RasterJitter(a, o, 1, true, rs); });
+}
 
 void BM_Memcpy(benchmark::State& state) {
   CBuffer src = Screen(1, false), dst = Screen(2, false);
@@ -215,6 +288,21 @@ void BM_PixmanScale(benchmark::State& state) {
   Pixels(state);
 }
 BENCHMARK(BM_PixmanScale)->Name("ref/pixman_scale_nearest");
+
+// ADD of one screen onto another: pixman's counterpart of AddBlit.
+void BM_PixmanAdd(benchmark::State& state) {
+  CBuffer dst = Screen(1, false), src = Screen(2, false);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_ADD, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::DoNotOptimize(dst.Pixels());
+  }
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  Pixels(state);
+}
+BENCHMARK(BM_PixmanAdd)->Name("ref/pixman_add");
 #endif
 
 std::vector<uint8_t> SpriteFile() {
@@ -222,30 +310,62 @@ std::vector<uint8_t> SpriteFile() {
   return WriteAlphaRun32(kW, kH, px.data());
 }
 
-void BM_DecodeAlphaRun(benchmark::State& state) {
-  auto file = SpriteFile();
-  CBuffer out;
-  out.Create(kBufferHeap, kW, kH, nullptr);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(DecodeAlphaRun(file.data(), file.size(), out));
+// The sprite's colours as indices of a grey palette, its alpha beside them.
+struct IndexedSprite {
+  std::vector<uint8_t> palette = std::vector<uint8_t>(1024), index, alpha;
+  IndexedSprite() {
+    for (int i = 0; i < 256; ++i) palette[static_cast<size_t>(i) * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = static_cast<uint8_t>(i);
+    auto px = SpritePixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+      index.push_back(px[i + 1]);
+      alpha.push_back(px[i + 3]);
+    }
   }
-  Pixels(state);
+};
+
+// A decoder of a full-screen file; bytes are the 32-bit pixels it produces.
+template <typename Decode>
+void Decoder(benchmark::State& state, const std::vector<uint8_t>& file, Decode decode) {
+  for (auto _ : state) benchmark::DoNotOptimize(decode(file));
   state.SetBytesProcessed(state.iterations() * kPixels * 4);
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }
-BENCHMARK(BM_DecodeAlphaRun)->Name("DecodeAlphaRun");
 
-// Reading every byte of the same file: the floor any decoder stands on.
-void BM_ReadBytes(benchmark::State& state) {
-  auto file = SpriteFile();
-  for (auto _ : state) {
-    uint64_t sum = 0;
-    for (uint8_t b : file) sum += b;
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
+void RegisterDecoders() {
+  static const std::vector<uint8_t> run32 = SpriteFile();
+  static const IndexedSprite indexed;
+  static const std::vector<uint8_t> run248 =
+      WriteAlphaRun248(kW, kH, indexed.palette.data(), indexed.index.data(), indexed.alpha.data());
+  static const std::vector<uint8_t> bmp24 = WriteBmp24(kW, kH, SpritePixels().data());
+  static const std::vector<uint8_t> bmp8 = WriteBmp8(kW, kH, indexed.palette.data(), indexed.index.data());
+  static const std::vector<uint8_t> abm = [] {
+    AbmInput in;
+    in.type = kAbmType3;
+    in.width = kW, in.height = kH;
+    in.frames.push_back({{}, SpritePixels()});
+    in.sequences.push_back({0, {0}});
+    return WriteAbm(in);
+  }();
+  static CBuffer out = [] {
+    CBuffer b;
+    b.Create(kBufferHeap, kW, kH, nullptr);
+    return b;
+  }();
+  static PictureRecord record;
+  auto into_buffer = [](const std::vector<uint8_t>& f) { return DecodeAlphaRun(f.data(), f.size(), out); };
+  auto into_record = [](const std::vector<uint8_t>& f) {
+    return DecodePictureInto(record, f.data(), f.size(), false, true);
+  };
+  auto add = [](const char* name, const std::vector<uint8_t>& file, auto decode) {
+    benchmark::RegisterBenchmark(name, [&file, decode](benchmark::State& st) { Decoder(st, file, decode); });
+  };
+  add("DecodeAlphaRun/32", run32, into_buffer);
+  add("DecodeAlphaRun/248", run248, into_buffer);
+  add("DecodePicture/alpha_run_32", run32, into_record);
+  add("DecodePicture/bmp24", bmp24, into_record);
+  add("DecodePicture/bmp8_expanded", bmp8, into_record);
+  add("DecodePicture/abm3", abm, into_record);
 }
-BENCHMARK(BM_ReadBytes)->Name("ref/read_bytes");
 
 // The Huffman benchmarks expand the same full-screen picture file.
 void BM_HuffmanDecode(benchmark::State& state) {
@@ -281,4 +401,12 @@ BENCHMARK(BM_ZlibInflate)->Name("ref/zlib_inflate");
 }  // namespace
 }  // namespace tul
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  tul::RegisterTransitions();
+  tul::RegisterDecoders();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,7 +1,8 @@
-// Script loading and evaluation: a 50,000-line script read, decompressed,
-// split and labelled; a line reached by its number; a million integer
-// expressions and conditions. References in the same run: decompressing
-// alone, and a walk over the line list by name.
+// Script loading and evaluation: scripts of 1,000 to 200,000 lines read,
+// decompressed, split and labelled (time per line shows the growth); a line
+// reached by its number; a million integer expressions and conditions.
+// References in the same run: decompressing alone, and a walk over the line
+// list by name.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -22,12 +23,13 @@ namespace fs = std::filesystem;
 
 constexpr int kLines = 50000;
 constexpr int kEvaluations = 1000000;
+constexpr int kLoadSizes[] = {1000, 10000, 50000, 200000};
 
-// A script of kLines physical lines: sections of 500 lines with local labels,
+// A script of `lines` physical lines: sections of 500 lines with local labels,
 // statements, text, choices and comments.
-std::string BenchScript() {
+std::string BenchScript(int lines = kLines) {
   std::string utf8;
-  for (int n = 0; n < kLines - 1; ++n) {
+  for (int n = 0; n < lines - 1; ++n) {
     if (n % 500 == 0) {
       utf8 += "::S" + std::to_string(n / 500) + "\r\n";
     } else if (n % 50 == 0) {
@@ -52,8 +54,12 @@ struct Fixture {
     text = BenchScript();
     compressed = tul::HuffmanEncode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     fs::create_directories(dir / "SCR");
-    std::ofstream(dir / "SCR" / "BENCH.scr", std::ios::binary)
-        .write(reinterpret_cast<const char*>(compressed.data()), static_cast<std::streamsize>(compressed.size()));
+    for (int lines : kLoadSizes) {
+      const std::string t = BenchScript(lines);
+      const auto packed = tul::HuffmanEncode(reinterpret_cast<const uint8_t*>(t.data()), t.size());
+      std::ofstream(dir / "SCR" / ("L" + std::to_string(lines) + ".scr"), std::ios::binary)
+          .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+    }
     tul::NodeList& g = engine.script.globals;
     g.Append("a", tul::kKindInt).SetInt(1234);
     g.Append("b", tul::kKindInt).SetInt(99);
@@ -73,15 +79,18 @@ Fixture& Shared() {
   return fixture;
 }
 
-void BM_LoadScript50k(benchmark::State& state) {
+// Read, decompress, split, label and enter section S1; items are physical lines.
+void BM_LoadScript(benchmark::State& state) {
   Fixture& f = Shared();
+  const std::string name = "L" + std::to_string(state.range(0));
   for (auto _ : state) {
-    tul::LoadScript(f.engine, "BENCH", "S50");
+    tul::LoadScript(f.engine, name, "S1");
     benchmark::DoNotOptimize(f.engine.script.top.node);
   }
-  state.counters["lines"] = static_cast<double>(f.engine.script.lines.Size());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["logical_lines"] = static_cast<double>(f.engine.script.lines.Size());
 }
-BENCHMARK(BM_LoadScript50k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScript)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_SplitScript50k(benchmark::State& state) {
   Fixture& f = Shared();

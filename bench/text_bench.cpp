@@ -114,6 +114,54 @@ void BM_DrawStringPagePaired(benchmark::State& state) { DrawPage(state, true); }
 BENCHMARK(BM_DrawStringPageScalar);
 BENCHMARK(BM_DrawStringPagePaired);
 
+// The same page with the message window's outline of width 2 (16 outline
+// stamps and the character): in one pass per character, and as 17 DrawString
+// calls per character (the reference: how the outline was drawn before).
+std::vector<GlyphStamp> OutlineStamps(int width) {
+  std::vector<GlyphStamp> stamps;
+  for (int i = 1; i <= width; ++i) {
+    const int offsets[8][2] = {{i, i}, {-i, i}, {i, -i}, {-i, -i}, {0, i}, {-i, 0}, {i, 0}, {0, -i}};
+    for (const auto& o : offsets) stamps.push_back({o[0], o[1], 0x00202020});
+  }
+  stamps.push_back({0, 0, 0x00FFFFFF});
+  return stamps;
+}
+
+void DrawOutlinedPage(benchmark::State& state, bool paired, bool one_pass) {
+  platform::HeadlessHost host;
+  host.SetLog(nullptr);
+  CAntiFont font(host);
+  font.SetFont(Gothic(Page::kHeight));
+  const int use_mmx = 1;
+  CBuffer screen;
+  screen.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, paired ? &use_mmx : nullptr);
+  Page page;
+  const std::vector<GlyphStamp> stamps = OutlineStamps(2);
+  for (auto _ : state) {
+    for (int l = 0; l < Page::kLines; ++l) {
+      const std::string& line = page.lines[static_cast<size_t>(l)];
+      for (int c = 0; c < Page::kColumns; ++c) {
+        const std::string_view ch = std::string_view(line).substr(static_cast<size_t>(c) * 2, 2);
+        const int x = 8 + c * font.CellWidth(), y = 8 + l * Page::kLineStep;
+        if (one_pass) {
+          font.DrawStamped(ch, screen, x, y, stamps);
+        } else {
+          for (const GlyphStamp& st : stamps) font.DrawString(ch, screen, x + st.dx, y + st.dy, st.colour, 2);
+        }
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Page::kLines * Page::kColumns);
+}
+
+void BM_DrawOutlinedPageScalar(benchmark::State& state) { DrawOutlinedPage(state, false, true); }
+void BM_DrawOutlinedPagePaired(benchmark::State& state) { DrawOutlinedPage(state, true, true); }
+void BM_Draw17StampsPagePaired(benchmark::State& state) { DrawOutlinedPage(state, true, false); }
+BENCHMARK(BM_DrawOutlinedPageScalar);
+BENCHMARK(BM_DrawOutlinedPagePaired);
+BENCHMARK(BM_Draw17StampsPagePaired);
+
 // Reference: writing every pixel of the same glyph rectangles once.
 void BM_FillSameRectangles(benchmark::State& state) {
   platform::HeadlessHost host;

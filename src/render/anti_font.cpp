@@ -214,8 +214,7 @@ void CAntiFont::DrawString(std::string_view text, CBuffer& target, int x, int y,
                            bool picture_glyphs) {
   if (target.Empty() || target.Bits() != 32 || count <= 0) return;
   const size_t end = std::min(text.size(), static_cast<size_t>(count));
-  const int right = std::min(target.Width(), platform::kScreenWidth);
-  const int bottom = std::min(target.Height(), platform::kScreenHeight);
+  const GlyphStamp once[1] = {{0, 0, colour}};
   size_t pos = 0;
   while (pos < end) {
     int length = 0;
@@ -223,73 +222,102 @@ void CAntiFont::DrawString(std::string_view text, CBuffer& target, int x, int y,
     if (length == 0) break;
     GlyphMetrics record;
     const uint8_t* cell = nullptr;
-    if (GetGlyph(record, key, &cell) > 0 && x >= 0 && y >= 0 && x + RowBytes() < right &&
-        y + glyph_height_ < bottom) {
-      if (target.UseMmx() && RowBytes() % 2 == 0) {
-        BlendPaired(cell, target, x, y, colour);
-      } else {
-        Blend(cell, target, x, y, colour);
-      }
-    }
+    if (GetGlyph(record, key, &cell) > 0) StampGlyph(cell, target, x, y, once);
     x += Advance(key);
     pos += static_cast<size_t>(length);
   }
 }
 
-namespace {
-
-// The ink 0x00BBGGRR as a pixel (blue, green, red, alpha 0).
-uint32_t InkPixel(uint32_t colour) {
-  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+void CAntiFont::DrawStamped(std::string_view ch, CBuffer& target, int x, int y,
+                            std::span<const GlyphStamp> stamps) {
+  if (target.Empty() || target.Bits() != 32 || ch.empty()) return;
+  int length = 0;
+  const uint32_t key = CharacterKey(ch, 0, length);
+  GlyphMetrics record;
+  const uint8_t* cell = nullptr;
+  if (length > 0 && GetGlyph(record, key, &cell) > 0) StampGlyph(cell, target, x, y, stamps);
 }
 
-constexpr uint32_t kLanes = 0x00FF00FF;  // two channels in 16-bit lanes
+namespace {
 
-// floor((t (scale - w) + s w) / scale) for the two channels of each lane word;
-// scale is 1 << shift. The terms are never negative and stay below 1 << 16.
-uint32_t MixLanes(uint32_t t, uint32_t s, uint32_t w, int shift) {
-  return (((t * ((1u << shift) - w) + s * w) >> shift) & kLanes);
+// The ink 0x00BBGGRR as a pixel's four channels (alpha 0) in 16-bit lanes.
+uint64_t InkLanes(uint32_t colour) {
+  return uint64_t{(colour >> 16) & 0xFF} | uint64_t{(colour >> 8) & 0xFF} << 16 | uint64_t{colour & 0xFF} << 32;
 }
 
 }  // namespace
 
-// t + floor(a (c - t) / 256) equals floor((t (256 - a) + c a) / 256): blue
-// and red in one word, green alone; alpha unchanged.
-void CAntiFont::Blend(const uint8_t* cell, CBuffer& target, int x, int y, uint32_t colour) const {
-  const uint32_t ink = InkPixel(colour);
-  const uint32_t ink_br = ink & kLanes, ink_g = (ink >> 8) & 0xFF;
+// Scalar path: t + floor(c (ink - t) / 256) on blue, green and red, alpha kept.
+// Paired path (the flag set and an even row): t + floor(floor(c / 2) (ink - t) / 128)
+// on all four channels, the ink's alpha 0. Coverage 0 changes nothing on either
+// path, so the cell is padded with zero columns to the width of all stamps and
+// each row of their rectangle is blended in one call.
+void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, std::span<const GlyphStamp> stamps) {
+  const int right = std::min(target.Width(), platform::kScreenWidth);
+  const int bottom = std::min(target.Height(), platform::kScreenHeight);
   const int row_bytes = RowBytes();
-  for (int r = 0; r < glyph_height_; ++r) {
-    uint32_t* px = target.Pixel32(x, y + r);
-    const uint8_t* cov = cell + static_cast<ptrdiff_t>(r) * row_bytes;
-    for (int c = 0; c < row_bytes; ++c) {
-      const uint32_t a = cov[c];
-      if (a == 0) continue;
-      const uint32_t t = px[c];
-      const uint32_t br = MixLanes(t & kLanes, ink_br, a, 8);
-      const uint32_t g = MixLanes((t >> 8) & 0xFF, ink_g, a, 8);
-      px[c] = (t & 0xFF000000) | (g << 8) | br;
+  fitting_.clear();
+  int min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0;
+  for (const GlyphStamp& st : stamps) {
+    const int sx = x + st.dx, sy = y + st.dy;
+    if (sx < 0 || sy < 0 || sx + row_bytes >= right || sy + glyph_height_ >= bottom) continue;
+    if (fitting_.empty()) {
+      min_dx = max_dx = st.dx;
+      min_dy = max_dy = st.dy;
     }
+    min_dx = std::min(min_dx, st.dx), max_dx = std::max(max_dx, st.dx);
+    min_dy = std::min(min_dy, st.dy), max_dy = std::max(max_dy, st.dy);
+    fitting_.push_back(st);
   }
-}
-
-// Two pixels a step, all four channels (the ink's alpha is 0) with half the
-// coverage over 128, as the paired blends do: d + floor(h (s - d) / 128) with
-// h = floor(c / 2) is floor((d (128 - h) + s h) / 128), always within 0..255.
-void CAntiFont::BlendPaired(const uint8_t* cell, CBuffer& target, int x, int y, uint32_t colour) const {
-  const uint32_t ink = InkPixel(colour);
-  const uint32_t ink_br = ink & kLanes, ink_ga = (ink >> 8) & kLanes;
-  const int row_bytes = RowBytes();
-  for (int r = 0; r < glyph_height_; ++r) {
-    uint32_t* px = target.Pixel32(x, y + r);
-    const uint8_t* cov = cell + static_cast<ptrdiff_t>(r) * row_bytes;
-    for (int c = 0; c < row_bytes; c += 2) {
-      if (cov[c] == 0 && cov[c + 1] == 0) continue;
-      for (int p = c; p < c + 2; ++p) {
-        const uint32_t h = cov[p] / 2u, t = px[p];
-        px[p] = MixLanes(t & kLanes, ink_br, h, 7) | (MixLanes((t >> 8) & kLanes, ink_ga, h, 7) << 8);
-      }
+  if (fitting_.empty()) return;
+  const BlendKernels& k = ActiveBlendKernels();
+  const bool paired = target.UseMmx() && row_bytes % 2 == 0;
+  if (fitting_.size() == 1) {  // a plain glyph: straight from its cell
+    const GlyphStamp& st = fitting_[0];
+    for (int r = 0; r < glyph_height_; ++r) {
+      k.coverage_row(target.Pixel32(x + st.dx, y + st.dy + r), cell + static_cast<ptrdiff_t>(r) * row_bytes, row_bytes,
+                     InkLanes(st.colour), paired);
     }
+    return;
+  }
+  const int pad = max_dx - min_dx, padded = row_bytes + 2 * pad;
+  stamp_weights_.resize(static_cast<size_t>(glyph_height_) * padded * 4);
+  ink_columns_.resize(static_cast<size_t>(glyph_height_));
+  for (int r = 0; r < glyph_height_; ++r) {
+    const uint8_t* cov = cell + static_cast<ptrdiff_t>(r) * row_bytes;
+    uint16_t* w = stamp_weights_.data() + static_cast<size_t>(r) * padded * 4;
+    std::fill_n(w, pad * 4, uint16_t{0});
+    k.stamp_weights(cov, row_bytes, w + pad * 4, paired);
+    std::fill_n(w + (pad + row_bytes) * 4, pad * 4, uint16_t{0});
+    // The row's inked columns [first, end): outside them every stamp leaves the pixels.
+    int first = 0, end = row_bytes;
+    while (first < end && cov[first] == 0) ++first;
+    while (end > first && cov[end - 1] == 0) --end;
+    ink_columns_[static_cast<size_t>(r)] = {first, end};
+  }
+  stamp_rows_.resize(fitting_.size());
+  for (int row = y + min_dy; row < y + max_dy + glyph_height_; ++row) {
+    // The columns (from x) that the stamps inked on this row reach.
+    int lo = row_bytes + max_dx, hi = min_dx;
+    auto inked = [&](const GlyphStamp& st) -> const std::pair<int, int>* {
+      const int r = row - (y + st.dy);
+      if (r < 0 || r >= glyph_height_) return nullptr;
+      const auto& span = ink_columns_[static_cast<size_t>(r)];
+      return span.first < span.second ? &span : nullptr;
+    };
+    for (const GlyphStamp& st : fitting_) {
+      if (const auto* span = inked(st)) lo = std::min(lo, span->first + st.dx), hi = std::max(hi, span->second + st.dx);
+    }
+    if (lo >= hi) continue;
+    // Each stamp's weights from its padded cell column under pixel x + lo.
+    int count = 0;
+    for (const GlyphStamp& st : fitting_) {
+      if (!inked(st)) continue;
+      const size_t r = static_cast<size_t>(row - (y + st.dy));
+      stamp_rows_[static_cast<size_t>(count++)] = {
+          stamp_weights_.data() + (r * padded + static_cast<size_t>(lo - st.dx + pad)) * 4, InkLanes(st.colour)};
+    }
+    k.stamps(target.Pixel32(x + lo, row), hi - lo, stamp_rows_.data(), count);
   }
 }
 

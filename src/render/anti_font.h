@@ -6,14 +6,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/font_lookup.h"
 #include "platform/glyph_raster.h"
 #include "platform/host.h"
+#include "render/blend_kernels.h"
 #include "render/buffer.h"
 
 namespace tul {
@@ -39,6 +42,12 @@ struct FontDesc {
 // Five words the callers keep with each glyph; the renderer only stores them.
 struct GlyphMetrics {
   std::array<int32_t, 5> words{};
+};
+
+// One drawing of a character at an offset from its position, in a colour.
+struct GlyphStamp {
+  int dx = 0, dy = 0;
+  uint32_t colour = 0;  // 0x00BBGGRR
 };
 
 // Picture glyph keys: '@' followed by a digit.
@@ -77,6 +86,11 @@ class CAntiFont {
   // the pen still advances. Without picture_glyphs '@' and a digit stay text.
   void DrawString(std::string_view text, CBuffer& target, int x, int y, uint32_t colour, int count,
                   bool picture_glyphs = true);
+  // Draws the first character of ch as DrawString would draw it once per stamp,
+  // in the stamps' order, at (x + dx, y + dy) in the stamp's colour (a stamp
+  // that does not fit is skipped): the stamps compound, so each pixel takes
+  // them one after another, but it is read and written once.
+  void DrawStamped(std::string_view ch, CBuffer& target, int x, int y, std::span<const GlyphStamp> stamps);
   void ClearGlyphCache();
 
   int GlyphHeight() const { return glyph_height_; }
@@ -117,8 +131,7 @@ class CAntiFont {
   void Rasterise(uint32_t key, uint8_t* cell);
   void DrawPictureGlyph(uint32_t key);
   void DrawTextGlyph(uint32_t key);
-  void Blend(const uint8_t* cell, CBuffer& target, int x, int y, uint32_t colour) const;
-  void BlendPaired(const uint8_t* cell, CBuffer& target, int x, int y, uint32_t colour) const;
+  void StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, std::span<const GlyphStamp> stamps);
 
   platform::Host& host_;
   platform::FontLookup fonts_;
@@ -136,6 +149,11 @@ class CAntiFont {
   int descent_4x_ = 0;
   std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> cache_;
   size_t cache_bytes_ = 0;
+  // Scratch of StampGlyph, kept to save allocations.
+  std::vector<GlyphStamp> fitting_;
+  std::vector<uint16_t> stamp_weights_;
+  std::vector<std::pair<int, int>> ink_columns_;  // per cell row: first inked column, end
+  std::vector<StampRow> stamp_rows_;
 };
 
 }  // namespace tul

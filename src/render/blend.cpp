@@ -74,6 +74,27 @@ struct Sse2 {
     Reg two = _mm_unpacklo_epi8(b, b);
     return _mm_unpacklo_epi16(two, two);
   }
+  static Reg LoadBytes(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+  static void StoreBytes(void* p, Reg v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+  static Reg AddSat8(Reg a, Reg b) { return _mm_adds_epu8(a, b); }
+  static Reg SubSat8(Reg a, Reg b) { return _mm_subs_epu8(a, b); }
+  static Reg MulHi(Reg a, Reg b) { return _mm_mulhi_epi16(a, b); }
+  static Reg Shl1(Reg a) { return _mm_slli_epi16(a, 1); }
+  static Reg Shl7(Reg a) { return _mm_slli_epi16(a, 7); }
+  static Reg WidenLo(Reg v) { return _mm_unpacklo_epi8(v, Zero()); }
+  static Reg WidenHi(Reg v) { return _mm_unpackhi_epi8(v, Zero()); }
+  static Reg PackInOrder(Reg lo, Reg hi) { return _mm_packus_epi16(lo, hi); }
+  static Reg Set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+  static bool AllZero(Reg v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, Zero())) == 0xFFFF; }
+  // No masked loads and stores: a row's last pixels take the one-pixel loop.
+  static constexpr bool kMaskedTail = false;
+  static Reg MaskedLoad32(const uint32_t*, int) { return Zero(); }
+  static void MaskedStore32(uint32_t*, Reg, int) {}
+  static Reg MaskedLoad64(const uint16_t*, int) { return Zero(); }
+  static Reg Gather(const uint32_t* row, int, const int* cols) {
+    return _mm_setr_epi32(static_cast<int>(row[cols[0]]), static_cast<int>(row[cols[1]]),
+                          static_cast<int>(row[cols[2]]), static_cast<int>(row[cols[3]]));
+  }
 };
 
 void Sse2Paired(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
@@ -87,6 +108,11 @@ void Sse2Rule(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, 
 }
 #endif
 
+void PlainStampWeights(const uint8_t* coverage, int n, uint16_t* weights, bool paired) {
+  StampWeightPixels(coverage, n, weights, paired);
+}
+void PlainStamps(uint32_t* px, int n, const StampRow* rows, int count) { StampPixels(px, 0, n, rows, count); }
+
 void PlainPaired(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
   PairedPixels(reinterpret_cast<uint8_t*>(o), reinterpret_cast<const uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, b);
 }
@@ -96,7 +122,16 @@ void PlainScalar(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const
 
 const BlendKernels* Sse2BlendKernels() {
 #if defined(__SSE2__)
-  static const BlendKernels sse2{"sse2", Sse2Paired, Sse2Scalar, Sse2Rule};
+  static const BlendKernels sse2{"sse2",
+                                 Sse2Paired,
+                                 Sse2Scalar,
+                                 Sse2Rule,
+                                 BlendRows<Sse2>::Saturate,
+                                 BlendRows<Sse2>::Gather,
+                                 BlendRows<Sse2>::KeepAlpha,
+                                 BlendRows<Sse2>::StampWeights,
+                                 BlendRows<Sse2>::Stamps,
+                                 BlendRows<Sse2>::CoverageRow};
   return &sse2;
 #else
   return nullptr;
@@ -123,31 +158,6 @@ void AlphaBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, 
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
     (Paired(dst, n) ? k.paired : k.scalar)(d, d, s, n, b);
   });
-}
-
-// Saturating per-byte sum (add) or difference of `channels` bytes per pixel.
-template <bool kAdd>
-void SaturateRow(uint32_t* d, const uint32_t* s, int n, bool all_four) {
-  uint8_t* db = reinterpret_cast<uint8_t*>(d);
-  const uint8_t* sb = reinterpret_cast<const uint8_t*>(s);
-  int i = 0;
-#if defined(__SSE2__)
-  if (all_four) {
-    for (; i + 4 <= n; i += 4) {
-      __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-      __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      __m128i r = kAdd ? _mm_adds_epu8(dv, sv) : _mm_subs_epu8(dv, sv);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
-    }
-  }
-#endif
-  const int channels = all_four ? 4 : 3;
-  for (; i < n; ++i) {
-    for (int c = 0; c < channels; ++c) {
-      int v = kAdd ? db[i * 4 + c] + sb[i * 4 + c] : db[i * 4 + c] - sb[i * 4 + c];
-      db[i * 4 + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-    }
-  }
 }
 
 }  // namespace
@@ -183,13 +193,13 @@ void FadedAlphaBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& s
 
 void AddBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy) {
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
-    SaturateRow<true>(d, s, n, Paired(dst, n));
+    ActiveBlendKernels().saturate(d, s, n, true, Paired(dst, n));
   });
 }
 
 void SubBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy) {
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
-    SaturateRow<false>(d, s, n, Paired(dst, n));
+    ActiveBlendKernels().saturate(d, s, n, false, Paired(dst, n));
   });
 }
 
@@ -208,8 +218,10 @@ void TableBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, 
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
     uint8_t* db = reinterpret_cast<uint8_t*>(d);
     const uint8_t* sb = reinterpret_cast<const uint8_t*>(s);
+    // Without a branch: the bytes are random enough to defeat a predictor.
     for (int i = 0; i < n * 4; ++i) {
-      if (sb[i] != db[i]) db[i] = table[sb[i] * 256 + db[i]];
+      const uint8_t blended = table[sb[i] * 256 + db[i]];
+      db[i] = sb[i] == db[i] ? db[i] : blended;
     }
   });
 }
@@ -232,7 +244,9 @@ void FadeBlend(const CBuffer& a, const CBuffer& b, CBuffer& out, double x) {
 }
 
 const BlendKernels& PortableBlendKernels() {
-  static const BlendKernels plain{"portable", PlainPaired, PlainScalar, RulePixels};
+  static const BlendKernels plain{"portable",     PlainPaired,     PlainScalar,       RulePixels,
+                                  SaturatePixels, GatherPixels,    KeepAlphaPixels,   PlainStampWeights,
+                                  PlainStamps,    CoveragePixels};
   return plain;
 }
 

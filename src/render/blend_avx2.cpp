@@ -57,6 +57,46 @@ struct Avx2 {
     const __m256i both = _mm256_broadcastsi128_si256(bytes);
     return _mm256_shuffle_epi8(both, spread);
   }
+  static Reg LoadBytes(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+  static void StoreBytes(void* p, Reg v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+  static Reg AddSat8(Reg a, Reg b) { return _mm256_adds_epu8(a, b); }
+  static Reg SubSat8(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
+  static Reg MulHi(Reg a, Reg b) { return _mm256_mulhi_epi16(a, b); }
+  static Reg Shl1(Reg a) { return _mm256_slli_epi16(a, 1); }
+  static Reg Shl7(Reg a) { return _mm256_slli_epi16(a, 7); }
+  // Pixels 0-3 and 4-7 in 16-bit lanes, in order (Lo/Hi interleave the two halves).
+  static Reg WidenLo(Reg v) { return _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)); }
+  static Reg WidenHi(Reg v) { return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)); }
+  static Reg PackInOrder(Reg lo, Reg hi) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8); }
+  static Reg Set64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+  static bool AllZero(Reg v) { return _mm256_testz_si256(v, v) != 0; }
+  // Masked forms for a row's last pixels: `count` pixels (32 bits each) or,
+  // for 64-bit elements, `count` of the four.
+  static constexpr bool kMaskedTail = true;
+  static Reg FirstLanes32(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
+  static Reg MaskedLoad32(const uint32_t* p, int count) {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes32(count));
+  }
+  static void MaskedStore32(uint32_t* p, Reg v, int count) {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes32(count), v);
+  }
+  static Reg MaskedLoad64(const uint16_t* p, int count) {
+    const Reg mask = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_setr_epi64x(0, 1, 2, 3));
+    return _mm256_maskload_epi64(reinterpret_cast<const long long*>(p), mask);
+  }
+  // Eight columns within eight pixels of the first (magnifying tables): one
+  // load and a permutation; else the gather instruction, which is slow.
+  static Reg Gather(const uint32_t* row, int width, const int* cols) {
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols));
+    const int first = cols[0];
+    if (cols[7] - first < 8 && first + 8 <= width) {
+      const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+      return _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(index, _mm256_set1_epi32(first)));
+    }
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), index, 4);
+  }
 };
 
 void Paired(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
@@ -67,6 +107,20 @@ void Scalar(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowB
 }
 void Rule(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int n, int t) {
   BlendRows<Avx2>::Rule(p, q, m, o, n, t);
+}
+void Saturate(uint32_t* d, const uint32_t* s, int n, bool add, bool all_four) {
+  BlendRows<Avx2>::Saturate(d, s, n, add, all_four);
+}
+void Gather(uint32_t* out, const uint32_t* row, int width, const int* cols, int n) {
+  BlendRows<Avx2>::Gather(out, row, width, cols, n);
+}
+void KeepAlpha(uint32_t* d, const uint32_t* colours, int n) { BlendRows<Avx2>::KeepAlpha(d, colours, n); }
+void StampWeights(const uint8_t* coverage, int n, uint16_t* weights, bool paired) {
+  BlendRows<Avx2>::StampWeights(coverage, n, weights, paired);
+}
+void Stamps(uint32_t* px, int n, const StampRow* rows, int count) { BlendRows<Avx2>::Stamps(px, n, rows, count); }
+void CoverageRow(uint32_t* px, const uint8_t* coverage, int n, uint64_t ink, bool paired) {
+  BlendRows<Avx2>::CoverageRow(px, coverage, n, ink, paired);
 }
 
 }  // namespace
@@ -81,7 +135,8 @@ void Rule(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, int 
 namespace tul {
 
 const BlendKernels* Avx2BlendKernels() {
-  static const BlendKernels kernels{"avx2", Paired, Scalar, Rule};
+  static const BlendKernels kernels{"avx2",    Paired,       Scalar, Rule,       Saturate,
+                                    Gather,    KeepAlpha,    StampWeights, Stamps, CoverageRow};
   return &kernels;
 }
 

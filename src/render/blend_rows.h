@@ -36,7 +36,60 @@ inline void ScalarPixels(uint8_t* o, const uint8_t* d, const uint8_t* s, int n, 
   for (int i = 0; i < n; ++i, o += 4, d += 4, s += 4) {
     const int a = b.per_pixel ? FadedAlpha(s[3], b.fade) : b.weight;
     for (int c = 0; c < 3; ++c) o[c] = ScalarMix(d[c], s[c], a);
-    o[3] = b.per_pixel ? static_cast<uint8_t>(a) : d[3];
+    o[3] = b.per_pixel && !b.keep_alpha ? static_cast<uint8_t>(a) : d[3];
+  }
+}
+
+inline void SaturatePixels(uint32_t* d, const uint32_t* s, int n, bool add, bool all_four) {
+  auto* db = reinterpret_cast<uint8_t*>(d);
+  auto* sb = reinterpret_cast<const uint8_t*>(s);
+  const int channels = all_four ? 4 : 3;
+  for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      const int v = add ? db[i * 4 + c] + sb[i * 4 + c] : db[i * 4 + c] - sb[i * 4 + c];
+      db[i * 4 + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+    }
+  }
+}
+
+inline void GatherPixels(uint32_t* out, const uint32_t* row, int, const int* cols, int n) {
+  for (int j = 0; j < n; ++j) out[j] = row[cols[j]];
+}
+
+inline void KeepAlphaPixels(uint32_t* d, const uint32_t* colours, int n) {
+  for (int j = 0; j < n; ++j) d[j] = (d[j] & 0xFF000000u) | (colours[j] & 0x00FFFFFFu);
+}
+
+inline void StampWeightPixels(const uint8_t* coverage, int n, uint16_t* w, bool paired) {
+  for (int j = 0; j < n; ++j, w += 4) {
+    const int c = coverage[j];
+    w[0] = w[1] = w[2] = static_cast<uint16_t>(paired ? (c & ~1) << 1 : c << 1);
+    w[3] = static_cast<uint16_t>(paired ? (c & ~1) << 1 : 0);
+  }
+}
+
+// Pixels first..first+n-1 of a stamped row; `first` indexes the stamps' weights.
+inline void StampPixels(uint32_t* px, int first, int n, const StampRow* rows, int count) {
+  for (int j = first; j < first + n; ++j) {
+    int t[4];
+    for (int c = 0; c < 4; ++c) t[c] = static_cast<int>((px[j] >> (8 * c)) & 0xFF);
+    for (int k = 0; k < count; ++k) {
+      const uint16_t* w = rows[k].weights + j * 4;
+      for (int c = 0; c < 4; ++c) {
+        const int ink = static_cast<int>((rows[k].ink >> (16 * c)) & 0xFF);
+        t[c] += ((ink - t[c]) * 128 * w[c]) >> 16;
+      }
+    }
+    px[j] = static_cast<uint32_t>(t[0] | t[1] << 8 | t[2] << 16 | t[3] << 24);
+  }
+}
+
+inline void CoveragePixels(uint32_t* px, const uint8_t* coverage, int n, uint64_t ink, bool paired) {
+  for (int j = 0; j < n; ++j) {
+    uint16_t w[4];
+    StampWeightPixels(coverage + j, 1, w, paired);
+    const StampRow row{w, ink};
+    StampPixels(px + j, 0, 1, &row, 1);
   }
 }
 
@@ -92,8 +145,8 @@ struct BlendRows {
     int i = 0;
     for (; i + V::kPixels <= n; i += V::kPixels) {
       const R sv = V::Load(s + i), dv = V::Load(d + i);
-      if (b.per_pixel && V::AllAlphaZero(sv)) {  // colours stay, alpha becomes 0
-        V::Store(out + i, V::AndNot(alpha_bytes, dv));
+      if (b.per_pixel && V::AllAlphaZero(sv)) {  // colours stay, alpha becomes 0 (or stays)
+        V::Store(out + i, b.keep_alpha ? dv : V::AndNot(alpha_bytes, dv));
         continue;
       }
       R slo = V::Lo(sv, zero), shi = V::Hi(sv, zero);
@@ -101,7 +154,7 @@ struct BlendRows {
       R ahi = b.per_pixel ? AlphaWeights(shi, b.fade) : cw;
       R mixed = V::Pack(ScalarLanes(V::Lo(dv, zero), slo, alo), ScalarLanes(V::Hi(dv, zero), shi, ahi));
       // Alpha bytes: the weight itself (per-pixel) or the destination's.
-      R alpha = b.per_pixel ? V::Pack(alo, ahi) : dv;
+      R alpha = b.per_pixel && !b.keep_alpha ? V::Pack(alo, ahi) : dv;
       V::Store(out + i, V::Or(V::AndNot(alpha_bytes, mixed), V::And(alpha_bytes, alpha)));
     }
     ScalarPixels(reinterpret_cast<uint8_t*>(out + i), reinterpret_cast<const uint8_t*>(d + i),
@@ -125,6 +178,122 @@ struct BlendRows {
       V::Store(reinterpret_cast<uint32_t*>(o) + i, V::Pack(rlo, rhi));
     }
     RulePixels(p + i * 4, q + i * 4, m + i, o + i * 4, n - i, t);
+  }
+
+  static void Saturate(uint32_t* d, const uint32_t* s, int n, bool add, bool all_four) {
+    // The scalar form leaves alpha: add or subtract 0 there.
+    const R keep = V::Set32(all_four ? -1 : 0x00FFFFFF);
+    int i = 0;
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+      const R dv = V::Load(d + i), sv = V::And(V::Load(s + i), keep);
+      V::Store(d + i, add ? V::AddSat8(dv, sv) : V::SubSat8(dv, sv));
+    }
+    SaturatePixels(d + i, s + i, n - i, add, all_four);
+  }
+
+  static void Gather(uint32_t* out, const uint32_t* row, int width, const int* cols, int n) {
+    int j = 0;
+    for (; j + V::kPixels <= n; j += V::kPixels) V::Store(out + j, V::Gather(row, width, cols + j));
+    GatherPixels(out + j, row, width, cols + j, n - j);
+  }
+
+  static void KeepAlpha(uint32_t* d, const uint32_t* colours, int n) {
+    const R alpha = V::Set32(static_cast<int>(0xFF000000u));
+    int j = 0;
+    for (; j + V::kPixels <= n; j += V::kPixels) {
+      V::Store(d + j, V::Or(V::And(alpha, V::Load(d + j)), V::AndNot(alpha, V::Load(colours + j))));
+    }
+    KeepAlphaPixels(d + j, colours + j, n - j);
+  }
+
+  static void StampWeights(const uint8_t* coverage, int n, uint16_t* w, bool paired) {
+    const R keep = V::Set32(paired ? static_cast<int>(0xFEFEFEFEu) : 0x00FFFFFF);
+    int j = 0;
+    for (; j + V::kPixels <= n; j += V::kPixels) {
+      const R c = V::And(V::SpreadBytes(coverage + j), keep);
+      V::StoreBytes(w + j * 4, V::Shl1(V::WidenLo(c)));
+      V::StoreBytes(w + j * 4 + V::kPixels * 2, V::Shl1(V::WidenHi(c)));
+    }
+    StampWeightPixels(coverage + j, n - j, w + j * 4, paired);
+  }
+
+  // Blocks without coverage are left alone; the others blend as one stamp.
+  static void CoverageRow(uint32_t* px, const uint8_t* coverage, int n, uint64_t ink_lanes, bool paired) {
+    const R keep = V::Set32(paired ? static_cast<int>(0xFEFEFEFEu) : 0x00FFFFFF);
+    const R ink = V::Set64(ink_lanes);
+    int j = 0;
+    for (; j + V::kPixels <= n; j += V::kPixels) {
+      const R c = V::And(V::SpreadBytes(coverage + j), keep);
+      if (V::AllZero(c)) continue;
+      const R v = V::Load(px + j);
+      R lo = V::WidenLo(v), hi = V::WidenHi(v);
+      lo = V::Add(lo, V::MulHi(V::Shl7(V::Sub(ink, lo)), V::Shl1(V::WidenLo(c))));
+      hi = V::Add(hi, V::MulHi(V::Shl7(V::Sub(ink, hi)), V::Shl1(V::WidenHi(c))));
+      V::Store(px + j, V::PackInOrder(lo, hi));
+    }
+    CoveragePixels(px + j, coverage + j, n - j, ink_lanes, paired);
+  }
+
+  // N blocks of pixels side by side (the last one `last` pixels, loaded and
+  // stored masked when that is fewer than a register): each is unpacked once,
+  // takes every stamp in turn (t + mulhi((ink - t) * 128, w) is the floor the
+  // formulas ask for; weight 0 leaves a lane) and is packed and stored once.
+  // The blocks' chains are independent, so their latencies overlap.
+  template <int N>
+  static void StampGroup(uint32_t* row, int j, int last, const StampRow* rows, int count) {
+    constexpr int P = V::kPixels;
+    uint32_t* px = row + j;
+    R lo[N], hi[N];
+#pragma GCC unroll 8
+    for (int b = 0; b < N; ++b) {
+      const R v = b < N - 1 || last == P ? V::Load(px + b * P) : V::MaskedLoad32(px + b * P, last);
+      lo[b] = V::WidenLo(v), hi[b] = V::WidenHi(v);
+    }
+    for (int k = 0; k < count; ++k) {
+      const R ink = V::Set64(rows[k].ink);
+      const uint16_t* w = rows[k].weights + j * 4;
+#pragma GCC unroll 8
+      for (int b = 0; b < N; ++b, w += P * 4) {
+        R wlo, whi;
+        if (b < N - 1 || last == P) {
+          wlo = V::LoadBytes(w), whi = V::LoadBytes(w + P * 2);
+        } else {
+          wlo = V::MaskedLoad64(w, std::min(last, P / 2));
+          whi = V::MaskedLoad64(w + P * 2, std::max(last - P / 2, 0));
+        }
+        lo[b] = V::Add(lo[b], V::MulHi(V::Shl7(V::Sub(ink, lo[b])), wlo));
+        hi[b] = V::Add(hi[b], V::MulHi(V::Shl7(V::Sub(ink, hi[b])), whi));
+      }
+    }
+#pragma GCC unroll 8
+    for (int b = 0; b < N; ++b) {
+      const R out = V::PackInOrder(lo[b], hi[b]);
+      if (b < N - 1 || last == P) {
+        V::Store(px + b * P, out);
+      } else {
+        V::MaskedStore32(px + b * P, out, last);
+      }
+    }
+  }
+
+  static void Stamps(uint32_t* px, int n, const StampRow* rows, int count) {
+    constexpr int P = V::kPixels;
+    // Without masked loads the last pixels short of a register take the one-pixel loop.
+    const int vector_end = V::kMaskedTail ? n : n - n % P;
+    int j = 0;
+    while (j < vector_end) {
+      const int left = vector_end - j, blocks = std::min(5, (left + P - 1) / P);
+      const int last = left - (blocks - 1) * P >= P ? P : left - (blocks - 1) * P;
+      switch (blocks) {
+        case 5: StampGroup<5>(px, j, last, rows, count); break;
+        case 4: StampGroup<4>(px, j, last, rows, count); break;
+        case 3: StampGroup<3>(px, j, last, rows, count); break;
+        case 2: StampGroup<2>(px, j, last, rows, count); break;
+        default: StampGroup<1>(px, j, last, rows, count); break;
+      }
+      j += (blocks - 1) * P + last;
+    }
+    StampPixels(px, j, n - j, rows, count);
   }
 };
 

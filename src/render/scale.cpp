@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/blend.h"
+#include "render/blend_kernels.h"
 
 namespace tul {
 
@@ -24,30 +25,25 @@ void ScaleRect(CBuffer& dst, int dx, int dy, int dw, int dh, const CBuffer& src,
   const int i0 = std::max(0, -dy), i1 = std::min(dh, dst.Height() - dy);
   for (int& c : cols) c = std::clamp(c, 0, src.Width() - 1);
   for (int& r : rows) r = std::clamp(r, 0, src.Height() - 1);
-  const int* col = cols.data();
-  // Sampled colours of the current source row, gathered once for all the
+  if (j0 >= j1 || i0 >= i1) return;
+  const BlendKernels& k = ActiveBlendKernels();
+  // Sampled pixels of the current source row, gathered once for all the
   // output rows that repeat it.
   std::vector<uint32_t> line(static_cast<size_t>(dw));
+  uint32_t* l = line.data() + j0;
+  const int n = j1 - j0;
   int line_row = -1;
   for (int i = i0; i < i1; ++i) {
     const int row = rows[static_cast<size_t>(i)];
-    const uint32_t* srow = src.Pixel32(0, row);
-    uint32_t* d = dst.Pixel32(dx, dy + i);
-    if (!blend) {
-      if (row != line_row) {
-        for (int j = j0; j < j1; ++j) line[static_cast<size_t>(j)] = srow[col[j]] & 0x00FFFFFFu;
-        line_row = row;
-      }
-      // Blue, green and red from the sample; the destination keeps its alpha.
-      const uint32_t* l = line.data();
-      for (int j = j0; j < j1; ++j) d[j] = (d[j] & 0xFF000000u) | l[j];
-      continue;
+    if (row != line_row) {
+      k.gather(l, src.Pixel32(0, row), src.Width(), cols.data() + j0, n);
+      line_row = row;
     }
-    for (int j = j0; j < j1; ++j) {
-      const uint8_t* s = reinterpret_cast<const uint8_t*>(srow + col[j]);
-      uint8_t* o = reinterpret_cast<uint8_t*>(d + j);
-      const int a = s[3];
-      for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>(o[c] + (((s[c] - o[c]) * a) >> 8));
+    uint32_t* d = dst.Pixel32(dx + j0, dy + i);
+    if (blend) {
+      k.scalar(d, d, l, n, RowBlend{true, 256, 0, true});
+    } else {
+      k.keep_alpha(d, l, n);  // blue, green and red from the sample
     }
   }
 }

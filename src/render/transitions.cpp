@@ -42,8 +42,9 @@ void RuleBlend(const CBuffer& p, const CBuffer& q, const CBuffer& mask, CBuffer&
       mask.Height() < out.Height())
     return;
   const int t = static_cast<int>(512 * x);
-  // Both forms give the same bytes; the paired one runs on vectors.
-  const BlendKernels& k = out.UseMmx() ? ActiveBlendKernels() : PortableBlendKernels();
+  // The paired form's saturating byte arithmetic gives the bytes of the scalar
+  // formula, so both paths run the vector form of that formula.
+  const BlendKernels& k = ActiveBlendKernels();
   for (int y = 0; y < out.Height(); ++y) k.rule(p.Row(y), q.Row(y), mask.Row(y), out.Row(y), out.Width(), t);
 }
 

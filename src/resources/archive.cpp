@@ -40,6 +40,22 @@ bool PreTest(std::string_view name, std::string_view entry) {
          (n0 + 32 == e0 && n1 + 32 == e1);
 }
 
+// The hash of a name folded to small letters. Names longer than an index name
+// cannot be in the index: false.
+bool FoldedHash(std::string_view name, uint64_t& hash) {
+  if (name.size() > kArcNameSize) return false;
+  uint64_t words[kArcNameSize / 8] = {};
+  auto* bytes = reinterpret_cast<unsigned char*>(words);
+  for (size_t i = 0; i < name.size(); ++i) bytes[i] = Fold(static_cast<unsigned char>(name[i]));
+  uint64_t h = 0x9E3779B97F4A7C15ull * (name.size() + 1);
+  for (uint64_t w : words) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  hash = h;
+  return true;
+}
+
 }  // namespace
 
 CArc::~CArc() { Close(); }
@@ -48,6 +64,7 @@ int CArc::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
   entries_.clear();
+  name_slots_.clear();
   last_hit_ = -1;
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return 0;
@@ -56,6 +73,7 @@ int CArc::Open(const std::filesystem::path& path) {
     Close();
     return 0;
   }
+  BuildNameIndex();
   return 1;
 }
 
@@ -123,25 +141,72 @@ int64_t CArc::ReadFile(uint64_t pos, void* dest, size_t count) const {
   return static_cast<int64_t>(done);
 }
 
-int CArc::FindPass(std::string_view name, int from, int to, bool pretest) const {
-  for (int i = from; i < to; ++i) {
-    const std::string& entry = entries_[static_cast<size_t>(i)].name;
-    if (pretest && !PreTest(name, entry)) continue;
-    if (EqualNoCase(name, entry)) return i;
+void CArc::BuildNameIndex() {
+  size_t slots = 16;
+  while (slots < entries_.size() * 2) slots *= 2;
+  name_slots_.assign(slots, NameSlot{});
+  same_name_next_.assign(entries_.size(), -1);
+  // Groups are chained in index order: remember each group's last entry while building.
+  std::vector<int32_t> group_last(slots, -1);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& name = entries_[i].name;
+    uint64_t hash = 0;
+    FoldedHash(name, hash);  // stored names have at most 32 bytes
+    for (size_t s = hash & (slots - 1);; s = (s + 1) & (slots - 1)) {
+      NameSlot& slot = name_slots_[s];
+      if (slot.entry < 0) {
+        slot = NameSlot{static_cast<uint32_t>(hash >> 32), static_cast<int32_t>(i)};
+        group_last[s] = static_cast<int32_t>(i);
+        break;
+      }
+      if (slot.hash == static_cast<uint32_t>(hash >> 32) &&
+          EqualNoCase(entries_[static_cast<size_t>(slot.entry)].name, name)) {
+        same_name_next_[static_cast<size_t>(group_last[s])] = static_cast<int32_t>(i);
+        group_last[s] = static_cast<int32_t>(i);
+        break;
+      }
+    }
   }
-  return -1;
 }
 
+int CArc::FirstWithName(std::string_view name) const {
+  uint64_t hash = 0;
+  if (name_slots_.empty() || !FoldedHash(name, hash)) return -1;
+  size_t mask = name_slots_.size() - 1;
+  for (size_t s = hash & mask;; s = (s + 1) & mask) {
+    const NameSlot& slot = name_slots_[s];
+    if (slot.entry < 0) return -1;
+    if (slot.hash == static_cast<uint32_t>(hash >> 32) &&
+        EqualNoCase(name, entries_[static_cast<size_t>(slot.entry)].name)) {
+      return slot.entry;
+    }
+  }
+}
+
+// The entry the scan would find: four passes, stopping at the first match -
+// pre-tested from the last hit to the end, pre-tested from entry 0, then every
+// entry from the last hit, then every entry from 0. Only entries equal to the
+// name ignoring case can match, so walking their group (in index order) and
+// keeping the first of each pass's kind gives the same entry.
 int CArc::Find(std::string_view name) {
   if (!IsOpen()) return -1;
   bool have_hit = last_hit_ >= 0 && last_hit_ < Count();
-  // A pass from entry 0 stops where the pass from the last hit began: the rest was tested already.
-  int wrap = have_hit ? last_hit_ : Count();
-  int found = -1;
-  if (have_hit) found = FindPass(name, last_hit_, Count(), true);
-  if (found < 0) found = FindPass(name, 0, wrap, true);
-  if (found < 0 && have_hit) found = FindPass(name, last_hit_, Count(), false);
-  if (found < 0) found = FindPass(name, 0, wrap, false);
+  int pretested_after_hit = -1, pretested = -1, after_hit = -1, any = -1;
+  for (int i = FirstWithName(name); i >= 0; i = same_name_next_[static_cast<size_t>(i)]) {
+    bool after = have_hit && i >= last_hit_;
+    if (any < 0) any = i;
+    if (after && after_hit < 0) after_hit = i;
+    if (!PreTest(name, entries_[static_cast<size_t>(i)].name)) continue;
+    if (pretested < 0) pretested = i;
+    if (after) {
+      pretested_after_hit = i;
+      break;
+    }
+  }
+  int found = pretested_after_hit >= 0 ? pretested_after_hit
+              : pretested >= 0         ? pretested
+              : after_hit >= 0         ? after_hit
+                                       : any;
   last_hit_ = found;
   return found;
 }

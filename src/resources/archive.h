@@ -59,14 +59,25 @@ class CArc {
 
  private:
   bool ReadIndex();
-  int FindPass(std::string_view name, int from, int to, bool pretest) const;
+  void BuildNameIndex();
+  int FirstWithName(std::string_view name) const;
   int64_t ReadFile(uint64_t pos, void* dest, size_t count) const;
+
+  // Open-addressing hash table over the folded names: each slot holds the first
+  // entry of a group of entries whose names are equal ignoring case; the groups
+  // are chained in index order through same_name_next_.
+  struct NameSlot {
+    uint32_t hash = 0;   // high half of the name's hash (the low bits place the slot)
+    int32_t entry = -1;  // -1: empty slot
+  };
 
   int fd_ = -1;
   std::filesystem::path path_;
   uint32_t data_base_ = 0;
   uint64_t file_size_ = 0;
   std::vector<ArcEntry> entries_;
+  std::vector<NameSlot> name_slots_;  // size a power of two
+  std::vector<int32_t> same_name_next_;
   int last_hit_ = -1;
   int chunk_ = 0;
 };

@@ -2,6 +2,7 @@
 // character per frame (or all at once), with its control pairs, the
 // line-break rule, outlined glyphs and the speaker name.
 #include <cctype>
+#include <vector>
 
 #include "media/sound_channels.h"
 #include "scene/line_break.h"
@@ -32,19 +33,23 @@ int OutlineWidth(const FontMetrics& f) { return static_cast<int>(f.outline >> 24
 std::string_view Rest(std::string_view text, size_t pos) { return pos < text.size() ? text.substr(pos) : std::string_view(); }
 
 
+// The outline rings (eight stamps per pixel of width, the dash without its
+// left-hand ones) and then the character itself, drawn in one pass.
 void DrawGlyph(SceneContext& engine, std::string_view ch, int x, int y) {
-  CBuffer& dst = engine.scene.Presented();
   const FontMetrics& f = engine.text.font;
   const bool dash = CodeAt(ch, 0) == kDash;
   const uint32_t outline_colour = f.outline & 0xFFFFFF;
+  std::vector<GlyphStamp> stamps;
+  stamps.reserve(static_cast<size_t>(8 * OutlineWidth(f) + 1));
   for (int i = 1; i <= OutlineWidth(f); ++i) {
     const int offsets[8][2] = {{i, i}, {-i, i}, {i, -i}, {-i, -i}, {0, i}, {-i, 0}, {i, 0}, {0, -i}};
     for (const auto& o : offsets) {
       if (dash && o[0] < 0) continue;
-      engine.font.DrawString(ch, dst, x + o[0], y + o[1], outline_colour, static_cast<int>(ch.size()));
+      stamps.push_back({o[0], o[1], outline_colour});
     }
   }
-  engine.font.DrawString(ch, dst, x, y, f.text_color, static_cast<int>(ch.size()));
+  stamps.push_back({0, 0, f.text_color});
+  engine.font.DrawStamped(ch, engine.scene.Presented(), x, y, stamps);
 }
 
 void MarkCharacter(SceneContext& engine, const MessageWindow& w) {

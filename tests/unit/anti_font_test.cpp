@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "platform/headless/headless_host.h"
 #include "platform/text_codec.h"
 #include "render/picture_glyphs.h"
@@ -326,6 +330,89 @@ TEST_F(AntiFontTest, ScalarAndPairedBlendArithmetic) {
       auto mix = [](int t, int c) { return static_cast<uint32_t>(t + ((127 * (c - t)) >> 7)); };
       EXPECT_EQ(p, mix(0xFF, 0) << 24 | mix(0x10, 0xFF) << 16 | mix(0x20, 0) << 8 | mix(0x30, 0));
     }
+  }
+}
+
+// Every coverage value: DrawString's pixels against the blend formulas on a
+// random destination, on both paths.
+TEST_F(AntiFontTest, DrawStringBlendsEachPixelByItsFormula) {
+  Use(24);
+  const int use_mmx = 1;
+  std::mt19937 rng(17);
+  for (const char* utf8 : {"永", "g", "あ"}) {
+    const std::string text = Sjis(utf8);
+    int length = 0;
+    const uint32_t key = CharacterKey(text, 0, length);
+    const uint8_t* cell = nullptr;
+    GlyphMetrics rec;
+    ASSERT_GT(font.GetGlyph(rec, key, &cell), 0);
+    const std::vector<uint8_t> coverage(cell, cell + font.GlyphHeight() * font.RowBytes());
+    for (bool paired : {false, true}) {
+      CBuffer b;
+      b.Create(kBufferHeap, 1280, 720, paired ? &use_mmx : nullptr);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) *b.Pixel32(x, y) = rng();
+      CBuffer before;
+      before.Create(kBufferHeap, 1280, 720, nullptr);
+      std::memcpy(before.Pixels(), b.Pixels(), static_cast<size_t>(b.Stride()) * 720);
+      const uint32_t colour = rng() & 0xFFFFFF;  // 0x00BBGGRR
+      const int ink[4] = {static_cast<int>(colour >> 16 & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
+                          static_cast<int>(colour & 0xFF), 0};
+      font.DrawString(text, b, 5, 3, colour, static_cast<int>(text.size()));
+      for (int r = 0; r < font.GlyphHeight(); ++r) {
+        for (int c = 0; c < font.RowBytes(); ++c) {
+          const int a = coverage[static_cast<size_t>(r * font.RowBytes() + c)];
+          const uint8_t* t = before.Row(3 + r) + (5 + c) * 4;
+          const uint8_t* got = b.Row(3 + r) + (5 + c) * 4;
+          for (int ch = 0; ch < 4; ++ch) {
+            const int diff = ink[ch] - t[ch];
+            const int want = paired ? t[ch] + static_cast<int>(std::floor((a / 2) * diff / 128.0))
+                             : ch == 3 ? t[ch]
+                                       : t[ch] + static_cast<int>(std::floor(a * diff / 256.0));
+            ASSERT_EQ(got[ch], want) << ch << " paired " << paired << " at " << c << "," << r << " coverage " << a;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The one-pass outline gives the pixels of drawing its stamps one after another,
+// on random characters, colours, widths, destinations and positions (some at
+// the edges, where single stamps are skipped).
+TEST_F(AntiFontTest, StampedOutlineEqualsTheStampsDrawnOneByOne) {
+  const char* chars[] = {"永", "あ", "―", "W", "i", "■", "漢"};
+  const int use_mmx = 1;
+  std::mt19937 rng(23);
+  for (int round = 0; round < 60; ++round) {
+    Use(16 + static_cast<int>(rng() % 17));
+    const std::string ch = Sjis(chars[rng() % std::size(chars)]);
+    const int width = 1 + static_cast<int>(rng() % 3);
+    const bool no_left = rng() % 4 == 0;  // as the dash: no stamps to the left
+    std::vector<GlyphStamp> stamps;
+    const uint32_t outline = rng() & 0xFFFFFF;
+    for (int i = 1; i <= width; ++i) {
+      const int offsets[8][2] = {{i, i}, {-i, i}, {i, -i}, {-i, -i}, {0, i}, {-i, 0}, {i, 0}, {0, -i}};
+      for (const auto& o : offsets)
+        if (!(no_left && o[0] < 0)) stamps.push_back({o[0], o[1], outline});
+    }
+    stamps.push_back({0, 0, static_cast<uint32_t>(rng() & 0xFFFFFF)});
+    // Near an edge now and then, so that some stamps fit and others not.
+    const int x = rng() % 3 == 0 ? static_cast<int>(rng() % 4) : rng() % 3 == 0 ? 1280 - font.RowBytes() - static_cast<int>(rng() % 5) : static_cast<int>(rng() % 1200);
+    const int y = rng() % 3 == 0 ? static_cast<int>(rng() % 4) : rng() % 3 == 0 ? 720 - font.GlyphHeight() - static_cast<int>(rng() % 5) : static_cast<int>(rng() % 660);
+    const bool paired = rng() % 2 == 0;
+    CBuffer one, many;
+    one.Create(kBufferHeap, 1280, 720, paired ? &use_mmx : nullptr);
+    many.Create(kBufferHeap, 1280, 720, paired ? &use_mmx : nullptr);
+    const int y0 = std::max(0, y - 4), y1 = std::min(720, y + font.GlyphHeight() + 4);
+    for (int row = y0; row < y1; ++row)
+      for (int col = 0; col < 1280; ++col) *one.Pixel32(col, row) = *many.Pixel32(col, row) = rng();
+    font.DrawStamped(ch, one, x, y, stamps);
+    for (const GlyphStamp& st : stamps)
+      font.DrawString(ch, many, x + st.dx, y + st.dy, st.colour, static_cast<int>(ch.size()));
+    for (int row = y0; row < y1; ++row)
+      ASSERT_EQ(0, std::memcmp(one.Row(row), many.Row(row), 1280 * 4))
+          << "round " << round << " row " << row << " at " << x << "," << y << " width " << width << " paired " << paired;
   }
 }
 

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
+#include <random>
 
 #include "resources/archives.h"
 #include "test_support.h"
@@ -56,6 +58,94 @@ TEST(ArchiveTest, FindPassesAndLastHit) {
   EXPECT_EQ(arc.Find("AB.BMP"), 3);
   arc.Close();
   EXPECT_EQ(arc.Find("ab.bmp"), -1);   // a closed archive finds nothing
+}
+
+// The lookup as a plain scan: four passes, the first two testing the first two
+// characters (same spelling or both in the opposite case), each stopping at the
+// first entry equal ignoring case, passes 1 and 3 starting at the last hit.
+int ScanFind(const std::vector<std::string>& names, std::string_view name, int& last_hit) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : int{c}; };
+  auto equal = [&](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+  };
+  auto at = [](std::string_view s, size_t i) { return i < s.size() ? int{static_cast<unsigned char>(s[i])} : 0; };
+  auto pretest = [&](std::string_view e) {
+    int n0 = at(name, 0), n1 = at(name, 1), e0 = at(e, 0), e1 = at(e, 1);
+    return (n0 == e0 && n1 == e1) || (n0 == e0 + 32 && n1 == e1 + 32) || (n0 + 32 == e0 && n1 + 32 == e1);
+  };
+  int count = static_cast<int>(names.size());
+  bool have_hit = last_hit >= 0 && last_hit < count;
+  auto pass = [&](int from, bool pre) {
+    for (int i = from; i < count; ++i) {
+      if ((!pre || pretest(names[static_cast<size_t>(i)])) && equal(name, names[static_cast<size_t>(i)])) return i;
+    }
+    return -1;
+  };
+  int found = have_hit ? pass(last_hit, true) : -1;
+  if (found < 0) found = pass(0, true);
+  if (found < 0 && have_hit) found = pass(last_hit, false);
+  if (found < 0) found = pass(0, false);
+  last_hit = found;
+  return found;
+}
+
+// An archive of the given index names (0 to 32 bytes, 32 without a terminator), entries empty.
+std::filesystem::path WriteIndexOnly(const test::TempDir& dir, const std::vector<std::string>& names) {
+  std::vector<uint8_t> bytes(kArcHeaderSize + names.size() * kArcEntrySize, 0);
+  uint32_t base = static_cast<uint32_t>(bytes.size()), index = static_cast<uint32_t>(names.size() * kArcEntrySize);
+  std::memcpy(bytes.data() + 4, &base, 4);
+  std::memcpy(bytes.data() + 8, &index, 4);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::memcpy(bytes.data() + kArcHeaderSize + i * kArcEntrySize, names[i].data(), names[i].size());
+  }
+  auto path = dir.path() / "index.aos";
+  test::WriteFile(path, bytes);
+  return path;
+}
+
+TEST(ArchiveTest, IndexedFindGivesTheEntryTheScanFinds) {
+  // Few letters, both cases, and pairs that differ by 32 without being letters
+  // ('@' '`', '[' '{', 0xC1 0xE1), so that duplicates and every pre-test outcome are common.
+  const std::string alphabet = "aAbB@`[{\xC1\xE1.1";
+  std::mt19937 rng(1234);
+  auto random_name = [&](size_t max_len) {
+    std::string s(rng() % (max_len + 1), ' ');
+    for (char& c : s) c = alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  test::TempDir dir;
+  for (int round = 0; round < 40; ++round) {
+    size_t count = 1 + rng() % 300;
+    std::vector<std::string> names(count);
+    for (std::string& n : names) n = random_name(rng() % 8 == 0 ? 5 : 3);
+    if (round % 5 == 0) names[rng() % count] = std::string(32, 'Q');  // a name filling its 32 bytes
+    CArc arc;
+    ASSERT_EQ(arc.Open(WriteIndexOnly(dir, names)), 1);
+    int last_hit = -1;
+    std::string query;
+    for (int q = 0; q < 2000; ++q) {
+      auto recase = [&](std::string s) {
+        for (char& c : s) {
+          if (std::isalpha(static_cast<unsigned char>(c)) && rng() % 2) c = static_cast<char>(c ^ 32);
+        }
+        return s;
+      };
+      switch (rng() % 6) {
+        case 0: query = names[rng() % count]; break;
+        case 1: query = recase(names[rng() % count]); break;
+        case 2: query = random_name(4); break;
+        case 3: query = rng() % 2 ? std::string(32, 'q') : std::string(33, 'q'); break;
+        default: query = recase(query);  // the same name again in another spelling: the last hit decides
+      }
+      int expected = ScanFind(names, query, last_hit);
+      ASSERT_EQ(arc.Find(query), expected) << "round " << round << " query \"" << query << "\"";
+      ASSERT_EQ(arc.LastHit(), last_hit);
+    }
+  }
 }
 
 TEST(ArchiveTest, RefusesBadFiles) {

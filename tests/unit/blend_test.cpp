@@ -197,6 +197,40 @@ TEST(Scale, ScaleRectSamplesAndClips) {
   }
 }
 
+// Both forms of ScaleRect on odd sizes and clipped positions against the plain
+// per-pixel rule: the sampled colour copied, or blended as scalar AlphaBlit, d_a kept.
+TEST(Scale, ScaleRectMatchesItsFormulaWhenClippedAndBlended) {
+  struct Case {
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+  };
+  const Case cases[] = {{0, 0, 37, 23, 0, 0, 29, 19}, {-5, 3, 40, 11, 2, 1, 9, 7}, {20, -4, 31, 30, 3, 0, 26, 19},
+                        {1, 1, 13, 5, 0, 0, 29, 19}};
+  for (const Case& c : cases) {
+    for (bool blend : {false, true}) {
+      for (bool paired : {false, true}) {
+        CBuffer src = Make(29, 19, 21, false), dst = Make(37, 23, 22, paired), before = Make(37, 23, 22, false);
+        ScaleRect(dst, c.dx, c.dy, c.dw, c.dh, src, c.sx, c.sy, c.sw, c.sh, blend);
+        auto cols = SampleTable(c.sx, c.sw, c.dw), rows = SampleTable(c.sy, c.sh, c.dh);
+        for (int y = 0; y < 23; ++y) {
+          for (int x = 0; x < 37; ++x) {
+            uint8_t want[4];
+            std::copy_n(before.Row(y) + x * 4, 4, want);
+            const int j = x - c.dx, i = y - c.dy;
+            if (j >= 0 && j < c.dw && i >= 0 && i < c.dh) {
+              const uint8_t* s = src.Row(std::min(rows[i], 18)) + std::min(cols[j], 28) * 4;
+              for (int ch = 0; ch < 3; ++ch) {
+                want[ch] = blend ? static_cast<uint8_t>(want[ch] + Floor256(s[3], s[ch] - want[ch])) : s[ch];
+              }
+            }
+            ASSERT_EQ(0, std::memcmp(want, dst.Row(y) + x * 4, 4))
+                << "blend " << blend << " case " << c.dx << "," << c.dy << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Scale, ShrinksAverageBlocks) {
   CBuffer src = Make(8, 8, 11, false), half, quarter;
   ASSERT_EQ(half.Create(kBufferHeap, 4, 4, nullptr), 0);
@@ -291,6 +325,78 @@ TEST(Blend, VectorKernelsMatchThePlainLoops) {
                 reinterpret_cast<uint8_t*>(got.data()), n, t);
         ASSERT_EQ(want, got) << k->name << " rule n=" << n;
       }
+      for (bool add : {false, true}) {
+        for (bool all_four : {false, true}) {
+          auto want = d, got = d;
+          plain.saturate(want.data(), s.data(), n, add, all_four);
+          k->saturate(got.data(), s.data(), n, add, all_four);
+          ASSERT_EQ(want, got) << k->name << " saturate n=" << n;
+        }
+      }
+      // Column tables as the scaling makes them: non-decreasing, steps of 0 to 3
+      // (magnifying, and shrinking by up to 3), within the row.
+      std::vector<uint32_t> want(n), got(n);
+      for (int steps : {1, 2, 4}) {
+        std::vector<int> cols(static_cast<size_t>(n));
+        int c = 0;
+        for (auto& v : cols) v = std::min(c += static_cast<int>(rng() % static_cast<uint32_t>(steps)), n - 1);
+        plain.gather(want.data(), s.data(), n, cols.data(), n);
+        k->gather(got.data(), s.data(), n, cols.data(), n);
+        ASSERT_EQ(want, got) << k->name << " gather n=" << n << " steps " << steps;
+      }
+      want = d, got = d;
+      plain.keep_alpha(want.data(), s.data(), n);
+      k->keep_alpha(got.data(), s.data(), n);
+      ASSERT_EQ(want, got) << k->name << " keep_alpha n=" << n;
+      // Stamps: weights of random coverage (zero runs included), three stamps per row.
+      for (bool paired : {false, true}) {
+        std::vector<uint8_t> cov(static_cast<size_t>(n) + 8);
+        for (auto& c : cov) c = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+        std::vector<uint16_t> wplain(cov.size() * 4), wgot(cov.size() * 4);
+        plain.stamp_weights(cov.data(), static_cast<int>(cov.size()), wplain.data(), paired);
+        k->stamp_weights(cov.data(), static_cast<int>(cov.size()), wgot.data(), paired);
+        ASSERT_EQ(wplain, wgot) << k->name << " stamp weights n=" << n;
+        const StampRow rows[3] = {{wplain.data(), 0x0000'00FF'0080'0010ull},
+                                  {wplain.data() + 8 * 4, 0},
+                                  {wplain.data() + 3 * 4, 0x0000'0001'00FF'00FEull}};
+        want = d, got = d;
+        plain.stamps(want.data(), n, rows, 3);
+        k->stamps(got.data(), n, rows, 3);
+        ASSERT_EQ(want, got) << k->name << " stamps n=" << n;
+        // One stamp from its coverage bytes is the stamp of its weights.
+        want = d, got = d;
+        plain.stamps(want.data(), n, rows, 1);
+        k->coverage_row(got.data(), cov.data(), n, rows[0].ink, paired);
+        ASSERT_EQ(want, got) << k->name << " coverage row n=" << n;
+      }
+    }
+  }
+}
+
+// The text stamp formula of one pixel against the plain blends: scalar
+// t + floor(c (ink - t) / 256) with alpha kept, paired t + floor(floor(c / 2) (ink - t) / 128)
+// on all four channels with the ink's alpha 0.
+TEST(Blend, StampFormulaIsTheTextBlend) {
+  const BlendKernels& plain = PortableBlendKernels();
+  std::mt19937 rng(9);
+  for (int round = 0; round < 20000; ++round) {
+    const uint32_t t = rng(), ink = rng() & 0x00FFFFFFu;
+    const uint8_t c = static_cast<uint8_t>(rng());
+    for (bool paired : {false, true}) {
+      uint16_t w[4];
+      plain.stamp_weights(&c, 1, w, paired);
+      uint64_t lanes = 0;
+      for (int ch = 0; ch < 4; ++ch) lanes |= uint64_t{(ink >> (8 * ch)) & 0xFF} << (16 * ch);
+      const StampRow row{w, lanes};
+      uint32_t got = t;
+      plain.stamps(&got, 1, &row, 1);
+      uint32_t want = 0;
+      for (int ch = 0; ch < 4; ++ch) {
+        const int tv = (t >> (8 * ch)) & 0xFF, iv = (ink >> (8 * ch)) & 0xFF;
+        const int v = paired ? tv + Floor128(c / 2, iv - tv) : ch == 3 ? tv : tv + Floor256(c, iv - tv);
+        want |= static_cast<uint32_t>(v) << (8 * ch);
+      }
+      ASSERT_EQ(got, want) << "t=" << t << " ink=" << ink << " c=" << int{c} << " paired=" << paired;
     }
   }
 }
