@@ -2,7 +2,7 @@
 // assignments, and for a script of 10,000 ^jsb/^ret calls. The script is
 // loaded once; each run starts again from its first line. Reference in the
 // same run: evaluating the loop's condition and assignments alone, as many
-// times as the loop runs them.
+// times as the loop runs them. And declarations of many variables.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -87,6 +87,25 @@ void BM_JsbRetCalls(benchmark::State& state) {
   state.SetItemsProcessed(statements);
 }
 BENCHMARK(BM_JsbRetCalls)->Unit(benchmark::kMillisecond);
+
+// Declarations of new variables, each looked up first (a redeclaration is
+// reported): with a walk per look-up 200,000 of them took minutes.
+void BM_VarDeclarations(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::string script = "::START\r\nnop\r\n";
+  for (int i = 0; i < count; ++i) script += "var %v" + std::to_string(i) + "\r\n";
+  script += "pause\r\n::END\r\n";
+  Game game("vars", script);
+  int64_t statements = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tul::ResetVariables(game.engine.script);
+    state.ResumeTiming();
+    statements += game.RunToPause();
+  }
+  state.SetItemsProcessed(statements);
+}
+BENCHMARK(BM_VarDeclarations)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // The loop's own parsing work without the interpreter: per round one
 // condition and two assignments.

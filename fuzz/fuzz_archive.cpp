@@ -1,21 +1,14 @@
 // Archive header and index reader on arbitrary bytes.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "resources/archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("tul-fuzz-arc-" + std::to_string(getpid()));
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  static const std::filesystem::path path = tul::fuzz::ScratchDir("arc") / "IN.AOS";
+  tul::fuzz::WriteBytes(path, data, size);
   tul::CArc arc;
   if (arc.Open(path)) {
     std::vector<uint8_t> out;

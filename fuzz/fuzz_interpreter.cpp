@@ -1,15 +1,20 @@
 // The interpreter on an arbitrary script: the bytes become the body of the
-// section "START" of a game folder, and up to 2,000 statements run with every
-// wait released at once, as a player who clicks through everything would.
+// section "START" of a game folder that holds pictures of the demo game's
+// names and its sounds, and up to 2,000 statements run with every wait released at once, as
+// a player who clicks through everything would. One engine serves every input;
+// between inputs it is reset as back-to-title resets it.
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
-#include <unistd.h>
-
-#include "platform/headless/headless_host.h"
+#include "fuzz_support.h"
+#include "resources/archive.h"
+#include "resources/huffman.h"
+#include "resources/picture_writer.h"
+#include "media/sound_output.h"
+#include "scene/message_windows.h"
 #include "script/interpreter.h"
+#include "script/system_commands.h"
+#include "script/variables.h"
 #include "shell/engine.h"
 #include "shell/tul_base.h"
 
@@ -17,47 +22,91 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Message boxes are answered but not kept: a fuzzing run shows millions.
-class QuietHost : public tul::platform::HeadlessHost {
+// Time runs 64 times faster than the engine sleeps: fades, timed waits and
+// the other modal loops end after a few of their steps, each of which composes
+// the whole screen.
+class FastHost : public tul::fuzz::QuietHost {
  public:
-  tul::platform::MsgAnswer ShowMessageBox(std::string_view, std::string_view, tul::platform::MsgButtons,
-                                          tul::platform::MsgIcon) override {
-    return tul::platform::MsgAnswer::kOk;
-  }
+  void SleepMs(uint32_t ms) override { QuietHost::SleepMs(ms * 64); }
 };
 
 struct Game {
   Game()
-      : dir(fs::temp_directory_path() / ("tul-fuzz-interp-" + std::to_string(::getpid()))),
+      : dir(tul::fuzz::ScratchDir("interp")),
         // No save folder: the shared files fail at once instead of being synced to disk.
         engine(host, tul::EngineConfig{dir, dir / "no-save-folder"}) {
     fs::create_directories(dir / "txt");
-    host.SetLog(nullptr);
+    WritePictures();
+    for (const char* archive : {"BGM.AOS", "SE.AOS", "CV.AOS"}) {
+      fs::create_symlink(fs::path(TUL_DEMO_GAME_DIR) / archive, dir / archive);
+    }
+    fs::create_symlink(fs::path(TUL_DEMO_GAME_DIR) / "se", dir / "se");
+    WriteScript("::START\r\n^ret\r\n::END\r\n");
+    tul::InstallCommands(engine.script);
+    tul::InitEngineData(engine);
+    tul::InitSceneData(engine);
+    tul::InitSound(engine);
+  }
+  // The demo game's picture names in a graphics archive of small pictures:
+  // the demo's own full-screen pictures take seconds to decode here.
+  void WritePictures() {
+    std::vector<uint8_t> bgra(32 * 32 * 4);
+    for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = static_cast<uint8_t>(i % 4 == 3 ? (i / 64) * 8 : i * 7);
+    const auto abm = [&](int frames) {
+      tul::AbmInput in;
+      in.type = tul::kAbmType3;
+      in.width = 32;
+      in.height = 32;
+      tul::AbmSequence all;
+      for (int f = 0; f < frames; ++f) {
+        in.frames.push_back({{0, 0, 32, 32, 0}, bgra});
+        all.frames.push_back(static_cast<uint16_t>(f));
+      }
+      in.sequences.push_back(all);
+      return tul::WriteAbm(in);
+    };
+    const std::vector<uint8_t> bmp = tul::WriteBmp24(32, 32, bgra.data());
+    std::vector<tul::ArcInput> files = {
+        {"bg01.bmp", bmp},          {"bg02.cmp", tul::HuffmanEncode(bmp.data(), bmp.size())},
+        {"btn_auto.abm", abm(3)},   {"btn_skip.abm", abm(3)},
+        {"msgcell1.bmp", bmp},      {"msgframe.abm", abm(1)},
+        {"namecell1.bmp", bmp},     {"namewnd1.abm", abm(1)},
+        {"prompt_f.abm", abm(4)},   {"prompt_p.abm", abm(4)},
+        {"sprite.bmp", tul::WriteAlphaRun32(32, 32, bgra.data())},
+    };
+    std::string error;
+    tul::WriteArchive(dir / "GRP.AOS", files, error);
+  }
+  void WriteScript(const std::string& script) {
+    for (const char* name : {"START.TXT", "TITLE.TXT"}) {
+      tul::fuzz::WriteBytes(dir / "txt" / name, reinterpret_cast<const uint8_t*>(script.data()), script.size());
+    }
   }
   fs::path dir;
-  QuietHost host;
-  tul::Engine engine;  // one for the run: its blend tables take a while to build
+  FastHost host;
+  tul::Engine engine;
 };
 
 }  // namespace
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Game game;
-  std::string script = "::START\r\n\r\n" + std::string(reinterpret_cast<const char*>(data), size) + "\r\n::END\r\n";
-  std::ofstream(game.dir / "txt" / "START.TXT", std::ios::binary | std::ios::trunc) << script;
-  std::ofstream(game.dir / "txt" / "TITLE.TXT", std::ios::binary | std::ios::trunc) << script;
+  game.WriteScript("::START\r\n\r\n" + std::string(reinterpret_cast<const char*>(data), size) + "\r\n::END\r\n");
 
   tul::Engine& engine = game.engine;
   // What one input stored must not carry over into the next.
   engine.script.persistent.Clear();
-  engine.interp.read_marks.Clear();
-  engine.interp.read_mark_cache = nullptr;
-  tul::InstallCommands(engine.script);
-  tul::InitEngineData(engine);
+  engine.interp.ClearReadMarks();
+  engine.script.macros.Clear();
+  tul::ResetVariables(engine.script);
   engine.text.windows.resize(1);
   engine.text.current_window = 0;
   engine.text.windows[0].chars_per_line = 4;
   engine.text.windows[0].lines_per_page = 3;
+  tul::BackToTitle(engine);
   for (int i = 0; i < 2000; ++i) {
     engine.text.wait_state = tul::PND_NONE;
     tul::RunScriptPhase(engine);

@@ -1,9 +1,14 @@
 #include "media/ogg_stream.h"
 
+#include <ogg/ogg.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
+#include "platform/file_bytes.h"
 #include "resources/archive.h"
 
 namespace tul {
@@ -11,7 +16,47 @@ namespace {
 
 constexpr Caption kCaptionError = Caption::kLoadFailure;  // "エラー"
 
+// Header (27), segment table (255) and 255 segments of 255 bytes.
+constexpr size_t kMaxOggPageBytes = 27 + 255 + 255 * 255;
+
 }  // namespace
+
+bool EndsWithOggPage(const uint8_t* tail, size_t size) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size));
+  bool ends = false;
+  if (buffer) {
+    std::memcpy(buffer, tail, size);
+    ogg_sync_wrote(&sync, static_cast<long>(size));
+    size_t position = 0;
+    ogg_page page;
+    // Skips bytes up to each candidate page, checks its length and checksum.
+    for (long step; (step = ogg_sync_pageseek(&sync, &page)) != 0;) {
+      position += static_cast<size_t>(step < 0 ? -step : step);
+      if (step > 0 && position == size) ends = true;
+    }
+  }
+  ogg_sync_clear(&sync);
+  return ends;
+}
+
+bool COggStream::StreamLooksWhole() {
+  uint64_t size;
+  if (archive_) {
+    size = source_.size;
+  } else {
+    struct stat st;
+    if (::fstat(::fileno(loose_), &st) != 0) return false;
+    size = static_cast<uint64_t>(st.st_size);
+  }
+  if (size > kMaxOggStreamBytes) return false;
+  std::vector<uint8_t> tail(static_cast<size_t>(std::min<uint64_t>(size, kMaxOggPageBytes)));
+  uint64_t at = size - tail.size();
+  int64_t got = archive_ ? archive_->ReadAt(source_.entry, at, tail.data(), tail.size())
+                         : ::pread(::fileno(loose_), tail.data(), tail.size(), static_cast<off_t>(at));
+  return got == static_cast<int64_t>(tail.size()) && EndsWithOggPage(tail.data(), tail.size());
+}
 
 COggStream::COggStream(SoundReport report) : report_(std::move(report)), pcm_(kPcmBufferBytes, 0) {}
 
@@ -30,11 +75,11 @@ int COggStream::Open(std::string_view name) {
     source_ = ArchiveSource{archive_, entry, 0, archive_->Entry(entry).size};
     ov_callbacks callbacks{&COggStream::ReadSource, &COggStream::SeekSource, &COggStream::CloseSource,
                            &COggStream::TellSource};
-    result = ov_open_callbacks(this, &decoder_, nullptr, 0, callbacks);
+    result = StreamLooksWhole() ? ov_open_callbacks(this, &decoder_, nullptr, 0, callbacks) : OV_EBADLINK;
   } else {
-    loose_ = std::fopen(std::string(name).c_str(), "rb");
+    loose_ = platform::OpenRegularFileStream(std::string(name));
     if (!loose_) return -1;
-    result = ov_open(loose_, &decoder_, nullptr, 0);
+    result = StreamLooksWhole() ? ov_open(loose_, &decoder_, nullptr, 0) : OV_EBADLINK;
     if (result == 0) {
       loose_ = nullptr;  // the decoder owns the file from here and closes it in ov_clear
     } else {

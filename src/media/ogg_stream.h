@@ -20,6 +20,17 @@ class CArc;
 // One second of the largest playable format (96 kHz stereo 16-bit) fits.
 constexpr size_t kPcmBufferBytes = 529200;
 
+// The largest sound file opened: over an hour of music at a high bit rate.
+// The opener reads the whole stream to find its pages; a larger one would hold
+// the engine thread for too long.
+constexpr uint64_t kMaxOggStreamBytes = 256u << 20;
+
+// Whether `tail`, the last bytes of a stream (at least the largest page,
+// 65,307 bytes, when the stream is longer), ends with a whole Ogg page whose
+// checksum holds. A stream that does not makes the opener scan backwards over
+// the whole stream, in time that grows with the square of its size.
+bool EndsWithOggPage(const uint8_t* tail, size_t size);
+
 // An archive entry read through positioned reads, so that streams on several
 // threads never disturb one another.
 struct ArchiveSource {
@@ -62,6 +73,8 @@ class COggStream {
   static int SeekSource(void* self, ogg_int64_t offset, int origin);
   static int CloseSource(void* self);
   static long TellSource(void* self);
+  // The stream is small enough and ends with a whole page.
+  bool StreamLooksWhole();
 
   SoundReport report_;
   CCriticalSection lock_;

@@ -1,15 +1,17 @@
 #include "media/sound_channels.h"
 
+#include <fcntl.h>
+
 #include "script/interpreter.h"
 #include "media/sound_script.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "media/sound_output.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "media/media_context.h"
 #include "platform/show_message.h"
@@ -97,11 +99,10 @@ std::optional<std::vector<uint8_t>> ReadLipSyncBlock(MediaContext& e, CArc* arch
   }
   auto path = e.files.Find("cv\\" + cog);
   if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  return bytes;
+  platform::FileContents file =
+      platform::ReadFileIn(AT_FDCWD, *path, platform::Links::kFollow, kLipSyncReadMax, platform::Oversize::kReadPrefix);
+  if (file.result != platform::ReadResult::kOk) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 void LoadLipSync(MediaContext& e, CArc* archive, const SoundNames& names) {

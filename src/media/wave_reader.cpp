@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/little_endian.h"
+#include "platform/file_bytes.h"
 
 namespace tul {
 namespace {
@@ -19,7 +20,7 @@ bool WaveFormat::Playable() const {
 
 bool CWaveReader::Open(const std::filesystem::path& path) {
   Close();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = platform::OpenRegularFileStream(path);
   return f && Open(f);
 }
 

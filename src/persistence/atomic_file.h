@@ -4,6 +4,10 @@
 // any moment leaves either the old or the new file whole. Transfers in one
 // folder are serialised by an advisory lock on a lock file in that folder
 // (exclusive for writing, shared for reading), held for one transfer only.
+//
+// The save folder ships with the game, so nothing in it is trusted: the folder,
+// its lock file and the files are opened without following symbolic links, and
+// anything but a regular file is refused (see platform/file_bytes).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +15,8 @@
 #include <filesystem>
 #include <span>
 #include <vector>
+
+#include "platform/file_bytes.h"
 
 namespace tul::persistence {
 
@@ -20,7 +26,8 @@ inline constexpr char kLockFileName[] = ".lock";
 enum class ReadStatus {
   kOk,
   kMissing,  // the file does not exist (not an error)
-  kFailed,   // the lock could not be taken or the file could not be read
+  kFailed,   // the lock could not be taken, or the file could not be read, is
+             // not a regular file or is over the limit
 };
 
 struct FileRead {
@@ -28,11 +35,25 @@ struct FileRead {
   std::vector<uint8_t> bytes;
 };
 
-// Reads at most `max_bytes` from the start of the file.
-FileRead ReadWholeFile(const std::filesystem::path& path, size_t max_bytes);
+// Reads the file whole; one over `max_bytes` fails, or with
+// `Oversize::kReadPrefix` gives its first `max_bytes`.
+FileRead ReadWholeFile(const std::filesystem::path& path, size_t max_bytes, platform::Oversize oversize);
 
 // Replaces the file with `bytes`. False when the lock, the temporary file,
 // the write, the flush or the rename failed; the old file is then untouched.
 bool ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// The files of the save folder a run could not read (held by another copy of
+// the game, damaged, too large, not a regular file). The run never overwrites
+// them, so the player's data waits for a run that can read it instead of
+// being replaced by the defaults.
+class UnreadFiles {
+ public:
+  void Add(const std::filesystem::path& path) { paths_.push_back(path); }
+  bool Holds(const std::filesystem::path& path) const;
+
+ private:
+  std::vector<std::filesystem::path> paths_;
+};
 
 }  // namespace tul::persistence

@@ -81,7 +81,7 @@ std::vector<GlobalRecord> DecodeGlobalRecords(std::span<const uint8_t> data) {
 }
 
 void LoadGlobalFile(PersistenceContext& engine, std::vector<GlobalRecord>& store) {
-  FileRead file = ReadWholeFile(GlobalFilePath(engine), kGlobalFileMaxBytes);
+  FileRead file = ReadWholeFile(GlobalFilePath(engine), kGlobalFileMaxBytes, platform::Oversize::kRefuse);
   switch (file.status) {
     case ReadStatus::kOk:
       store = DecodeGlobalRecords(file.bytes);
@@ -92,13 +92,17 @@ void LoadGlobalFile(PersistenceContext& engine, std::vector<GlobalRecord>& store
       }
       return;
     case ReadStatus::kFailed:
+      engine.unread_save_files.Add(GlobalFilePath(engine));
       ShowLoadFailure(engine, "グローバル変数のロードに失敗しました。");
       return;
   }
 }
 
 bool SaveGlobalFile(PersistenceContext& engine, std::span<const GlobalRecord> store) {
-  if (ReplaceFile(GlobalFilePath(engine), EncodeGlobalRecords(store))) return true;
+  // Reported at start-up; the stored values outlive this run.
+  if (engine.unread_save_files.Holds(GlobalFilePath(engine))) return false;
+  std::vector<uint8_t> bytes = EncodeGlobalRecords(store);
+  if (bytes.size() <= kGlobalFileMaxBytes && ReplaceFile(GlobalFilePath(engine), bytes)) return true;
   ShowSaveFailure(engine, "グローバル変数のセーブに失敗しました。");
   return false;
 }

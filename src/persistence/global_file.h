@@ -21,7 +21,8 @@ inline constexpr char kGlobalFileName[] = "global.dat";
 inline constexpr uint8_t kGlobalNameScramble = 0x17;
 // The word after the last record: 'R', 'F', 0, 0.
 inline constexpr uint32_t kGlobalEndTag = 0x4652;
-// More than any game stores; a larger file is read up to this size.
+// More than any game stores. Reader and writer share it: a larger file is
+// reported and left as it is, a larger store is not written.
 inline constexpr size_t kGlobalFileMaxBytes = 16u << 20;
 
 // One persistent value as the file holds it.
@@ -44,7 +45,8 @@ std::vector<uint8_t> EncodeGlobalRecords(std::span<const GlobalRecord> records);
 std::vector<GlobalRecord> DecodeGlobalRecords(std::span<const uint8_t> data);
 
 // Start-up: replaces `store` with the file's records; creates the file (the end
-// tag alone) when it does not exist. On failure the store is left as it is.
+// tag alone) when it does not exist. On failure the store is left as it is
+// and the file is not written again in this run.
 void LoadGlobalFile(PersistenceContext& engine, std::vector<GlobalRecord>& store);
 // After `global` sets a value, after `cgon` and at the end of every save.
 bool SaveGlobalFile(PersistenceContext& engine, std::span<const GlobalRecord> store);

@@ -6,6 +6,7 @@
 
 #include "base/engine_config.h"
 #include "base/settings.h"
+#include "persistence/atomic_file.h"
 #include "platform/host.h"
 
 namespace tul {
@@ -16,6 +17,7 @@ struct PersistenceContext {
   platform::Host& host;
   EngineConfig config;
   SystemSettings settings;
+  persistence::UnreadFiles unread_save_files;  // never overwritten in this run
 
   uint64_t Now() { return host.NowMs(); }
 };

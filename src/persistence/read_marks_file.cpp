@@ -48,7 +48,7 @@ std::vector<ReadMarkRecord> DecodeReadMarks(std::span<const uint8_t> data) {
 }
 
 void LoadReadMarks(PersistenceContext& engine, std::vector<ReadMarkRecord>& marks) {
-  FileRead file = ReadWholeFile(ReadMarksPath(engine), kReadMarksFileMaxBytes);
+  FileRead file = ReadWholeFile(ReadMarksPath(engine), kReadMarksFileMaxBytes, platform::Oversize::kRefuse);
   switch (file.status) {
     case ReadStatus::kOk:
       marks = DecodeReadMarks(file.bytes);
@@ -59,13 +59,17 @@ void LoadReadMarks(PersistenceContext& engine, std::vector<ReadMarkRecord>& mark
       ReplaceFile(ReadMarksPath(engine), {});
       return;
     case ReadStatus::kFailed:
+      engine.unread_save_files.Add(ReadMarksPath(engine));
       ShowLoadFailure(engine, "既読情報のロードに失敗しました。");
       return;
   }
 }
 
 bool SaveReadMarks(PersistenceContext& engine, std::span<const ReadMarkRecord> marks) {
-  if (ReplaceFile(ReadMarksPath(engine), EncodeReadMarks(marks))) return true;
+  // Reported at start-up; the stored marks outlive this run.
+  if (engine.unread_save_files.Holds(ReadMarksPath(engine))) return false;
+  std::vector<uint8_t> bytes = EncodeReadMarks(marks);
+  if (bytes.size() <= kReadMarksFileMaxBytes && ReplaceFile(ReadMarksPath(engine), bytes)) return true;
   ShowSaveFailure(engine, "既読情報のセーブに失敗しました。");
   return false;
 }

@@ -16,7 +16,8 @@ struct PersistenceContext;
 namespace tul::persistence {
 
 inline constexpr char kReadMarksFileName[] = "readal.dat";
-// More than any game reaches; a larger file is read up to this size.
+// More than any game reaches. Reader and writer share it: a larger file is
+// reported and left as it is, larger marks are not written.
 inline constexpr size_t kReadMarksFileMaxBytes = 64u << 20;
 
 struct ReadMarkRecord {
@@ -39,7 +40,8 @@ std::vector<uint8_t> EncodeReadMarks(std::span<const ReadMarkRecord> marks);
 std::vector<ReadMarkRecord> DecodeReadMarks(std::span<const uint8_t> data);
 
 // Start-up: replaces `marks` with the file's records; creates an empty file
-// when it does not exist. On failure the marks are left as they are.
+// when it does not exist. On failure the marks are left as they are and the
+// file is not written again in this run.
 void LoadReadMarks(PersistenceContext& engine, std::vector<ReadMarkRecord>& marks);
 // At the end of a save, during a load, on back-to-title and at shutdown. The
 // caller records the current position first so that it is included.

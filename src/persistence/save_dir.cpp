@@ -56,14 +56,27 @@ std::string EnvOrEmpty(const char* name) {
 
 SaveDir ResolveSaveDir(const fs::path& game_dir, const fs::path& override_dir, const std::string& xdg_data_home,
                        const std::string& home) {
-  if (!override_dir.empty()) return {override_dir, MakeWritableFolder(override_dir)};
+  std::error_code ec;
+  if (!override_dir.empty()) {
+    // The player's own choice may be a link; the transfers open the folder
+    // without following one, so it is named by where it leads.
+    if (!fs::is_symlink(override_dir, ec)) return {override_dir, MakeWritableFolder(override_dir)};
+    fs::path target = fs::canonical(override_dir, ec);
+    if (ec) return {override_dir, false};
+    return {target, MakeWritableFolder(target)};
+  }
 
   fs::path in_game = game_dir / "save";
-  if (MakeWritableFolder(in_game)) return {in_game, true};
+  fs::path refused;
+  if (fs::is_symlink(in_game, ec)) {
+    refused = in_game;
+  } else if (MakeWritableFolder(in_game)) {
+    return {in_game, true};
+  }
 
   fs::path per_user = UserSaveDir(game_dir, xdg_data_home, home);
-  if (!per_user.empty() && MakeWritableFolder(per_user)) return {per_user, true};
-  return {in_game, false};
+  if (!per_user.empty() && MakeWritableFolder(per_user)) return {per_user, true, refused};
+  return {in_game, false, refused};
 }
 
 SaveDir ResolveSaveDir(const fs::path& game_dir, const fs::path& override_dir) {
@@ -72,6 +85,10 @@ SaveDir ResolveSaveDir(const fs::path& game_dir, const fs::path& override_dir) {
 
 std::string SaveDirFailureMessage(const fs::path& dir) {
   return platform::Utf8ToCp932("指定のフォルダ " + dir.string() + " が作成できません。");
+}
+
+std::string SaveDirRefusedMessage(const fs::path& dir) {
+  return platform::Utf8ToCp932("セーブフォルダ " + dir.string() + " はリンクのため使用しません。");
 }
 
 }  // namespace tul::persistence

@@ -682,7 +682,7 @@ SlotRead ReadSlotFile(const std::filesystem::path& save_dir, int slot, const Slo
     result.status = ReadStatus::kMissing;
     return result;
   }
-  FileRead read = ReadWholeFile(save_dir / *name, kSlotFileMaxBytes + 1);
+  FileRead read = ReadWholeFile(save_dir / *name, kSlotFileMaxBytes + 1, platform::Oversize::kReadPrefix);
   result.status = read.status;
   if (read.status != ReadStatus::kOk) return result;
   if (read.bytes.size() > kSlotFileMaxBytes) {

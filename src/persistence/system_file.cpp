@@ -157,7 +157,8 @@ void DecodeSystemRecord(std::span<const uint8_t> data, SystemSettings& settings)
 }
 
 void LoadSystemFile(PersistenceContext& engine) {
-  FileRead file = ReadWholeFile(SystemFilePath(engine), kSystemRecordBytes);
+  // A longer file is read up to the record; the writer always writes it whole.
+  FileRead file = ReadWholeFile(SystemFilePath(engine), kSystemRecordBytes, platform::Oversize::kReadPrefix);
   switch (file.status) {
     case ReadStatus::kOk:
       DecodeSystemRecord(file.bytes, engine.settings);
@@ -171,12 +172,15 @@ void LoadSystemFile(PersistenceContext& engine) {
       }
       return;
     case ReadStatus::kFailed:
+      engine.unread_save_files.Add(SystemFilePath(engine));
       ShowLoadFailure(engine, "システム情報のロードに失敗しました。");
       return;
   }
 }
 
 bool SaveSystemFile(PersistenceContext& engine) {
+  // Reported at start-up; the player's stored settings outlive this run.
+  if (engine.unread_save_files.Holds(SystemFilePath(engine))) return false;
   if (ReplaceFile(SystemFilePath(engine), EncodeSystemRecord(engine.settings))) return true;
   ShowSaveFailure(engine, "システム情報のセーブに失敗しました。");
   return false;

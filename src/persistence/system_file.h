@@ -28,9 +28,11 @@ std::vector<uint8_t> EncodeSystemRecord(const SystemSettings& settings);
 void DecodeSystemRecord(std::span<const uint8_t> data, SystemSettings& settings);
 
 // Start-up, before the screen mode is applied: reads system.dat into
-// engine.settings, or creates it from the defaults when it does not exist.
+// engine.settings, or creates it from the defaults when it does not exist. A
+// file that cannot be read is reported and not written again in this run.
 void LoadSystemFile(PersistenceContext& engine);
-// Shutdown: writes engine.settings. False (and the message shown) on failure.
+// Shutdown: writes engine.settings. False (and the message shown) on failure;
+// false without a message for a file start-up could not read.
 bool SaveSystemFile(PersistenceContext& engine);
 
 }  // namespace tul::persistence

@@ -210,7 +210,14 @@ void FillColour(CBuffer& dst, int x, int y, int w, int h, uint32_t colour) {
   if (x0 >= x1 || y0 >= y1) return;
   // Stored blue, green, red, alpha 0 from 0x00BBGGRR.
   const uint32_t pixel = ((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16);
-  for (int row = y0; row < y1; ++row) std::fill_n(dst.Pixel32(x0, row), x1 - x0, pixel);
+  for (int row = y0; row < y1; ++row) {
+    // Black, the clear of every scene reset, is a plain memset.
+    if (pixel == 0) {
+      std::memset(dst.Pixel32(x0, row), 0, static_cast<size_t>(x1 - x0) * 4);
+    } else {
+      std::fill_n(dst.Pixel32(x0, row), x1 - x0, pixel);
+    }
+  }
 }
 
 void TableBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy,

@@ -66,7 +66,7 @@ int CArc::Open(const std::filesystem::path& path) {
   entries_.clear();
   name_slots_.clear();
   last_hit_ = -1;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = platform::OpenRegularFile(AT_FDCWD, path, platform::Links::kFollow).Release();
   if (fd_ < 0) return 0;
   if (!ReadIndex()) {
     entries_.clear();
@@ -109,7 +109,7 @@ bool CArc::ReadIndex() {
 int CArc::Reopen() {
   Close();
   if (path_.empty()) return 0;
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = platform::OpenRegularFile(AT_FDCWD, path_, platform::Links::kFollow).Release();
   if (fd_ < 0) return 0;
   off_t end = ::lseek(fd_, 0, SEEK_END);
   file_size_ = end < 0 ? 0 : static_cast<uint64_t>(end);

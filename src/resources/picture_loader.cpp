@@ -2,6 +2,7 @@
 
 #include "platform/file_bytes.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <system_error>
@@ -124,6 +125,16 @@ std::vector<std::string> Candidates(std::string_view name, std::initializer_list
   return out;
 }
 
+// Whether the header's picture fits `bounds` (a file without a readable
+// header is left to the decoder to refuse).
+bool WithinBounds(const std::vector<uint8_t>& bytes, const PictureBounds& bounds) {
+  auto h = ReadPictureHeader(bytes.data(), bytes.size());
+  if (!h) return true;
+  const uint64_t bytes_needed = uint64_t{4} * static_cast<uint64_t>(h->width) * static_cast<uint64_t>(h->height) *
+                                static_cast<uint64_t>(std::max(1, h->frames));
+  return h->width <= bounds.max_width && h->height <= bounds.max_height && bytes_needed <= bounds.max_bytes;
+}
+
 // Shows the message of a failed search; true when the search found a file.
 bool Report(ResourceContext& engine, const Found& f, std::string_view name) {
   switch (f.kind) {
@@ -143,7 +154,7 @@ bool Report(ResourceContext& engine, const Found& f, std::string_view name) {
 }  // namespace
 
 bool LoadPicture(ResourceContext& engine, PictureRecord& record, std::string_view name, int slot_kind,
-                 CArc* archive, bool expand_indexed) {
+                 CArc* archive, bool expand_indexed, const PictureBounds& bounds) {
   if (name.empty() || name.size() > kMaxPictureName) {
     ShowBadPicture(engine, Caption::kFileOpen, name);
     return false;
@@ -151,7 +162,8 @@ bool LoadPicture(ResourceContext& engine, PictureRecord& record, std::string_vie
   Found f = FindPicture(engine, Candidates(name, {".abm", ".bmp", ".cmp"}), archive);
   if (!Report(engine, f, name)) return false;
   auto bytes = Expand(std::move(f.bytes), EndsWithCmp(f.name));
-  if (!bytes || !DecodePictureInto(record, bytes->data(), bytes->size(), slot_kind == kSlotMask, expand_indexed)) {
+  if (!bytes || !WithinBounds(*bytes, bounds) ||
+      !DecodePictureInto(record, bytes->data(), bytes->size(), slot_kind == kSlotMask, expand_indexed)) {
     ShowBadPicture(engine, Caption::kFileOpen, name);
     return false;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,21 @@ constexpr int kSlotMask = 6;
 // Record names are stored in 32-byte fields of the save files.
 constexpr size_t kMaxPictureName = 31;
 
+// The largest picture a slot takes, checked on the file's header before it is
+// decoded: a small file can hold a picture of hundreds of megabytes.
+struct PictureBounds {
+  int max_width = std::numeric_limits<int>::max();
+  int max_height = std::numeric_limits<int>::max();
+  size_t max_bytes = std::numeric_limits<size_t>::max();  // 4 bytes a pixel of every frame
+};
+
 // The main loader. A name without a dot is tried as NAME.abm, NAME.bmp and
 // NAME.cmp, loose files first, then `archive`. Returns true when the picture
-// was loaded; otherwise a message was shown and the record is unchanged.
+// was loaded; otherwise a message was shown and the record is unchanged. A
+// picture over `bounds` gets the message of a file that cannot be opened.
 // The `mono` colour filter of the scene is the caller's to apply.
 bool LoadPicture(ResourceContext& engine, PictureRecord& record, std::string_view name, int slot_kind,
-                 CArc* archive, bool expand_indexed);
+                 CArc* archive, bool expand_indexed, const PictureBounds& bounds = {});
 
 // The bytes of GRP\NAME, else of the graphics archive's NAME, else of its
 // NAME with the extension replaced by .cmp (decompressed).

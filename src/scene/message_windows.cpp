@@ -116,6 +116,11 @@ void SetButtons(SceneContext& engine, int index) {
     buttons.clear();
     return;
   }
+  if (buttons.size() >= kMaxWindowButtons) {
+    ShowScriptMessage(engine, Caption::kDebug, "ウィンドウ %d のボタンは %d 個までです。",
+                      {std::to_string(index), std::to_string(kMaxWindowButtons)});
+    return;
+  }
   WindowButton b;
   if (!LoadWindowPicture(engine, b.picture, picture, 3)) return;
   b.word = std::string(ArgText(engine, 3).substr(0, kArgTextMax));

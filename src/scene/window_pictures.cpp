@@ -37,11 +37,33 @@ bool FillImage(SceneContext& engine, const PictureRecord& r, WindowPicture& pic)
   return true;
 }
 
+size_t PictureBytes(const WindowPicture& pic) {
+  const PictureRecord& r = pic.record;
+  return r.pixels.size() + r.alpha.size() + r.palette.size() +
+         static_cast<size_t>(pic.image.Width()) * static_cast<size_t>(pic.image.Height()) * 4;
+}
+
 }  // namespace
+
+size_t WindowPictureBytes(const SceneContext& engine) {
+  size_t total = 0;
+  for (const MessageWindow& window : engine.text.windows) {
+    const WindowPictures& w = window.pictures;
+    total += PictureBytes(w.frame) + PictureBytes(w.fp_icon) + PictureBytes(w.pp_icon);
+    for (const WindowButton& b : w.buttons) total += PictureBytes(b.picture) + PictureBytes(b.overlay);
+  }
+  return total;
+}
 
 bool LoadWindowPicture(SceneContext& engine, WindowPicture& pic, std::string_view name, int cells) {
   FreeWindowPicture(pic);
-  if (!LoadPicture(engine, pic.record, name, 0, engine.archives.graphics, false)) return false;
+  const size_t used = WindowPictureBytes(engine);
+  PictureBounds bounds;
+  bounds.max_width = kMaxWindowPictureWidth;
+  bounds.max_height = cells > 0 ? cells * kMaxWindowCellHeight : kMaxIconStripHeight;
+  // The record and its image are about the same size.
+  bounds.max_bytes = used < kWindowPictureBudget ? (kWindowPictureBudget - used) / 2 : 0;
+  if (!LoadPicture(engine, pic.record, name, 0, engine.archives.graphics, false, bounds)) return false;
   if (!FillImage(engine, pic.record, pic)) {
     FreeWindowPicture(pic);
     return false;

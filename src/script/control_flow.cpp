@@ -131,6 +131,13 @@ std::optional<int32_t> LocalLabelLine(ScriptContext& engine, ExecContext& ctx, C
 // running them goes on with its body and returns at its end.
 ExecContext& FileContext(ScriptState& state) { return state.top; }
 
+// False (after the message) when the call stack is full; the statement is ignored.
+bool RoomForCall(ScriptContext& engine, std::string_view word) {
+  if (engine.script.call_stack.Size() < kMaxCallDepth) return true;
+  ShowScriptMessage(engine, Caption::kDebug, "^%s の呼び出しが深すぎます。", {std::string(word)});
+  return false;
+}
+
 void CutBackToInnermostCall(ScriptState& state) {
   if (!state.call_stack.CutBackTo("gsb")) CutCallStackToTop(state);
 }
@@ -170,7 +177,7 @@ void RunJp(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
 void RunJsb(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   std::string label;
   std::optional<int32_t> line = LocalLabelLine(engine, ctx, c, label);
-  if (!line) return;
+  if (!line || !RoomForCall(engine, "jsb")) return;
   ScriptState& state = engine.script;
   ExecContext& top = FileContext(state);
   NodeList& frame = state.call_stack.Append("jsb", kKindList).MakeList();
@@ -182,7 +189,7 @@ void RunJsb(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
 
 void RunGoOrGsb(ScriptContext& engine, ExecContext& ctx, Cursor& c, int word) {
   std::optional<SectionTarget> t = ReadSectionTarget(engine, ctx, c, word);
-  if (!t) return;
+  if (!t || (word == kCwGsb && !RoomForCall(engine, "gsb"))) return;
   ScriptState& state = engine.script;
   const int32_t line = FileContext(state).line;
   const std::string file = state.file_name, label = state.section_label, marker = state.marker;

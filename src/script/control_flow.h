@@ -45,6 +45,11 @@ void GoToLine(ExecContext& ctx, LinePos pos);
 // Line n of the context's own list (the loaded file, or the macro body).
 LinePos LineOf(ScriptState& state, ExecContext& ctx, int32_t n);
 
+// A ^jsb or ^gsb that would make the call stack deeper than this is refused
+// with a message: a call that calls itself without a wait would otherwise grow
+// it without end within one frame.
+inline constexpr size_t kMaxCallDepth = 1024;
+
 // Frees the call frames above "top".
 void CutCallStackToTop(ScriptState& state);
 

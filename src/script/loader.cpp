@@ -1,10 +1,11 @@
 #include "script/loader.h"
 
 #include <cctype>
-
 #include <fstream>
+#include <fcntl.h>
 #include <system_error>
 
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "resources/huffman.h"
 #include "script/command_table.h"
@@ -23,16 +24,17 @@ enum class ReadStatus { kOk, kMissing, kTooLarge, kBroken };
 
 // A loose file of at most `limit` bytes.
 ReadStatus ReadLooseFile(const fs::path& path, size_t limit, std::string& out) {
-  std::error_code ec;
-  auto size = fs::file_size(path, ec);
-  if (ec) return ReadStatus::kMissing;
-  if (size > limit) return ReadStatus::kTooLarge;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ReadStatus::kMissing;
-  out.resize(static_cast<size_t>(size));
-  in.read(out.data(), static_cast<std::streamsize>(size));
-  out.resize(static_cast<size_t>(in.gcount()));
-  return ReadStatus::kOk;
+  platform::FileContents file =
+      platform::ReadFileIn(AT_FDCWD, path, platform::Links::kFollow, limit, platform::Oversize::kRefuse);
+  switch (file.result) {
+    case platform::ReadResult::kOk:
+      out.assign(file.bytes.begin(), file.bytes.end());
+      return ReadStatus::kOk;
+    case platform::ReadResult::kTooLarge:
+      return ReadStatus::kTooLarge;
+    default:
+      return ReadStatus::kMissing;
+  }
 }
 
 ReadStatus Decompress(const uint8_t* data, size_t size, std::string& out) {

@@ -40,6 +40,24 @@ std::string_view NodeName(std::string_view name) {
   return name.substr(0, CharBoundaryAtMost(name, kMaxNodeName));
 }
 
+void NodeList::IndexByName() {
+  if (by_name_) return;
+  by_name_ = std::make_unique<NameIndex>();
+  for (ScriptNode* n = head_; n; n = n->next) by_name_->try_emplace(n->name, n);
+}
+
+void NodeList::Unindex(ScriptNode* node) {
+  auto it = by_name_->find(std::string_view(node->name));
+  if (it == by_name_->end() || it->second != node) return;
+  by_name_->erase(it);  // the key is the string of the node that goes
+  for (ScriptNode* n = node->next; n; n = n->next) {
+    if (n->name == node->name) {
+      by_name_->emplace(n->name, n);
+      return;
+    }
+  }
+}
+
 ScriptNode& NodeList::Append(std::string_view name, char kind) {
   auto* node = new ScriptNode;
   node->name.assign(NodeName(name));
@@ -54,11 +72,16 @@ ScriptNode& NodeList::Append(std::string_view name, char kind) {
   }
   tail_ = node;
   ++size_;
+  if (by_name_) by_name_->try_emplace(node->name, node);
   return *node;
 }
 
 ScriptNode* NodeList::Find(std::string_view name) const {
   name = NodeName(name);
+  if (by_name_) {
+    auto it = by_name_->find(name);
+    return it == by_name_->end() ? nullptr : it->second;
+  }
   for (ScriptNode* n = head_; n; n = n->next) {
     if (n->name == name) return n;
   }
@@ -75,6 +98,7 @@ ScriptNode* NodeList::FindLast(std::string_view name) const {
 
 void NodeList::Remove(ScriptNode* node) {
   if (!node) return;
+  if (by_name_) Unindex(node);
   if (node->previous) {
     node->previous->next = node->next;
   } else {
@@ -106,6 +130,7 @@ void NodeList::Clear() {
   }
   head_ = tail_ = nullptr;
   size_ = 0;
+  if (by_name_) by_name_->clear();
 }
 
 int FindKeyword(const char* const* table, std::string_view word) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tul {
@@ -71,6 +72,11 @@ class NodeList {
   size_t Size() const { return size_; }
   bool Empty() const { return head_ == nullptr; }
 
+  // Keeps an index by name from now on, for lists searched by name at every
+  // statement and grown by scripts (variables, constants): Find then takes
+  // constant time. The answers are those of the walk.
+  void IndexByName();
+
   // Links a new zero-filled node at the tail.
   ScriptNode& Append(std::string_view name, char kind);
   // The oldest node of that name (byte-wise, case-sensitive), or null.
@@ -85,9 +91,20 @@ class NodeList {
   void Clear();
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Name (the node's own string) -> the oldest node of that name.
+  using NameIndex = std::unordered_map<std::string_view, ScriptNode*, NameHash, std::equal_to<>>;
+
+  // After `node` is unlinked: the next node of its name answers for it.
+  void Unindex(ScriptNode* node);
+
   ScriptNode* head_ = nullptr;
   ScriptNode* tail_ = nullptr;
   size_t size_ = 0;
+  std::unique_ptr<NameIndex> by_name_;  // null: Find walks the list
 };
 
 // Index of the first table entry equal to word, or -1. An empty entry ends

@@ -38,6 +38,11 @@ void ResetVariables(ScriptState& state) {
 }
 
 ScriptState::ScriptState() {
+  // Searched at every statement and grown by the script (200,000 declarations
+  // took minutes with a walk per declaration).
+  globals.IndexByName();
+  constants.IndexByName();
+  persistent.IndexByName();
   ResetVariables(*this);
   call_stack.Append("top", kKindInt);
   InstallNotBuiltCommands(commands);

@@ -46,6 +46,7 @@ bool CAppBase::StartUp() {
     ShowMessage(host_, persistence::SaveDirFailureMessage(save.dir));
     return false;
   }
+  if (!save.refused.empty()) ShowMessage(host_, persistence::SaveDirRefusedMessage(save.refused));
   switch (lock_.Acquire(config_.game_dir, config_.save_dir, InstanceLock::LockDir(save.dir))) {
     case InstanceLock::Result::kHeldElsewhere: second_instance_ = true; return false;
     case InstanceLock::Result::kUnavailable:

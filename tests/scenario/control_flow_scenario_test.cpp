@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "scenario/scenario_support.h"
+#include "script/control_flow.h"
 #include "script/interpreter.h"
 
 namespace tul::test {
@@ -138,6 +139,30 @@ TEST(ControlFlowScenarioTest, JsbAndRetMarkers) {
   EXPECT_EQ(s.marker, "");
   EXPECT_EQ(s.top.line, 4);
   EXPECT_EQ(s.call_stack.Size(), 1u);
+}
+
+// A call that calls itself with no wait between is refused at the depth limit
+// with one message; the script goes on after it and the calls all return.
+TEST(ControlFlowScenarioTest, SelfCallingSubroutineStopsAtTheDepthLimit) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"::START\nnop\nvar %r\n^jsb(a)\npause\n^ret\n:a\n%r+=1\n^jsb(a)\n^ret\n::END\n",
+                "デバッグ|^jsb の呼び出しが深すぎます。"},
+           Case{"::START\nnop\nvar %r\n^gsb(.SUB)\npause\n^ret\n::SUB\n%r+=1\n^gsb(.SUB)\n^ret\n::END\n",
+                "デバッグ|^gsb の呼び出しが深すぎます。"},
+       }) {
+    SCOPED_TRACE(c.message);
+    ScenarioGame game(Scripts{{"START", c.script}});
+    game.Start();
+    game.RunUntilBlocked();
+    EXPECT_EQ(game.Int("r"), static_cast<int>(kMaxCallDepth) - 1);  // "top" holds the first place
+    EXPECT_EQ(game.Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(game.engine().script.call_stack.Size(), 1u);
+    EXPECT_EQ(game.engine().text.wait_state, PND_PAUSE);
+  }
 }
 
 struct BadCase {

@@ -9,6 +9,7 @@
 #include "resources/picture_writer.h"
 #include "scenario/scenario_support.h"
 #include "scene/message_windows.h"
+#include "scene/window_pictures.h"
 #include "script/interpreter.h"
 
 namespace tul::test {
@@ -276,6 +277,47 @@ TEST(MessageWindowsScenarioTest, WindowCommandsAndTheirMessages) {
   ASSERT_EQ(reported.size(), 2u);
   EXPECT_EQ(reported[0], "デバッグ|カレントウィンドウが指定されていません。");
   EXPECT_EQ(reported[1], reported[0]);
+}
+
+// A small file can hold a huge picture: window pictures are bounded by what
+// their slot shows, all of them together by a budget, and a window's buttons
+// by a count.
+TEST(MessageWindowsScenarioTest, WindowPicturesAreBoundedBySlotBudgetAndCount) {
+  TempDir dir;
+  auto bmp = [&](const char* name, int w, int h) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0x40);
+    WriteFile(dir.path() / "GRP" / (std::string(name) + ".bmp"), WriteBmp24(w, h, pixels.data()));
+  };
+  bmp("wide", kMaxWindowPictureWidth + 1, 1);
+  bmp("tall", 1, kMaxIconStripHeight + 1);
+  bmp("full", platform::kScreenWidth, platform::kScreenHeight);
+  bmp("button", 40, 60);
+  // Each picture counts as its decoded record and its image, 4 bytes a pixel each.
+  const size_t buttons_bytes = kMaxWindowButtons * 2 * 4 * 40 * 60;
+  const size_t per_frame = size_t{2} * 4 * platform::kScreenWidth * platform::kScreenHeight;
+  const int fitting = static_cast<int>((kWindowPictureBudget - buttons_bytes) / per_frame);
+  const int windows = fitting + 2;
+  std::string script = "::START\nnop\nwnd(" + std::to_string(windows) + ")\nwnd(0,FRM,\"wide\",0,0)\n" +
+                       "wnd(0,FP,\"tall\",0,0)\n";
+  for (size_t i = 0; i <= kMaxWindowButtons; ++i) script += "wnd(0,BTN,\"button\",\"save\",0,0)\n";
+  for (int i = 0; i < windows; ++i) script += "wnd(" + std::to_string(i) + ",FRM,\"full\",0,0)\n";
+  WriteFile(dir.path() / "txt" / "START.TXT", ScriptBytes(script + "pause\n^ret\n::END\n"));
+  ScenarioGame game(dir.path());
+  game.Start();
+  game.RunUntilBlocked();
+
+  const Engine& e = game.engine();
+  EXPECT_FALSE(e.text.windows[0].pictures.fp_icon.Loaded());
+  EXPECT_EQ(e.text.windows[0].pictures.buttons.size(), kMaxWindowButtons);
+  int frames = 0;
+  for (const MessageWindow& w : e.text.windows) frames += w.pictures.frame.Loaded();
+  EXPECT_EQ(frames, fitting);
+  EXPECT_LE(WindowPictureBytes(e), kWindowPictureBudget);
+  std::vector<std::string> expected = {"ファイルオープンエラー|不正なグラフィック指定：wide",
+                                       "ファイルオープンエラー|不正なグラフィック指定：tall",
+                                       "デバッグ|ウィンドウ 0 のボタンは 32 個までです。"};
+  for (int i = fitting; i < windows; ++i) expected.push_back("ファイルオープンエラー|不正なグラフィック指定：full");
+  EXPECT_EQ(game.Messages(), expected);
 }
 
 TEST(MessageWindowsScenarioTest, FadesShowAndHideTheWindow) {

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "persistence_fixture.h"
@@ -18,22 +20,37 @@ namespace fs = std::filesystem;
 using test::Bytes;
 using test::HeldFolderLock;
 
+using platform::Oversize;
+
 struct AtomicFileTest : ::testing::Test {
   tul::test::TempDir dir;
   fs::path file = dir.path() / "data.dat";
   fs::path temp = dir.path() / "data.dat.tmp";
+
+  FileRead Read(const fs::path& path, size_t limit) { return ReadWholeFile(path, limit, Oversize::kRefuse); }
+  // The names in the folder besides the lock file: no temporary file is left.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename() != kLockFileName) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 };
 
 TEST_F(AtomicFileTest, ReplacesWholeFileAndReadsItBack) {
   ASSERT_TRUE(ReplaceFile(file, Bytes("a much longer first content")));
   ASSERT_TRUE(ReplaceFile(file, Bytes("short")));
-  FileRead read = ReadWholeFile(file, 1000);
+  FileRead read = Read(file, 1000);
   EXPECT_EQ(read.status, ReadStatus::kOk);
   EXPECT_EQ(read.bytes, Bytes("short"));  // no tail of the longer old content
-  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(Names(), std::vector<std::string>{"data.dat"});
 
-  EXPECT_EQ(ReadWholeFile(file, 3).bytes, Bytes("sho"));
-  EXPECT_EQ(ReadWholeFile(dir.path() / "absent", 10).status, ReadStatus::kMissing);
+  EXPECT_EQ(Read(file, 5).bytes, Bytes("short"));
+  EXPECT_EQ(Read(file, 4).status, ReadStatus::kFailed);  // over the limit: not cut
+  EXPECT_EQ(ReadWholeFile(file, 3, Oversize::kReadPrefix).bytes, Bytes("sho"));
+  EXPECT_EQ(Read(dir.path() / "absent", 10).status, ReadStatus::kMissing);
 }
 
 TEST_F(AtomicFileTest, LockHeldByAnotherTransferFailsAndLeavesFileAlone) {
@@ -42,28 +59,43 @@ TEST_F(AtomicFileTest, LockHeldByAnotherTransferFailsAndLeavesFileAlone) {
     HeldFolderLock reader(dir.path(), /*exclusive=*/false);
     ASSERT_TRUE(reader.locked());
     EXPECT_FALSE(ReplaceFile(file, Bytes("new")));
-    EXPECT_EQ(ReadWholeFile(file, 10).status, ReadStatus::kOk);  // readers share
+    EXPECT_EQ(Read(file, 10).status, ReadStatus::kOk);  // readers share
   }
   {
     HeldFolderLock writer(dir.path(), /*exclusive=*/true);
     ASSERT_TRUE(writer.locked());
-    EXPECT_EQ(ReadWholeFile(file, 10).status, ReadStatus::kFailed);
+    EXPECT_EQ(Read(file, 10).status, ReadStatus::kFailed);
   }
   EXPECT_EQ(tul::test::ReadFileBytes(file), Bytes("old"));
+}
+
+// A peer's save in progress holds the lock briefly; the transfer waits for it.
+TEST_F(AtomicFileTest, WaitsForATransferOfAnotherProcessToEnd) {
+  ASSERT_TRUE(ReplaceFile(file, Bytes("old")));
+  auto other = std::make_unique<HeldFolderLock>(dir.path(), /*exclusive=*/true);
+  ASSERT_TRUE(other->locked());
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    other.reset();
+  });
+  FileRead read = Read(file, 10);
+  release.join();
+  EXPECT_EQ(read.status, ReadStatus::kOk);
+  EXPECT_EQ(read.bytes, Bytes("old"));
 }
 
 TEST_F(AtomicFileTest, WriterThatStoppedHalfWayLeavesOldFileReadable) {
   ASSERT_TRUE(ReplaceFile(file, Bytes("old contents")));
   tul::test::WriteFile(temp, "new con");  // a writer died before its rename
-  EXPECT_EQ(ReadWholeFile(file, 100).bytes, Bytes("old contents"));
+  EXPECT_EQ(Read(file, 100).bytes, Bytes("old contents"));
   ASSERT_TRUE(ReplaceFile(file, Bytes("new contents")));
   EXPECT_EQ(tul::test::ReadFileBytes(file), Bytes("new contents"));
-  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(tul::test::ReadFileBytes(temp), Bytes("new con"));  // another's file, left alone
 }
 
 TEST_F(AtomicFileTest, MissingFolderFails) {
   EXPECT_FALSE(ReplaceFile(dir.path() / "no" / "such.dat", Bytes("x")));
-  EXPECT_EQ(ReadWholeFile(dir.path() / "no" / "such.dat", 10).status, ReadStatus::kMissing);
+  EXPECT_EQ(Read(dir.path() / "no" / "such.dat", 10).status, ReadStatus::kMissing);
 }
 
 // In a child process: a full disk after `bytes`, as the file size limit.
@@ -81,12 +113,12 @@ TEST_F(AtomicFileTest, FullDiskLeavesOldFileUntouched) {
       {
         LimitFileSize(4096);
         bool failed = !ReplaceFile(file, big);
-        bool untouched = tul::test::ReadFileBytes(file) == Bytes("old") && !fs::exists(temp);
+        bool untouched = tul::test::ReadFileBytes(file) == Bytes("old") && Names().size() == 1;
         std::_Exit(failed && untouched ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(tul::test::ReadFileBytes(file), Bytes("old"));
-  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(Names(), std::vector<std::string>{"data.dat"});
 }
 
 // A process killed at an arbitrary moment of a series of writes leaves one of
@@ -105,7 +137,7 @@ TEST_F(AtomicFileTest, ProcessKilledMidWriteLeavesAWholeFile) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 
-    std::vector<uint8_t> now = ReadWholeFile(file, 2 * size).bytes;
+    std::vector<uint8_t> now = Read(file, 2 * size).bytes;
     EXPECT_TRUE(now == a || now == b) << "after " << delay_us << " us: " << now.size() << " bytes";
   }
   ASSERT_TRUE(ReplaceFile(file, b));  // a leftover temporary file does not block the next write

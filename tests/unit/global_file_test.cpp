@@ -104,20 +104,43 @@ TEST(GlobalFileTest, ValuesSurviveIntoTheNextRun) {
   EXPECT_TRUE(next.Boxes().empty());
 }
 
-TEST(GlobalFileTest, LockedFileShowsTheMessagesAndChangesNothing) {
+TEST(GlobalFileTest, FileThatCouldNotBeReadIsNeverOverwritten) {
   test::SaveFolderFixture f;
   std::vector<GlobalRecord> store = {{"Mode01", '%', 1, {}}};
   ASSERT_TRUE(SaveGlobalFile(f.engine, store));
-  test::HeldFolderLock other(f.save_dir, /*exclusive=*/true);
-  ASSERT_TRUE(other.locked());
-
   std::vector<GlobalRecord> loaded = {{"kept", '%', 2, {}}};
-  LoadGlobalFile(f.engine, loaded);
+  {
+    test::HeldFolderLock other(f.save_dir, /*exclusive=*/true);
+    ASSERT_TRUE(other.locked());
+    LoadGlobalFile(f.engine, loaded);
+  }
   EXPECT_EQ(loaded, (std::vector<GlobalRecord>{{"kept", '%', 2, {}}}));
   EXPECT_FALSE(SaveGlobalFile(f.engine, loaded));
   EXPECT_EQ(f.Read(kGlobalFileName), EncodeGlobalRecords(store));
-  EXPECT_EQ(f.Boxes(), (std::vector<std::string>{"エラー|グローバル変数のロードに失敗しました。",
-                                                 "確認|グローバル変数のセーブに失敗しました。"}));
+  EXPECT_EQ(f.Boxes(), (std::vector<std::string>{"エラー|グローバル変数のロードに失敗しました。"}));
+}
+
+// Reader and writer share one limit: a larger file is reported and kept whole,
+// a larger store is not written (and the old file stays).
+TEST(GlobalFileTest, FileOverTheLimitIsReportedAndLeftAlone) {
+  test::SaveFolderFixture f;
+  const std::filesystem::path file = f.save_dir / kGlobalFileName;
+  tul::test::WriteFile(file, EncodeGlobalRecords({{{"a", '%', 1, {}}}}));
+  std::filesystem::resize_file(file, kGlobalFileMaxBytes + 1);  // sparse: no real data
+  std::vector<GlobalRecord> loaded;
+  LoadGlobalFile(f.engine, loaded);
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_FALSE(SaveGlobalFile(f.engine, loaded));
+  EXPECT_EQ(std::filesystem::file_size(file), kGlobalFileMaxBytes + 1);
+  EXPECT_EQ(f.Boxes(), (std::vector<std::string>{"エラー|グローバル変数のロードに失敗しました。"}));
+
+  test::SaveFolderFixture next;
+  const std::vector<GlobalRecord> small = {{"a", '%', 1, {}}};
+  ASSERT_TRUE(SaveGlobalFile(next.engine, small));
+  const std::vector<GlobalRecord> huge = {{"big", '$', 0, std::string(kGlobalFileMaxBytes, 'x')}};
+  EXPECT_FALSE(SaveGlobalFile(next.engine, huge));
+  EXPECT_EQ(next.Read(kGlobalFileName), EncodeGlobalRecords(small));
+  EXPECT_EQ(next.Boxes(), (std::vector<std::string>{"確認|グローバル変数のセーブに失敗しました。"}));
 }
 
 TEST(GlobalFileTest, FirstStartThatCannotCreateTheFileShowsTheLoadMessage) {

@@ -59,20 +59,39 @@ TEST(ReadMarksFileTest, MarksBeyondTheOldBlockSizeSurviveARoundTrip) {
   EXPECT_TRUE(f.Boxes().empty());
 }
 
-TEST(ReadMarksFileTest, LockedFileShowsTheMessagesAndChangesNothing) {
+TEST(ReadMarksFileTest, FileThatCouldNotBeReadIsNeverOverwritten) {
   test::SaveFolderFixture f;
   std::vector<ReadMarkRecord> marks = {{"a,b,", 5}};
   ASSERT_TRUE(SaveReadMarks(f.engine, marks));
-  test::HeldFolderLock other(f.save_dir, /*exclusive=*/true);
-  ASSERT_TRUE(other.locked());
-
   std::vector<ReadMarkRecord> loaded = {{"kept", 1}};
-  LoadReadMarks(f.engine, loaded);
+  {
+    test::HeldFolderLock other(f.save_dir, /*exclusive=*/true);
+    ASSERT_TRUE(other.locked());
+    LoadReadMarks(f.engine, loaded);
+  }
   EXPECT_EQ(loaded, (std::vector<ReadMarkRecord>{{"kept", 1}}));
   EXPECT_FALSE(SaveReadMarks(f.engine, loaded));
   EXPECT_EQ(f.Read(kReadMarksFileName), EncodeReadMarks(marks));
-  EXPECT_EQ(f.Boxes(), (std::vector<std::string>{"エラー|既読情報のロードに失敗しました。",
-                                                 "確認|既読情報のセーブに失敗しました。"}));
+  EXPECT_EQ(f.Boxes(), (std::vector<std::string>{"エラー|既読情報のロードに失敗しました。"}));
+}
+
+// A valid file over the limit is not cut to it at the next save.
+TEST(ReadMarksFileTest, FileOverTheLimitIsReportedAndLeftAlone) {
+  test::SaveFolderFixture f;
+  const std::filesystem::path file = f.save_dir / kReadMarksFileName;
+  tul::test::WriteFile(file, EncodeReadMarks({{{"a,b,", 5}}}));
+  std::filesystem::resize_file(file, kReadMarksFileMaxBytes + 4);  // sparse: no real data
+  std::vector<ReadMarkRecord> loaded;
+  LoadReadMarks(f.engine, loaded);
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_FALSE(SaveReadMarks(f.engine, {{{"a,b,", 6}}}));
+  EXPECT_EQ(std::filesystem::file_size(file), kReadMarksFileMaxBytes + 4);
+  EXPECT_EQ(f.Boxes(), (std::vector<std::string>{"エラー|既読情報のロードに失敗しました。"}));
+
+  test::SaveFolderFixture next;
+  const std::vector<ReadMarkRecord> huge = {{std::string(kReadMarksFileMaxBytes, 'k'), 1}};
+  EXPECT_FALSE(SaveReadMarks(next.engine, huge));
+  EXPECT_EQ(next.Boxes(), (std::vector<std::string>{"確認|既読情報のセーブに失敗しました。"}));
 }
 
 }  // namespace

@@ -48,6 +48,25 @@ TEST_F(SaveDirTest, FallsBackToTheUserDataFolder) {
   }
 }
 
+// A game's "save" that links elsewhere is not written through; the player's own
+// --save-dir may be a link.
+TEST_F(SaveDirTest, RefusesALinkedSaveFolderOfTheGame) {
+  fs::path elsewhere = temp.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_symlink(elsewhere, game / "save");
+  SaveDir chosen = ResolveSaveDir(game, {}, xdg.string(), home.string());
+  EXPECT_TRUE(chosen.ok);
+  EXPECT_EQ(chosen.dir, xdg / "tul" / "MyGame" / "save");
+  EXPECT_EQ(chosen.refused, game / "save");
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_EQ(platform::Cp932ToUtf8(SaveDirRefusedMessage("/g/save")), "セーブフォルダ /g/save はリンクのため使用しません。");
+
+  SaveDir given = ResolveSaveDir(game, game / "save", xdg.string(), home.string());
+  EXPECT_TRUE(given.ok);
+  EXPECT_EQ(given.dir, fs::canonical(elsewhere));
+  EXPECT_TRUE(given.refused.empty());
+}
+
 TEST_F(SaveDirTest, ReportsAFolderThatCannotBeCreated) {
   BlockGameSave();
   tul::test::WriteFile(temp.path() / "file", "x");

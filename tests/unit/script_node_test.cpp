@@ -45,6 +45,60 @@ TEST(ScriptNodeTest, RemovesCutsBackAndClears) {
   EXPECT_EQ(list.Size(), 0u);
 }
 
+// The index answers as the walk does through every change of the list:
+// duplicates (the oldest answers, then the next oldest once it goes), cuts,
+// removals from anywhere and clears.
+TEST(ScriptNodeTest, IndexedListAnswersAsTheWalkDoes) {
+  NodeList walked, indexed;
+  indexed.IndexByName();
+  const char* names[] = {"a", "b", "c", "reg", "dbg"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  auto position = [](const NodeList& list, const ScriptNode* node) {
+    int i = 0;
+    for (const ScriptNode* n = list.Head(); n; n = n->next, ++i) {
+      if (n == node) return i;
+    }
+    return -1;
+  };
+  for (int step = 0; step < 5000; ++step) {
+    const char* name = names[next(5)];
+    switch (next(10)) {
+      case 0:
+      case 1: {  // remove the node at one position from both
+        if (walked.Empty()) break;
+        uint32_t at = next(static_cast<uint32_t>(walked.Size()));
+        ScriptNode* w = walked.Head();
+        ScriptNode* x = indexed.Head();
+        for (uint32_t i = 0; i < at; ++i) w = w->next, x = x->next;
+        walked.Remove(w);
+        indexed.Remove(x);
+        break;
+      }
+      case 2:
+        walked.CutBackTo(name);
+        indexed.CutBackTo(name);
+        break;
+      case 3:
+        if (next(20) == 0) {
+          walked.Clear();
+          indexed.Clear();
+        }
+        break;
+      default:
+        walked.Append(name, kKindInt).SetInt(step);
+        indexed.Append(name, kKindInt).SetInt(step);
+    }
+    ASSERT_EQ(Names(indexed), Names(walked)) << step;
+    for (const char* probe : names) {
+      ASSERT_EQ(position(indexed, indexed.Find(probe)), position(walked, walked.Find(probe))) << step << probe;
+    }
+  }
+}
+
 TEST(ScriptNodeTest, CutsLongNamesAlikeOnStoreAndLookUp) {
   NodeList list;
   std::string longer(300, 'n');

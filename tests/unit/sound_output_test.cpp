@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "media/ogg_stream.h"
 #include "resources/archive.h"
 #include "sound_fixture.h"
 
@@ -222,13 +223,47 @@ TEST_F(SoundTest, BadFilesGiveTheirMessageAndAnIdleChannel) {
   EXPECT_FALSE(PlayFile(e, (dir.path() / "absent.ogg").string(), 1));
   EXPECT_EQ(host.MessageBoxes().size(), 4u) << "a missing file fails without a message";
 
-  // A stream cut in the middle plays what it has and ends.
+  // A stream damaged inside whose last page is whole plays what it can and ends.
   const PcmFormat f{22050, 2, 16};
-  auto ogg = EncodeOggVorbis(test::ToneSamples(66150, f, 300, 9000), f);
-  ogg.resize(ogg.size() / 2);
-  ASSERT_TRUE(PlayFile(e, Write("cut.ogg", ogg).string(), 4));
-  host.AdvanceClock(4000);
+  auto holed = EncodeOggVorbis(test::ToneSamples(220500, f, 300, 9000), f);
+  ASSERT_GT(holed.size(), 2 * 8192u + 2048);
+  std::fill(holed.begin() + 8192, holed.end() - 8192, uint8_t{0});  // the headers and the last page stay
+  ASSERT_TRUE(PlayFile(e, Write("holed.ogg", holed).string(), 4));
+  host.AdvanceClock(12000);
   EXPECT_EQ(SoundEnds(), std::vector<int>{4});
+}
+
+// A stream that does not end with a whole page would make the opener scan its
+// tail for minutes on the engine thread: it is refused before opening, loose
+// or in an archive, as is one over the size limit.
+TEST_F(SoundTest, StreamsWithoutAWholeLastPageAreRefused) {
+  Engine& e = StartEngine();
+  const PcmFormat f{22050, 2, 16};
+  const auto ogg = EncodeOggVorbis(test::ToneSamples(66150, f, 300, 9000), f);
+  auto cut = ogg;
+  cut.resize(cut.size() / 2);  // a download that stopped
+  auto zeros = std::vector<uint8_t>(ogg.begin(), ogg.begin() + 8192);
+  zeros.resize(4 << 20, 0);  // a valid start, then zeros
+  std::string error;
+  ASSERT_TRUE(WriteArchive(dir.path() / "SE.AOS", {{"CUT.OGG", cut}, {"ZEROS.OGG", zeros}}, error)) << error;
+  CArc arc;
+  ASSERT_EQ(arc.Open(dir.path() / "SE.AOS"), 1);
+
+  EXPECT_FALSE(PlayFile(e, Write("cut.ogg", cut).string(), 0));
+  EXPECT_FALSE(PlayFile(e, Write("zeros.ogg", zeros).string(), 1));
+  for (const char* entry : {"CUT.OGG", "ZEROS.OGG"}) {
+    SetStreamArchive(e, 3, &arc);
+    EXPECT_FALSE(PlayFile(e, entry, 3));
+  }
+  auto huge = Write("huge.ogg", ogg);
+  std::filesystem::resize_file(huge, kMaxOggStreamBytes + 1);
+  EXPECT_FALSE(PlayFile(e, huge.string(), 1));
+  ASSERT_EQ(host.MessageBoxes().size(), 5u);
+  for (const auto& box : host.MessageBoxes()) EXPECT_EQ(box.text_utf8, "PCMデータのオープンに失敗しました。");
+  for (int channel : {0, 1, 3}) EXPECT_TRUE(ChannelFileName(e, channel).empty());
+
+  EXPECT_TRUE(EndsWithOggPage(ogg.data(), ogg.size()));
+  EXPECT_FALSE(EndsWithOggPage(ogg.data(), ogg.size() - 1));
 }
 
 TEST_F(SoundTest, PlayAndStopRules) {

@@ -260,19 +260,27 @@ TEST(SharedFilesTest, SettingsSurviveShutdownAndStartUp) {
   EXPECT_TRUE(next.Boxes().empty());
 }
 
-TEST(SharedFilesTest, LockedSystemFileShowsTheMessagesAndChangesNothing) {
+// A run that could not read the player's settings never replaces them with its
+// defaults, even once the other process has let go.
+TEST(SharedFilesTest, SystemFileThatCouldNotBeReadIsNeverOverwritten) {
   test::SaveFolderFixture f;
   tul::test::WriteFile(f.save_dir / kSystemFileName, EncodeSystemRecord(Changed()));
   const std::vector<uint8_t> before = f.Read(kSystemFileName);
-  test::HeldFolderLock other(f.save_dir, /*exclusive=*/true);
-  ASSERT_TRUE(other.locked());
-
-  LoadSystemFile(f.engine);
+  {
+    test::HeldFolderLock other(f.save_dir, /*exclusive=*/true);
+    ASSERT_TRUE(other.locked());
+    LoadSystemFile(f.engine);
+  }
   EXPECT_EQ(Stored(f.engine.settings), Stored(Defaults()));
   EXPECT_FALSE(SaveSystemFile(f.engine));
   EXPECT_EQ(f.Read(kSystemFileName), before);
-  EXPECT_EQ(f.Boxes(), (std::vector<std::string>{"エラー|システム情報のロードに失敗しました。",
-                                                 "確認|システム情報のセーブに失敗しました。"}));
+  EXPECT_EQ(f.Boxes(), (std::vector<std::string>{"エラー|システム情報のロードに失敗しました。"}));
+
+  // A run that did read it writes it as before.
+  test::SaveFolderFixture next;
+  next.engine.config.save_dir = f.save_dir;
+  LoadSystemFile(next.engine);
+  EXPECT_TRUE(SaveSystemFile(next.engine));
 }
 
 TEST(SharedFilesTest, FirstStartThatCannotCreateTheFileStillUsesTheDefaults) {

@@ -1,0 +1,59 @@
+// Shared pieces of the fuzz targets: a host that forgets its message boxes and
+// a scratch folder removed when the run ends.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/headless/headless_host.h"
+
+namespace tul::fuzz {
+
+// Message boxes are answered and forgotten, so that long runs do not grow.
+class QuietHost : public platform::HeadlessHost {
+ public:
+  QuietHost() { SetLog(nullptr); }
+  platform::MsgAnswer ShowMessageBox(std::string_view, std::string_view, platform::MsgButtons,
+                                     platform::MsgIcon) override {
+    return platform::MsgAnswer::kOk;
+  }
+};
+
+// A folder of this process under the system's temporary folder, removed with
+// the other static objects when the run ends (libFuzzer ends a timed run
+// with exit(); scripts/fuzz.sh also runs the targets in a temporary folder of
+// its own, which it removes).
+class Scratch {
+ public:
+  explicit Scratch(std::string_view target)
+      : dir_(std::filesystem::temp_directory_path() /
+             ("tul-fuzz-" + std::string(target) + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+inline const std::filesystem::path& ScratchDir(std::string_view target) {
+  static const Scratch scratch(target);
+  return scratch.path();
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const uint8_t* data, size_t size) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                static_cast<std::streamsize>(size));
+}
+
+}  // namespace tul::fuzz

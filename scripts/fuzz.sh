@@ -1,0 +1,62 @@
+#!/bin/bash
+# Runs every fuzz target (or those named) in parallel for MINUTES minutes, each
+# from its seed corpus in fuzz/corpus/, and prints per target the executions,
+# the coverage reached and the findings. Exit 1 when a target found something.
+#
+# usage: scripts/fuzz.sh MINUTES [TARGET...]
+#   FUZZ_BUILD  build folder (default build-fuzz; configured with clang when missing)
+#   FUZZ_CPUS   CPUs the targets share, as taskset takes them (e.g. 0-5; default: all)
+#   FUZZ_OUT    where corpora, logs and findings go (default FUZZ_BUILD/fuzz-runs/DATE)
+#   FUZZ_JOBS   build jobs (default 6)
+# The targets' temporary folders live in FUZZ_OUT/tmp, removed at the end.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+minutes="${1:?usage: scripts/fuzz.sh MINUTES [TARGET...]}"
+shift
+build="${FUZZ_BUILD:-$root/build-fuzz}"
+out="${FUZZ_OUT:-$build/fuzz-runs/$(date -u +%Y%m%dT%H%M%SZ)}"
+
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DTUL_FUZZ=ON -DTUL_TESTS=OFF -DTUL_BENCH=OFF \
+    > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+fi
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  mapfile -t targets < <(cd "$root/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
+fi
+ninja -C "$build" -j "${FUZZ_JOBS:-6}" "${targets[@]}" > "$build/fuzz-build.log" 2>&1 ||
+  { tail -40 "$build/fuzz-build.log"; exit 1; }
+
+pin=()
+if [ -n "${FUZZ_CPUS:-}" ]; then pin=(taskset -c "$FUZZ_CPUS"); fi
+mkdir -p "$out/logs" "$out/findings" "$out/tmp"
+trap 'rm -rf "$out/tmp"' EXIT
+
+for t in "${targets[@]}"; do
+  mkdir -p "$out/corpus/$t" "$out/tmp/$t"
+  seeds=()
+  if [ -d "$root/fuzz/corpus/$t" ]; then seeds=("$root/fuzz/corpus/$t"); fi
+  # New inputs go to the first folder; the seeds are only read.
+  TMPDIR="$out/tmp/$t" "${pin[@]}" "$build/$t" -max_total_time=$((minutes * 60)) -print_final_stats=1 \
+    -timeout=30 -rss_limit_mb=2560 -max_len=65536 -artifact_prefix="$out/findings/$t-" \
+    "$out/corpus/$t" "${seeds[@]}" > "$out/logs/$t.log" 2>&1 &
+done
+wait || true
+
+# Findings are crashes, leaks, timeouts and memory exhaustion; inputs slower
+# than 10 s are listed apart.
+printf '%-22s %14s %10s %10s %9s %6s\n' target executions exec/s coverage findings slow
+status=0
+for t in "${targets[@]}"; do
+  log="$out/logs/$t.log"
+  execs=$(awk '/^stat::number_of_executed_units:/ {n = $2} END {print n}' "$log")
+  rate=$(awk '/^stat::average_exec_per_sec:/ {n = $2} END {print n}' "$log")
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  findings=$(find "$out/findings" -name "$t-*" ! -name "$t-slow-unit-*" | wc -l)
+  slow=$(find "$out/findings" -name "$t-slow-unit-*" | wc -l)
+  printf '%-22s %14s %10s %10s %9s %6s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "$findings" "$slow"
+  if [ "$findings" -gt 0 ] || [ -z "$execs" ]; then status=1; fi
+done
+echo "logs, corpora and findings: $out"
+exit $status
