@@ -15,6 +15,7 @@
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "shell/engine.h"
+#include "shell/tul_base.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ struct Game {
     fs::create_directories(dir / "txt");
     fs::create_directories(dir / "save");
     std::ofstream(dir / "txt" / "START.TXT", std::ios::binary) << script;
+    tul::InstallCommands(engine.script);
     tul::InitEngineData(engine);
     tul::SceneReset(engine);
     engine.script.globals.Append("i", tul::kKindInt);

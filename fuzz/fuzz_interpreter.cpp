@@ -11,10 +11,12 @@
 #include "resources/huffman.h"
 #include "resources/picture_writer.h"
 #include "media/sound_output.h"
+#include "scene/message_windows.h"
 #include "script/interpreter.h"
 #include "script/system_commands.h"
 #include "script/variables.h"
 #include "shell/engine.h"
+#include "shell/tul_base.h"
 
 namespace {
 
@@ -40,7 +42,9 @@ struct Game {
     }
     fs::create_symlink(fs::path(TUL_DEMO_GAME_DIR) / "se", dir / "se");
     WriteScript("::START\r\n^ret\r\n::END\r\n");
+    tul::InstallCommands(engine.script);
     tul::InitEngineData(engine);
+    tul::InitSceneData(engine);
     tul::InitSound(engine);
   }
   // The demo game's picture names in a graphics archive of small pictures:
@@ -99,14 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.script.macros.Clear();
   tul::ResetVariables(engine.script);
   engine.text.windows.resize(1);
-  engine.scene.windows.resize(1);
   engine.text.current_window = 0;
   engine.text.windows[0].chars_per_line = 4;
   engine.text.windows[0].lines_per_page = 3;
   tul::BackToTitle(engine);
   for (int i = 0; i < 2000; ++i) {
     engine.text.wait_state = tul::PND_NONE;
-    engine.script_step(engine);
+    tul::RunScriptPhase(engine);
     if (tul::ScriptHasEnded(engine)) break;
   }
   return 0;

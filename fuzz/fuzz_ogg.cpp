@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path& dir = tul::fuzz::ScratchDir("ogg");
   const bool from_archive = data[0] & 1;
   std::vector<uint8_t> stream(data + 1, data + size);
-  tul::COggStream ogg([](std::string_view, std::string_view) {});
+  tul::COggStream ogg([](tul::Caption, std::string_view) {});
   tul::CArc arc;
   std::string name = (dir / "in.ogg").string();
   if (from_archive) {

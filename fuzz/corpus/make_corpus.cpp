@@ -18,7 +18,7 @@
 #include "resources/archive.h"
 #include "resources/huffman.h"
 #include "resources/picture_writer.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include <system_error>
 
 #include "app/commands.h"
+#include "base/diagnostics.h"
 #include "platform/game_files.h"
 #include "platform/headless/headless_host.h"
 #include "platform/text_codec.h"
 #include "script/loader.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul::app {
 namespace {
@@ -31,7 +32,7 @@ bool HasExtension(const fs::path& p, const char* ext) {
 // a name found in several places is loaded once, as the engine resolves it.
 using ScriptNames = std::map<std::string, std::string>;
 
-void AddLooseNames(Engine& engine, const char* folder, const char* ext, ScriptNames& names) {
+void AddLooseNames(ScriptContext& engine, const char* folder, const char* ext, ScriptNames& names) {
   auto dir = engine.files.Find(folder);
   std::error_code ec;
   if (!dir || !fs::is_directory(*dir, ec)) return;
@@ -53,10 +54,17 @@ void AddArchiveNames(CArc* arc, ScriptNames& names) {
   }
 }
 
-std::string OneLine(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
+// Every message as "file:line: caption: text", on one line each.
+struct LintDiagnostics : Diagnostics {
+  void Report(std::string_view caption, std::string_view text, int line) override {
+    std::string where = line > 0 ? origin + ":" + std::to_string(line) : origin;
+    std::printf("%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption)).c_str(),
+                EscapeForLine(platform::Cp932ToUtf8(text)).c_str());
+    ++messages;
+  }
+  std::string origin;  // the file being read
+  int messages = 0;
+};
 
 int RunLint(const std::vector<std::string>& args) {
   if (args.size() != 1) return UsageError(*FindCommand("lint"));
@@ -66,18 +74,13 @@ int RunLint(const std::vector<std::string>& args) {
 
   platform::HeadlessHost host;
   host.SetLog(nullptr);
-  Engine engine(host, EngineConfig{game_dir, game_dir / "save"});
+  ScriptContext engine(host, EngineConfig{game_dir, game_dir / "save"});
   engine.archives.script =
       engine.archives.scr.Open(ArchivePath(game_dir, "SCR.AOS")) ? &engine.archives.scr : nullptr;
 
-  std::string origin;
-  int messages = 0;
-  engine.script.message_observer = [&](std::string_view caption, std::string_view text, int line) {
-    std::string where = line > 0 ? origin + ":" + std::to_string(line) : origin;
-    std::printf("%s: %s: %s\n", where.c_str(), platform::Cp932ToUtf8(caption).c_str(),
-                OneLine(platform::Cp932ToUtf8(text)).c_str());
-    ++messages;
-  };
+  LintDiagnostics lint;
+  std::string& origin = lint.origin;
+  engine.script.diagnostics = &lint;
 
   ScriptNames names;
   AddLooseNames(engine, "txt", ".txt", names);
@@ -88,10 +91,10 @@ int RunLint(const std::vector<std::string>& args) {
     auto text = ReadScriptText(engine, name);
     if (!text) continue;
     origin = platform::Cp932ToUtf8(text->origin);
-    SplitScript(engine, text->text);
+    SplitScript(engine, text->text, name);
   }
   std::fflush(stdout);
-  return messages > 0 ? 1 : 0;
+  return lint.messages > 0 ? 1 : 0;
 }
 
 }  // namespace

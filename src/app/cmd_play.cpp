@@ -9,7 +9,7 @@
 #include "app/commands.h"
 #include "platform/headless/headless_host.h"
 #include "platform/png_writer.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/desktop_host.h"
 #include "platform/stop_signals.h"
 #include "script/interpreter.h"
 #include "shell/app_base.h"
@@ -109,7 +109,7 @@ int RunPlay(const std::vector<std::string>& args) {
     headless = h.get();
     host = std::move(h);
   } else {
-    host = std::make_unique<platform::SdlHost>();
+    host = platform::CreateDesktopHost();
   }
   if (!o.input_file.empty()) {
     if (!headless) return Fail("play: --input needs --headless");
@@ -147,9 +147,14 @@ int RunPlay(const std::vector<std::string>& args) {
     for (Shot& shot : o.shots) {
       if (shot.taken || now < shot.at_ms) continue;
       shot.taken = true;
+      // Headless: what reached the host; in a window, the image it is given.
       CBuffer& screen = e.scene.Presented();
-      if (screen.Empty() ||
-          !platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(), screen.Height(), screen.Stride(), true)) {
+      const bool written =
+          headless ? platform::WritePngBgra(shot.path, headless->Frame().data(), platform::kScreenWidth,
+                                            platform::kScreenHeight, platform::kScreenWidth * 4, true)
+                   : !screen.Empty() && platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(),
+                                                               screen.Height(), screen.Stride(), true);
+      if (!written) {
         Fail("play: cannot write " + shot.path);
         shots_ok = false;
       }

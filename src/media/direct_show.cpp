@@ -9,8 +9,8 @@
 
 #include "platform/audio_device.h"
 #include "platform/game_files.h"
-#include "shell/settings.h"
-#include "shell/show_message.h"
+#include "base/settings.h"
+#include "platform/show_message.h"
 
 namespace tul {
 namespace {

@@ -20,7 +20,7 @@
 #include "media/sound_output.h"
 #include "platform/host.h"
 #include "platform/movie_decoder.h"
-#include "shell/thread.h"
+#include "base/thread.h"
 
 namespace tul {
 

@@ -1,6 +1,6 @@
 #include "media/lip_sync.h"
 
-#include "platform/little_endian.h"
+#include "base/little_endian.h"
 
 namespace tul {
 std::vector<LipRange> ParseLipSync(const uint8_t* data, size_t size) {

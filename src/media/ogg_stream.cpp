@@ -14,7 +14,7 @@
 namespace tul {
 namespace {
 
-constexpr const char* kCaptionError = "エラー";
+constexpr Caption kCaptionError = Caption::kLoadFailure;  // "エラー"
 
 // Header (27), segment table (255) and 255 segments of 255 bytes.
 constexpr size_t kMaxOggPageBytes = 27 + 255 + 255 * 255;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "media/pcm_format.h"
-#include "shell/thread.h"
+#include "base/thread.h"
 
 namespace tul {
 

@@ -1,6 +1,8 @@
 // The sample format of a channel's buffer and of the files played into it.
 #pragma once
 
+#include "base/diagnostics.h"
+
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -26,6 +28,6 @@ inline bool IsPlayableFormat(const PcmFormat& f) {
 }
 
 // Where the sound code reports a failure to the player: caption and text in UTF-8.
-using SoundReport = std::function<void(std::string_view caption_utf8, std::string_view text_utf8)>;
+using SoundReport = std::function<void(Caption caption, std::string_view text_utf8)>;
 
 }  // namespace tul

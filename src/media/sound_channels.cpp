@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 
+#include "script/interpreter.h"
+#include "media/sound_script.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -10,9 +13,9 @@
 #include "media/sound_output.h"
 #include "platform/file_bytes.h"
 #include "platform/text_codec.h"
-#include "shell/engine.h"
-#include "shell/show_message.h"
-#include "shell/speakers.h"
+#include "media/media_context.h"
+#include "platform/show_message.h"
+#include "base/speakers.h"
 
 namespace tul {
 namespace {
@@ -43,8 +46,8 @@ std::string CutName(std::string_view name, size_t max) {
   return std::string(name.substr(0, std::min(end, name.size())));
 }
 
-void ShowNameTooLong(Engine& e, std::string_view name) {
-  ShowMessage(e, Sjis("ファイル名の指定が長すぎます\n「 ") + std::string(name) + Sjis(" 」"));
+void ShowNameTooLong(MediaContext& e, std::string_view name) {
+  ShowMessage(e.host, Sjis("ファイル名の指定が長すぎます\n「 ") + std::string(name) + Sjis(" 」"));
 }
 
 struct SoundNames {
@@ -53,7 +56,7 @@ struct SoundNames {
   std::string cog;    // empty for a name given with its extension
 };
 
-SoundNames MakeNames(Engine& e, std::string_view name) {
+SoundNames MakeNames(MediaContext& e, std::string_view name) {
   SoundNames n;
   bool has_dot = name.find('.') != std::string_view::npos;
   size_t max = has_dot ? kNameWithExtensionMax : kBareNameMax;
@@ -70,7 +73,7 @@ SoundNames MakeNames(Engine& e, std::string_view name) {
 }
 
 // The speaker of a voice: false when its group or the speaker is switched off.
-bool VoiceAllowed(Engine& e, std::string_view ogg_name) {
+bool VoiceAllowed(MediaContext& e, std::string_view ogg_name) {
   SystemSettings& s = e.settings;
   int speaker = SpeakerIndexFor(ogg_name);
   if (IsSpeakerGroupA(speaker) && !(s[kSetVoiceGroups] & 1)) return false;
@@ -84,7 +87,7 @@ bool VoiceAllowed(Engine& e, std::string_view ogg_name) {
   return true;
 }
 
-std::optional<std::vector<uint8_t>> ReadLipSyncBlock(Engine& e, CArc* archive, const std::string& cog) {
+std::optional<std::vector<uint8_t>> ReadLipSyncBlock(MediaContext& e, CArc* archive, const std::string& cog) {
   std::vector<uint8_t> bytes(kLipSyncReadMax);
   if (archive) {
     int entry = archive->Find(cog);
@@ -102,19 +105,19 @@ std::optional<std::vector<uint8_t>> ReadLipSyncBlock(Engine& e, CArc* archive, c
   return std::move(file.bytes);
 }
 
-void LoadLipSync(Engine& e, CArc* archive, const SoundNames& names) {
-  if (names.cog.empty() || !e.sound.links.lip_sync_active || !e.sound.links.lip_sync_active(e)) return;
+void LoadLipSync(MediaContext& e, CArc* archive, const SoundNames& names) {
+  if (names.cog.empty() || !e.sound.lip_sync_sprites->Active()) return;
   auto block = ReadLipSyncBlock(e, archive, names.cog);
   if (!block) return;
   e.sound.lip_sync.ranges = ParseLipSync(block->data(), block->size());
   e.sound.lip_sync.loaded = true;
-  if (SoundWaitState(e) != kWaitBacklog) StartLipSync(e, names.cog);
+  if (SoundWaitState(e) != PND_BACKLOG) StartLipSync(e, names.cog);
 }
 
 enum class Outcome { kStarted, kSkipped, kMissing, kFailed };
 
 // A loose file of the channel's folder, tried as Ogg and then as WAV.
-Outcome PlayLoose(Engine& e, int ch, std::string_view folder, const SoundNames& names, std::string& played) {
+Outcome PlayLoose(MediaContext& e, int ch, std::string_view folder, const SoundNames& names, std::string& played) {
   for (const std::string* candidate : {&names.ogg, &names.wav}) {
     auto path = e.files.Find(std::string(folder) + "\\" + *candidate);
     if (!path || !std::filesystem::is_regular_file(*path)) continue;
@@ -127,52 +130,50 @@ Outcome PlayLoose(Engine& e, int ch, std::string_view folder, const SoundNames& 
   return Outcome::kMissing;
 }
 
-Outcome PlayFromArchive(Engine& e, int ch, CArc* archive, const SoundNames& names, std::string& played) {
+Outcome PlayFromArchive(MediaContext& e, int ch, CArc* archive, const SoundNames& names, std::string& played) {
   for (const std::string* candidate : {&names.ogg, &names.wav}) {
     if (archive->Find(*candidate) < 0) continue;
     played = *candidate;
     SetStreamArchive(e, ch, archive);
     return PlayFile(e, *candidate, ch) ? Outcome::kStarted : Outcome::kFailed;
   }
-  ShowSoundMessage(e, "警告", "「 " + platform::Cp932ToUtf8(names.given) + " 」　サウンドファイルオープンに失敗しました。");
+  ShowSoundMessage(e, Caption::kSoundWarning, "「 " + platform::Cp932ToUtf8(names.given) + " 」　サウンドファイルオープンに失敗しました。");
   return Outcome::kFailed;
 }
 
-void RecordPlayed(Engine& e, int ch, const std::string& name) {
+void RecordPlayed(MediaContext& e, int ch, const std::string& name) {
   if (ch == kChannelMusic) e.sound.record.bgm_name = name;
   if (ch == kChannelAmbient) e.sound.record.env_name = name;
   if (ch >= kChannelFirstEffect) e.sound.record.se_name = name;
 }
 
-bool HasFile(Engine& e, int ch) { return !ChannelFileName(e, ch).empty(); }
+bool HasFile(MediaContext& e, int ch) { return !ChannelFileName(e, ch).empty(); }
 
 }  // namespace
 
-int SoundDisplayMode(Engine& e) { return e.sound.links.display_mode ? e.sound.links.display_mode(e) : 1; }
+int SoundDisplayMode(MediaContext& e) { return e.text.display_mode; }
 
-bool SoundSkipping(Engine& e) {
+bool SoundSkipping(MediaContext& e) {
   int mode = SoundDisplayMode(e);
   return mode == 4 || mode == 8;
 }
 
-uint32_t SoundWaitState(Engine& e) { return e.sound.links.wait_state ? e.sound.links.wait_state(e) : kWaitNone; }
+uint32_t SoundWaitState(MediaContext& e) { return e.text.wait_state; }
 
-void SetSoundWaitState(Engine& e, uint32_t state) {
-  if (e.sound.links.set_wait_state) e.sound.links.set_wait_state(e, state);
-}
+void SetSoundWaitState(MediaContext& e, uint32_t state) { HoldWait(e, state); }
 
-void SetBgmMode(Engine& e, int mode) {
+void SetBgmMode(MediaContext& e, int mode) {
   e.sound.record.bgm_mode = mode;
   SetChannelRepeat(e, kChannelMusic, mode == kSoundLoop);
 }
 
-void SetEnvMode(Engine& e, int mode) {
+void SetEnvMode(MediaContext& e, int mode) {
   e.sound.record.env_mode = mode;
   SetChannelRepeat(e, kChannelAmbient, mode == kSoundLoop);
 }
 
 // The effect mode is shared by all slots; only slot 0 ever repeats.
-void SetSeMode(Engine& e, int mode) {
+void SetSeMode(MediaContext& e, int mode) {
   e.sound.record.se_mode = mode;
   SetChannelRepeat(e, kChannelFirstEffect, mode == kSoundLoop);
 }
@@ -196,7 +197,7 @@ LoopFrames BgmLoopFrames(std::string_view name) {
   return LoopFrames{kNoLoopFrame, kNoLoopFrame};
 }
 
-bool PlaySoundFile(Engine& e, int mode, std::string_view name, std::string_view kind, int slot) {
+bool PlaySoundFile(MediaContext& e, int mode, std::string_view name, std::string_view kind, int slot) {
   SoundRecord& r = e.sound.record;
   const SystemSettings& s = e.settings;
   int ch;
@@ -234,7 +235,7 @@ bool PlaySoundFile(Engine& e, int mode, std::string_view name, std::string_view 
     if (s.se_enabled != 1) return true;
     ch = slot + kChannelFirstEffect;
   } else {
-    ShowSoundMessage(e, "デバッグ", "サウンドのディレクトリ指定が間違っています。");
+    ShowSoundMessage(e, Caption::kSoundDebug, "サウンドのディレクトリ指定が間違っています。");
     return false;
   }
 
@@ -261,26 +262,26 @@ bool PlaySoundFile(Engine& e, int mode, std::string_view name, std::string_view 
   }
   if (outcome == Outcome::kFailed) return false;
   if (outcome != Outcome::kMissing) RecordPlayed(e, ch, played);
-  if (ch == kChannelFirstEffect && r.se_mode == kSoundOnceWait && HasFile(e, ch)) SetSoundWaitState(e, kWaitEffect);
+  if (ch == kChannelFirstEffect && r.se_mode == kSoundOnceWait && HasFile(e, ch)) SetSoundWaitState(e, PND_FADE);
   return true;
 }
 
-void ReleaseEffectWait(Engine& e) {
-  SetSoundWaitState(e, SoundWaitState(e) == kWaitBacklog ? kWaitBacklog : kWaitNone);
+void ReleaseEffectWait(MediaContext& e) {
+  ReleaseWait(e);
 }
 
-void StopEffect(Engine& e, int ch) {
+void StopEffect(MediaContext& e, int ch) {
   // A voice stopped early still resets its mouths, as one that played out does.
   if (ch == kChannelVoice && HasFile(e, ch)) SetChannelEndPosted(e, ch, 1);
   if (ch == kChannelFirstEffect && e.sound.record.se_mode == kSoundOnceWait && HasFile(e, ch)) ReleaseEffectWait(e);
   StopChannel(e, ch);
 }
 
-void StopAllEffects(Engine& e) {
+void StopAllEffects(MediaContext& e) {
   for (int ch = kChannelFirstEffect; ch < kChannelFirstEffect + kEffectSlots; ++ch) StopEffect(e, ch);
 }
 
-void OnSoundEnd(Engine& e, int ch) {
+void OnSoundEnd(MediaContext& e, int ch) {
   ShowSoundReports(e);
   // A message that arrives after its sound was stopped or replaced is stale.
   if (!ChannelEndPosted(e, ch)) return;
@@ -297,11 +298,11 @@ void OnSoundEnd(Engine& e, int ch) {
 
 namespace {
 
-void ApplyAttenuation(Engine& e, int ch, int attenuation) {
+void ApplyAttenuation(MediaContext& e, int ch, int attenuation) {
   if (e.sound.available) SetChannelVolume(e, attenuation, ch);
 }
 
-void RunFade(Engine& e, int ch, SoundFade& fade) {
+void RunFade(MediaContext& e, int ch, SoundFade& fade) {
   uint64_t elapsed = e.Now() - fade.start;
   // Fades switched off while one runs end it at once, so the script never waits for it forever.
   if (elapsed < fade.duration && e.settings.fade_enabled == 1) {
@@ -323,11 +324,11 @@ void RunFade(Engine& e, int ch, SoundFade& fade) {
   }
   StopEffect(e, ch);
   fade.active = false;
-  SetSoundWaitState(e, kWaitNone);
+  SetSoundWaitState(e, PND_NONE);
 }
 
 // While a voice speaks, music and ambient sound play at half their loudness.
-void DuckForVoice(Engine& e) {
+void DuckForVoice(MediaContext& e) {
   const SystemSettings& s = e.settings;
   if (HasFile(e, kChannelVoice)) {
     const std::array<std::pair<int, int>, 2> ducked = {{
@@ -350,7 +351,7 @@ void DuckForVoice(Engine& e) {
 
 }  // namespace
 
-void UpdateSoundFrame(Engine& e) {
+void UpdateSoundFrame(MediaContext& e) {
   ShowSoundReports(e);
   for (int ch = 0; ch < kSoundChannels; ++ch) {
     SoundFade& fade = e.sound.fades[static_cast<size_t>(ch)];
@@ -359,26 +360,25 @@ void UpdateSoundFrame(Engine& e) {
   if (e.settings.voice_ducking == 1) DuckForVoice(e);
 }
 
-void StartLipSync(Engine& e, std::string_view cog_name) {
-  if (StartsWithNoCase(cog_name, "mwd") && e.sound.links.start_mouths) e.sound.links.start_mouths(e);
+void StartLipSync(MediaContext& e, std::string_view cog_name) {
+  if (StartsWithNoCase(cog_name, "mwd")) e.sound.lip_sync_sprites->StartMouths();
   e.sound.lip_sync.started_at = e.Now();
 }
 
-void SetMusicSwitch(Engine& e, bool on) {
+void SetMusicSwitch(MediaContext& e, bool on) {
   e.settings.bgm_enabled = on ? 1 : 0;
-  SoundLinks& links = e.sound.links;
   if (!on) {
-    if (links.set_variable) links.set_variable(e, "bgm", SoundVariable{false, 0, e.sound.record.bgm_name});
+    SetSoundVariable(e, "bgm", SoundVariable{false, 0, e.sound.record.bgm_name});
     StopChannel(e, kChannelMusic);
     return;
   }
-  std::optional<SoundVariable> bgm = links.get_variable ? links.get_variable(e, "bgm") : std::nullopt;
+  std::optional<SoundVariable> bgm = GetSoundVariable(e, "bgm");
   if (bgm && !bgm->is_number && !bgm->text.empty() && e.sound.record.bgm_mode == kSoundLoop) {
     PlaySoundFile(e, 0, bgm->text, "bgm", 0);
   }
 }
 
-void SetEffectSwitch(Engine& e, bool on) {
+void SetEffectSwitch(MediaContext& e, bool on) {
   e.settings.se_enabled = on ? 1 : 0;
   if (!on) {
     StopChannel(e, kChannelAmbient);

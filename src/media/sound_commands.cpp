@@ -2,7 +2,9 @@
 
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
-#include "shell/engine.h"
+#include "media/media_context.h"
+#include "media/sound_script.h"
+#include "script/interpreter.h"
 
 namespace tul {
 namespace {
@@ -10,13 +12,9 @@ namespace {
 constexpr int kFastTextSpeed = 4;  // from this text speed on, voices play only on unread lines
 constexpr uint64_t kDefaultFadeMs = 1200;
 
-void SetVariable(Engine& e, std::string_view name, const SoundVariable& value) {
-  if (e.sound.links.set_variable) e.sound.links.set_variable(e, name, value);
-}
+void SetVariable(MediaContext& e, std::string_view name, const SoundVariable& value) { SetSoundVariable(e, name, value); }
 
-std::optional<SoundVariable> GetVariable(Engine& e, std::string_view name) {
-  return e.sound.links.get_variable ? e.sound.links.get_variable(e, name) : std::nullopt;
-}
+std::optional<SoundVariable> GetVariable(MediaContext& e, std::string_view name) { return GetSoundVariable(e, name); }
 
 // The music's name without its extension (a name too short for one is never the same).
 bool IsCurrentMusic(const SoundRecord& r, std::string_view name) {
@@ -26,14 +24,14 @@ bool IsCurrentMusic(const SoundRecord& r, std::string_view name) {
 // No time, or a negative one, fades over the default.
 uint64_t FadeDuration(int ms) { return ms > 0 ? static_cast<uint64_t>(ms) : kDefaultFadeMs; }
 
-void StartFade(Engine& e, int ch, int range, int ms) {
+void StartFade(MediaContext& e, int ch, int range, int ms) {
   e.sound.fades[static_cast<size_t>(ch)] = SoundFade{true, e.Now(), FadeDuration(ms), range};
-  SetSoundWaitState(e, kWaitSoundFade);
+  SetSoundWaitState(e, PND_SOUNDFADE);
 }
 
 }  // namespace
 
-int CmdBgmOn(Engine& e, const SoundVariable& name_or_number, int once) {
+int CmdBgmOn(MediaContext& e, const SoundVariable& name_or_number, int once) {
   if (name_or_number.is_number) {
     SetVariable(e, "bgm", name_or_number);
     return 1;
@@ -43,7 +41,7 @@ int CmdBgmOn(Engine& e, const SoundVariable& name_or_number, int once) {
   return PlaySoundFile(e, once, name_or_number.text, "bgm", 0) ? 1 : 0;
 }
 
-int CmdBgmOff(Engine& e, int immediate, int ms) {
+int CmdBgmOff(MediaContext& e, int immediate, int ms) {
   std::optional<SoundVariable> bgm = GetVariable(e, "bgm");
   SetVariable(e, "bgm", bgm && bgm->is_number ? SoundVariable{true, 0, {}} : SoundVariable{});
   SoundRecord& r = e.sound.record;
@@ -59,11 +57,11 @@ int CmdBgmOff(Engine& e, int immediate, int ms) {
   return 1;
 }
 
-int CmdEnvOn(Engine& e, std::string_view name, int once) {
+int CmdEnvOn(MediaContext& e, std::string_view name, int once) {
   return PlaySoundFile(e, once, name, "env", 0) ? 1 : 0;
 }
 
-int CmdEnvOff(Engine& e, int immediate, int ms) {
+int CmdEnvOff(MediaContext& e, int immediate, int ms) {
   SoundRecord& r = e.sound.record;
   if (r.env_name.empty()) return 1;
   const SystemSettings& s = e.settings;
@@ -77,11 +75,11 @@ int CmdEnvOff(Engine& e, int immediate, int ms) {
   return 1;
 }
 
-int CmdSeOn(Engine& e, std::string_view name, int mode, int slot) {
+int CmdSeOn(MediaContext& e, std::string_view name, int mode, int slot) {
   return PlaySoundFile(e, mode, name, "se", slot) ? 1 : 0;
 }
 
-int CmdSeOff(Engine& e, int slot) {
+int CmdSeOff(MediaContext& e, int slot) {
   if (slot == -1) {
     StopAllEffects(e);
   } else if (slot >= 0 && slot < kEffectSlots) {
@@ -90,27 +88,27 @@ int CmdSeOff(Engine& e, int slot) {
   return 1;
 }
 
-int CmdCvOn(Engine& e, std::string_view name) {
-  SoundLinks& links = e.sound.links;
-  if (links.record_read_mark) links.record_read_mark(e);
+int CmdCvOn(MediaContext& e, std::string_view name) {
+  RecordReadMark(e);
   e.sound.pending_voice_name = std::string(name.substr(0, kSoundNameMax));
   int mode = SoundDisplayMode(e);
   bool play;
   if ((mode == 1 || mode == 2) && e.settings[kSetTextSpeed] < kFastTextSpeed) {
     play = true;
   } else {
-    play = e.settings.skip_read_only == 1 && links.current_line_unread && links.current_line_unread(e);
+    // Unread: the read mark of the position does not exceed the current line + 1.
+    play = e.settings.skip_read_only == 1 && RecordReadMark(e).Int() <= e.script.top.line + 1;
   }
   if (play) PlaySoundFile(e, 1, name, "cv", 0);
   return 1;
 }
 
-int CmdCvOff(Engine& e) {
+int CmdCvOff(MediaContext& e) {
   StopEffect(e, kChannelVoice);
   return 1;
 }
 
-int CmdCv(Engine& e, std::string_view prefix) {
+int CmdCv(MediaContext& e, std::string_view prefix) {
   SetVariable(e, "cv", SoundVariable{false, 0, std::string(prefix)});
   return 1;
 }

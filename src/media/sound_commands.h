@@ -9,22 +9,22 @@
 
 namespace tul {
 
-struct Engine;
+struct MediaContext;
 
 // bgmon NAME|NUMBER ONCE: a name starts the music unless it is already playing; a number only sets "bgm".
-int CmdBgmOn(Engine& e, const SoundVariable& name_or_number, int once);
+int CmdBgmOn(MediaContext& e, const SoundVariable& name_or_number, int once);
 // bgmoff IMMEDIATE MS: fades the music out over MS (1200 when 0) or stops it at once.
-int CmdBgmOff(Engine& e, int immediate, int ms);
-int CmdEnvOn(Engine& e, std::string_view name, int once);
-int CmdEnvOff(Engine& e, int immediate, int ms);
+int CmdBgmOff(MediaContext& e, int immediate, int ms);
+int CmdEnvOn(MediaContext& e, std::string_view name, int once);
+int CmdEnvOff(MediaContext& e, int immediate, int ms);
 // seon NAME MODE SLOT: mode 0 once, 1 once while the script waits (always slot 0), 2 loop.
-int CmdSeOn(Engine& e, std::string_view name, int mode, int slot);
+int CmdSeOn(MediaContext& e, std::string_view name, int mode, int slot);
 // seoff SLOT: -1 stops every slot.
-int CmdSeOff(Engine& e, int slot);
+int CmdSeOff(MediaContext& e, int slot);
 // cvon NAME: the voice of the next text line.
-int CmdCvOn(Engine& e, std::string_view name);
-int CmdCvOff(Engine& e);
+int CmdCvOn(MediaContext& e, std::string_view name);
+int CmdCvOff(MediaContext& e);
 // cv PREFIX: the prefix of the voices the text lines name.
-int CmdCv(Engine& e, std::string_view prefix);
+int CmdCv(MediaContext& e, std::string_view prefix);
 
 }  // namespace tul

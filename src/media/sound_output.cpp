@@ -8,11 +8,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/show_message.h"
 #include "platform/audio_device.h"
 #include "platform/game_files.h"
 #include "platform/host.h"
 #include "platform/text_codec.h"
-#include "shell/engine.h"
+#include "media/media_context.h"
 
 namespace tul {
 namespace {
@@ -107,7 +108,7 @@ class CSoundChannel::RefillThread : public CThread {
 };
 
 CSoundChannel::CSoundChannel(CSoundManager& owner, int number)
-    : ogg([&owner](std::string_view caption, std::string_view text) { owner.Report(caption, text); }),
+    : ogg([&owner](Caption caption, std::string_view text) { owner.Report(caption, text); }),
       number_(number) {
   SetFormat(ChannelFormat(number));
   thread_ = std::make_unique<RefillThread>(owner, *this);
@@ -282,12 +283,12 @@ bool CSoundManager::IsPlaying(CSoundChannel& c) {
   return playing;
 }
 
-void CSoundManager::Report(std::string_view caption_utf8, std::string_view text_utf8) {
+void CSoundManager::Report(Caption caption, std::string_view text_utf8) {
   std::lock_guard guard(reports_mutex_);
-  reports_.emplace_back(caption_utf8, text_utf8);
+  reports_.emplace_back(caption, text_utf8);
 }
 
-std::vector<std::pair<std::string, std::string>> CSoundManager::TakeReports() {
+std::vector<std::pair<Caption, std::string>> CSoundManager::TakeReports() {
   std::lock_guard guard(reports_mutex_);
   return std::exchange(reports_, {});
 }
@@ -348,20 +349,16 @@ void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {
   }
 }
 
-void ShowSoundMessage(Engine& e, std::string_view caption_utf8, std::string_view text_utf8) {
-  platform::MsgIcon icon = platform::MsgIcon::kWarning;
-  if (caption_utf8 == "エラー") icon = platform::MsgIcon::kError;
-  if (caption_utf8 == "デバッグ") icon = platform::MsgIcon::kInformation;
-  e.host.ShowMessageBox(platform::Utf8ToCp932(caption_utf8), platform::Utf8ToCp932(text_utf8),
-                        platform::MsgButtons::kOk, icon);
+void ShowSoundMessage(MediaContext& e, Caption caption, std::string_view text_utf8) {
+  ShowBox(e.host, caption, platform::Utf8ToCp932(text_utf8));
 }
 
-void ShowSoundReports(Engine& e) {
+void ShowSoundReports(MediaContext& e) {
   if (!e.sound.output) return;
   for (const auto& [caption, text] : e.sound.output->TakeReports()) ShowSoundMessage(e, caption, text);
 }
 
-int ChannelAttenuation(const Engine& e, int ch) {
+int ChannelAttenuation(const MediaContext& e, int ch) {
   if (ch == kChannelMusic) return e.settings.bgm_attenuation;
   if (ch == kChannelVoice) return e.settings.voice_attenuation;
   return e.settings.se_attenuation;
@@ -370,46 +367,46 @@ int ChannelAttenuation(const Engine& e, int ch) {
 namespace {
 
 // The channel, or null while sound is unavailable or for a number out of range.
-CSoundChannel* ChannelOf(Engine& e, int ch) {
+CSoundChannel* ChannelOf(MediaContext& e, int ch) {
   if (!e.sound.available || ch < 0 || ch >= kSoundChannels) return nullptr;
   return &e.sound.output->Channel(ch);
 }
 
 }  // namespace
 
-const std::string& ChannelFileName(Engine& e, int ch) {
+const std::string& ChannelFileName(MediaContext& e, int ch) {
   static const std::string kNone;
   CSoundChannel* c = ChannelOf(e, ch);
   return c ? c->file_name : kNone;  // written only on the engine thread
 }
 
-int ChannelEndPosted(Engine& e, int ch) {
+int ChannelEndPosted(MediaContext& e, int ch) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return 0;
   CLock guard(c->lock);
   return c->end_posted;
 }
 
-void SetChannelEndPosted(Engine& e, int ch, int value) {
+void SetChannelEndPosted(MediaContext& e, int ch, int value) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return;
   CLock guard(c->lock);
   c->end_posted = value;
 }
 
-int CurrentAttenuation(Engine& e, int ch) {
+int CurrentAttenuation(MediaContext& e, int ch) {
   CSoundChannel* c = ChannelOf(e, ch);
   return c ? c->attenuation.load() : 0;
 }
 
-void SetStreamArchive(Engine& e, int ch, CArc* archive) {
+void SetStreamArchive(MediaContext& e, int ch, CArc* archive) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return;
   CLock guard(c->lock);
   c->ogg.SetArchive(archive);
 }
 
-void SetLoopFrames(Engine& e, int ch, uint32_t start, uint32_t end) {
+void SetLoopFrames(MediaContext& e, int ch, uint32_t start, uint32_t end) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return;
   CLock guard(c->lock);
@@ -417,11 +414,11 @@ void SetLoopFrames(Engine& e, int ch, uint32_t start, uint32_t end) {
   c->loop_end = end;
 }
 
-void SetChannelRepeat(Engine& e, int ch, bool repeat) {
+void SetChannelRepeat(MediaContext& e, int ch, bool repeat) {
   if (CSoundChannel* c = ChannelOf(e, ch)) c->repeat = repeat;
 }
 
-bool InitSound(Engine& e) {
+bool InitSound(MediaContext& e) {
   e.sound.available = 0;
   e.sound.output = std::make_unique<CSoundManager>(e.host, e.host.Audio());
   CSoundManager::StartResult result = e.sound.output->Start();
@@ -430,9 +427,9 @@ bool InitSound(Engine& e) {
     // The game goes on silently; the player is told once, in the box and on
     // standard error, which stays when no box can be shown.
     const bool no_device = result == CSoundManager::StartResult::kNoDevice;
-    const char* caption = no_device ? "警告" : "デバッグ";
+    const Caption caption = no_device ? Caption::kSoundWarning : Caption::kSoundDebug;
     const char* text = no_device ? "サウンドデバイスが使用できません。" : "サウンドデバイスの出力バッファを用意できませんでした。";
-    std::fprintf(stderr, "tul: %s: %s\n", caption, text);
+    std::fprintf(stderr, "tul: %s: %s\n", std::string(CaptionText(caption)).c_str(), text);
     ShowSoundMessage(e, caption, text);
     return false;
   }
@@ -441,14 +438,14 @@ bool InitSound(Engine& e) {
   return true;
 }
 
-void ReleaseSound(Engine& e) {
+void ReleaseSound(MediaContext& e) {
   if (!e.sound.available) return;
   for (int ch = 0; ch < kSoundChannels; ++ch) StopChannel(e, ch);
   e.sound.output.reset();
   e.sound.available = 0;
 }
 
-int SetChannelVolume(Engine& e, int attenuation, int ch) {
+int SetChannelVolume(MediaContext& e, int attenuation, int ch) {
   CSoundChannel* c = ChannelOf(e, ch);
   if (!c) return 0;
   c->attenuation = attenuation;
@@ -480,13 +477,13 @@ bool OpenSource(CSoundManager& m, CSoundChannel& c, std::string_view name) {
     }
     if (!c.wave.Format().Playable()) {
       c.wave.Close();
-      m.Report("デバッグ", bad_file);
+      m.Report(Caption::kSoundDebug, bad_file);
       return false;
     }
     c.SetFormat(c.wave.Format().Pcm());
     return true;
   }
-  m.Report("デバッグ", bad_file);
+  m.Report(Caption::kSoundDebug, bad_file);
   return false;
 }
 
@@ -498,7 +495,7 @@ void CloseSource(CSoundChannel& c) {
   }
 }
 
-int PlayAttenuation(Engine& e, int ch) {
+int PlayAttenuation(MediaContext& e, int ch) {
   SystemSettings& s = e.settings;
   if (ch == kChannelVoice) {
     int speaker = std::clamp(s[kSetCurrentSpeaker], 0, kSpeakerGroups - 1);
@@ -514,7 +511,7 @@ int PlayAttenuation(Engine& e, int ch) {
 
 }  // namespace
 
-bool PlayFile(Engine& e, std::string_view name, int ch) {
+bool PlayFile(MediaContext& e, std::string_view name, int ch) {
   CSoundChannel* cp = ChannelOf(e, ch);
   if (!cp) return false;
   CSoundChannel& c = *cp;
@@ -529,7 +526,7 @@ bool PlayFile(Engine& e, std::string_view name, int ch) {
     c.end_posted = 0;
   }
   if (name.rfind('.') == std::string_view::npos) {
-    ShowSoundMessage(e, "デバッグ", "不正なBGMが指定されました。");
+    ShowSoundMessage(e, Caption::kSoundDebug, "不正なBGMが指定されました。");
     return false;
   }
   bool opened;
@@ -555,7 +552,7 @@ bool PlayFile(Engine& e, std::string_view name, int ch) {
   return true;
 }
 
-bool StopChannel(Engine& e, int ch) {
+bool StopChannel(MediaContext& e, int ch) {
   CSoundChannel* cp = ChannelOf(e, ch);
   if (!cp) return false;
   CSoundChannel& c = *cp;
@@ -568,7 +565,7 @@ bool StopChannel(Engine& e, int ch) {
     if (!Extension(c.file_name).empty()) {
       CloseSource(c);
       c.file_name.clear();
-      if (c.end_posted && ch == kChannelVoice && e.sound.links.reset_mouths) e.sound.links.reset_mouths(e);
+      if (c.end_posted && ch == kChannelVoice) e.sound.lip_sync_sprites->ResetMouths();
       c.end_posted = 0;
     }
   }

@@ -18,11 +18,11 @@
 #include "media/pcm_format.h"
 #include "media/sound_state.h"
 #include "media/wave_reader.h"
-#include "shell/thread.h"
+#include "base/thread.h"
 
 namespace tul {
 
-struct Engine;
+struct MediaContext;
 namespace platform {
 class AudioDevice;
 class Host;
@@ -132,8 +132,8 @@ class CSoundManager {
   void WaitForRefills();
 
   // Failures seen on refill threads, shown later on the engine thread.
-  void Report(std::string_view caption_utf8, std::string_view text_utf8);
-  std::vector<std::pair<std::string, std::string>> TakeReports();
+  void Report(Caption caption, std::string_view text_utf8);
+  std::vector<std::pair<Caption, std::string>> TakeReports();
 
   // The mixer: one block of interleaved stereo frames at the device rate.
   void Mix(int16_t* out, int frames);
@@ -156,33 +156,33 @@ class CSoundManager {
   IMixerStream* extra_ = nullptr;  // guarded by the device lock
   std::array<std::unique_ptr<CSoundChannel>, kSoundChannels> channels_;
   std::mutex reports_mutex_;
-  std::vector<std::pair<std::string, std::string>> reports_;
+  std::vector<std::pair<Caption, std::string>> reports_;
 };
 
 // The engine's sound output operations. While sound is unavailable each returns 0.
-bool InitSound(Engine& e);
-void ReleaseSound(Engine& e);
+bool InitSound(MediaContext& e);
+void ReleaseSound(MediaContext& e);
 // Opens `name` (a loose file path, or an entry name when the channel's stream
 // has an archive) on a channel and starts it.
-bool PlayFile(Engine& e, std::string_view name, int ch);
-bool StopChannel(Engine& e, int ch);
-int SetChannelVolume(Engine& e, int attenuation, int ch);
+bool PlayFile(MediaContext& e, std::string_view name, int ch);
+bool StopChannel(MediaContext& e, int ch);
+int SetChannelVolume(MediaContext& e, int attenuation, int ch);
 // Channel state as the engine thread sees it; empty/0 while sound is unavailable.
-const std::string& ChannelFileName(Engine& e, int ch);
-int ChannelEndPosted(Engine& e, int ch);
-void SetChannelEndPosted(Engine& e, int ch, int value);
-int CurrentAttenuation(Engine& e, int ch);
+const std::string& ChannelFileName(MediaContext& e, int ch);
+int ChannelEndPosted(MediaContext& e, int ch);
+void SetChannelEndPosted(MediaContext& e, int ch, int value);
+int CurrentAttenuation(MediaContext& e, int ch);
 // Set before PlayFile: the archive the channel's stream reads from (null: a loose file).
-void SetStreamArchive(Engine& e, int ch, CArc* archive);
+void SetStreamArchive(MediaContext& e, int ch, CArc* archive);
 // Set before PlayFile on channel 0: loop start and end frames (kNoLoopFrame: none).
-void SetLoopFrames(Engine& e, int ch, uint32_t start, uint32_t end);
+void SetLoopFrames(MediaContext& e, int ch, uint32_t start, uint32_t end);
 // Whether a channel starts over when its data runs out.
-void SetChannelRepeat(Engine& e, int ch, bool repeat);
+void SetChannelRepeat(MediaContext& e, int ch, bool repeat);
 // The attenuation setting that governs a channel.
-int ChannelAttenuation(const Engine& e, int ch);
+int ChannelAttenuation(const MediaContext& e, int ch);
 // Shows the failures the refill threads reported since the last call.
-void ShowSoundReports(Engine& e);
+void ShowSoundReports(MediaContext& e);
 // A message box of the sound code (caption and text in UTF-8, shown as CP932).
-void ShowSoundMessage(Engine& e, std::string_view caption_utf8, std::string_view text_utf8);
+void ShowSoundMessage(MediaContext& e, Caption caption, std::string_view text_utf8);
 
 }  // namespace tul

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,23 +11,17 @@
 #include <vector>
 
 #include "media/lip_sync.h"
-#include "scene/text_handover.h"
+#include "script/text_handover.h"
 
 namespace tul {
 
-struct Engine;
+struct MediaContext;
 class CSoundManager;
 
 constexpr int kSoundChannelCount = 19;
 constexpr size_t kSoundNameMax = 31;  // bytes of a stored sound name
 
 enum SoundMode : int { kSoundNone = 0, kSoundOnce = 1, kSoundLoop = 2, kSoundOnceWait = 3 };
-
-// Wait states of the script that sound sets and releases.
-constexpr uint32_t kWaitNone = PND_NONE;
-constexpr uint32_t kWaitEffect = PND_FADE;          // the script waits for an effect to end
-constexpr uint32_t kWaitSoundFade = PND_SOUNDFADE;  // the script waits for a fade
-constexpr uint32_t kWaitBacklog = PND_BACKLOG;
 
 // The part of the sound state kept in save slots.
 struct SoundRecord {
@@ -55,23 +48,19 @@ struct SoundVariable {
   std::string text;  // CP932
 };
 
-// What sound needs from the script and scene subsystems. The shell binds these;
-// unbound, the script never waits, nothing is skipping and no lip-sync object exists.
-struct SoundLinks {
-  std::function<uint32_t(Engine&)> wait_state;
-  std::function<void(Engine&, uint32_t)> set_wait_state;
-  std::function<int(Engine&)> display_mode;  // 4 and 8: skipping
-  std::function<std::optional<SoundVariable>(Engine&, std::string_view)> get_variable;
-  std::function<void(Engine&, std::string_view, const SoundVariable&)> set_variable;
-  // The read mark of the current line is brought up to date; true while the line is unread.
-  std::function<void(Engine&)> record_read_mark;
-  std::function<bool(Engine&)> current_line_unread;
-  // Lip-sync objects of the scene: whether any is active; switching on the mouth frames
-  // of those named "T1" and a non-digit; resetting their mouths when a voice ends.
-  std::function<bool(Engine&)> lip_sync_active;
-  std::function<void(Engine&)> start_mouths;
-  std::function<void(Engine&)> reset_mouths;
+// The scene's lip-sync objects as sound reaches them. The defaults stand for
+// a scene without any: none active, nothing to switch on or reset.
+class LipSyncSprites {
+ public:
+  virtual ~LipSyncSprites() = default;
+  virtual bool Active() { return false; }
+  // Switches on the mouth frames of the objects named "T1" and a non-digit.
+  virtual void StartMouths() {}
+  // Resets their mouths when a voice ends.
+  virtual void ResetMouths() {}
 };
+
+LipSyncSprites& NoLipSyncSprites();
 
 struct LipSyncState {
   std::vector<LipRange> ranges;
@@ -92,7 +81,7 @@ struct SoundState {
   std::string pending_voice_name;  // the last cvon name, until a text line takes it
   std::array<SoundFade, kSoundChannelCount> fades{};
   LipSyncState lip_sync;
-  SoundLinks links;
+  LipSyncSprites* lip_sync_sprites = &NoLipSyncSprites();  // set once at start-up; never null
 };
 
 }  // namespace tul

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "platform/file_bytes.h"
-#include "platform/little_endian.h"
 
 namespace tul {
 namespace {

@@ -1,18 +1,17 @@
 #include "persistence/file_messages.h"
 
+#include "platform/show_message.h"
 #include "platform/text_codec.h"
-#include "shell/engine.h"
+#include "persistence/persistence_context.h"
 
 namespace tul::persistence {
 
-void ShowSaveFailure(Engine& engine, std::string_view text_utf8) {
-  engine.host.ShowMessageBox(platform::Utf8ToCp932("確認"), platform::Utf8ToCp932(text_utf8),
-                             platform::MsgButtons::kOk, platform::MsgIcon::kWarning);
+void ShowSaveFailure(PersistenceContext& engine, std::string_view text_utf8) {
+  ShowBox(engine.host, Caption::kSaveFailure, platform::Utf8ToCp932(text_utf8));
 }
 
-void ShowLoadFailure(Engine& engine, std::string_view text_utf8) {
-  engine.host.ShowMessageBox(platform::Utf8ToCp932("エラー"), platform::Utf8ToCp932(text_utf8),
-                             platform::MsgButtons::kOk, platform::MsgIcon::kError);
+void ShowLoadFailure(PersistenceContext& engine, std::string_view text_utf8) {
+  ShowBox(engine.host, Caption::kLoadFailure, platform::Utf8ToCp932(text_utf8));
 }
 
 }  // namespace tul::persistence

@@ -5,13 +5,13 @@
 #include <string_view>
 
 namespace tul {
-struct Engine;
+struct PersistenceContext;
 }
 
 namespace tul::persistence {
 
 // `text_utf8` is converted to the engine's CP932 at the call.
-void ShowSaveFailure(Engine& engine, std::string_view text_utf8);
-void ShowLoadFailure(Engine& engine, std::string_view text_utf8);
+void ShowSaveFailure(PersistenceContext& engine, std::string_view text_utf8);
+void ShowLoadFailure(PersistenceContext& engine, std::string_view text_utf8);
 
 }  // namespace tul::persistence

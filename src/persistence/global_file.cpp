@@ -3,7 +3,7 @@
 #include "persistence/atomic_file.h"
 #include "persistence/file_messages.h"
 #include "persistence/word_stream.h"
-#include "shell/engine.h"
+#include "persistence/persistence_context.h"
 
 namespace tul::persistence {
 namespace {
@@ -49,7 +49,7 @@ std::optional<GlobalRecord> ReadRecord(WordReader& in) {
   return record;
 }
 
-std::filesystem::path GlobalFilePath(const Engine& engine) { return engine.config.save_dir / kGlobalFileName; }
+std::filesystem::path GlobalFilePath(const PersistenceContext& engine) { return engine.config.save_dir / kGlobalFileName; }
 
 }  // namespace
 
@@ -80,7 +80,7 @@ std::vector<GlobalRecord> DecodeGlobalRecords(std::span<const uint8_t> data) {
   return records;
 }
 
-void LoadGlobalFile(Engine& engine, std::vector<GlobalRecord>& store) {
+void LoadGlobalFile(PersistenceContext& engine, std::vector<GlobalRecord>& store) {
   FileRead file = ReadWholeFile(GlobalFilePath(engine), kGlobalFileMaxBytes, platform::Oversize::kRefuse);
   switch (file.status) {
     case ReadStatus::kOk:
@@ -98,7 +98,7 @@ void LoadGlobalFile(Engine& engine, std::vector<GlobalRecord>& store) {
   }
 }
 
-bool SaveGlobalFile(Engine& engine, std::span<const GlobalRecord> store) {
+bool SaveGlobalFile(PersistenceContext& engine, std::span<const GlobalRecord> store) {
   // Reported at start-up; the stored values outlive this run.
   if (engine.unread_save_files.Holds(GlobalFilePath(engine))) return false;
   std::vector<uint8_t> bytes = EncodeGlobalRecords(store);

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace tul {
-struct Engine;
+struct PersistenceContext;
 }
 
 namespace tul::persistence {
@@ -47,8 +47,8 @@ std::vector<GlobalRecord> DecodeGlobalRecords(std::span<const uint8_t> data);
 // Start-up: replaces `store` with the file's records; creates the file (the end
 // tag alone) when it does not exist. On failure the store is left as it is
 // and the file is not written again in this run.
-void LoadGlobalFile(Engine& engine, std::vector<GlobalRecord>& store);
+void LoadGlobalFile(PersistenceContext& engine, std::vector<GlobalRecord>& store);
 // After `global` sets a value, after `cgon` and at the end of every save.
-bool SaveGlobalFile(Engine& engine, std::span<const GlobalRecord> store);
+bool SaveGlobalFile(PersistenceContext& engine, std::span<const GlobalRecord> store);
 
 }  // namespace tul::persistence

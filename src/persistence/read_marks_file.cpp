@@ -3,14 +3,14 @@
 #include "persistence/atomic_file.h"
 #include "persistence/file_messages.h"
 #include "persistence/word_stream.h"
-#include "shell/engine.h"
+#include "persistence/persistence_context.h"
 
 namespace tul::persistence {
 namespace {
 
 constexpr uint32_t kIntegerKind = '%';
 
-std::filesystem::path ReadMarksPath(const Engine& engine) { return engine.config.save_dir / kReadMarksFileName; }
+std::filesystem::path ReadMarksPath(const PersistenceContext& engine) { return engine.config.save_dir / kReadMarksFileName; }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ std::vector<ReadMarkRecord> DecodeReadMarks(std::span<const uint8_t> data) {
   return marks;
 }
 
-void LoadReadMarks(Engine& engine, std::vector<ReadMarkRecord>& marks) {
+void LoadReadMarks(PersistenceContext& engine, std::vector<ReadMarkRecord>& marks) {
   FileRead file = ReadWholeFile(ReadMarksPath(engine), kReadMarksFileMaxBytes, platform::Oversize::kRefuse);
   switch (file.status) {
     case ReadStatus::kOk:
@@ -65,7 +65,7 @@ void LoadReadMarks(Engine& engine, std::vector<ReadMarkRecord>& marks) {
   }
 }
 
-bool SaveReadMarks(Engine& engine, std::span<const ReadMarkRecord> marks) {
+bool SaveReadMarks(PersistenceContext& engine, std::span<const ReadMarkRecord> marks) {
   // Reported at start-up; the stored marks outlive this run.
   if (engine.unread_save_files.Holds(ReadMarksPath(engine))) return false;
   std::vector<uint8_t> bytes = EncodeReadMarks(marks);

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tul {
-struct Engine;
+struct PersistenceContext;
 }
 
 namespace tul::persistence {
@@ -42,9 +42,9 @@ std::vector<ReadMarkRecord> DecodeReadMarks(std::span<const uint8_t> data);
 // Start-up: replaces `marks` with the file's records; creates an empty file
 // when it does not exist. On failure the marks are left as they are and the
 // file is not written again in this run.
-void LoadReadMarks(Engine& engine, std::vector<ReadMarkRecord>& marks);
+void LoadReadMarks(PersistenceContext& engine, std::vector<ReadMarkRecord>& marks);
 // At the end of a save, during a load, on back-to-title and at shutdown. The
 // caller records the current position first so that it is included.
-bool SaveReadMarks(Engine& engine, std::span<const ReadMarkRecord> marks);
+bool SaveReadMarks(PersistenceContext& engine, std::span<const ReadMarkRecord> marks);
 
 }  // namespace tul::persistence

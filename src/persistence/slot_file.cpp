@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "persistence/word_stream.h"
-#include "platform/little_endian.h"
+#include "base/little_endian.h"
 #include "platform/text_codec.h"
 
 namespace tul::persistence {

@@ -7,9 +7,9 @@
 #include "persistence/atomic_file.h"
 #include "persistence/file_messages.h"
 #include "persistence/word_stream.h"
-#include "platform/little_endian.h"
+#include "base/little_endian.h"
 #include "platform/text_codec.h"
-#include "shell/engine.h"
+#include "persistence/persistence_context.h"
 
 namespace tul::persistence {
 namespace {
@@ -122,7 +122,7 @@ Settings CreationDefaults() {
   return s;
 }
 
-std::filesystem::path SystemFilePath(const Engine& engine) { return engine.config.save_dir / kSystemFileName; }
+std::filesystem::path SystemFilePath(const PersistenceContext& engine) { return engine.config.save_dir / kSystemFileName; }
 
 }  // namespace
 
@@ -156,7 +156,7 @@ void DecodeSystemRecord(std::span<const uint8_t> data, SystemSettings& settings)
   settings.font_cell_width = settings.font_height;
 }
 
-void LoadSystemFile(Engine& engine) {
+void LoadSystemFile(PersistenceContext& engine) {
   // A longer file is read up to the record; the writer always writes it whole.
   FileRead file = ReadWholeFile(SystemFilePath(engine), kSystemRecordBytes, platform::Oversize::kReadPrefix);
   switch (file.status) {
@@ -178,7 +178,7 @@ void LoadSystemFile(Engine& engine) {
   }
 }
 
-bool SaveSystemFile(Engine& engine) {
+bool SaveSystemFile(PersistenceContext& engine) {
   // Reported at start-up; the player's stored settings outlive this run.
   if (engine.unread_save_files.Holds(SystemFilePath(engine))) return false;
   if (ReplaceFile(SystemFilePath(engine), EncodeSystemRecord(engine.settings))) return true;

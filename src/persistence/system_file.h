@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tul {
-struct Engine;
+struct PersistenceContext;
 }
 
 namespace tul::persistence {
@@ -30,9 +30,9 @@ void DecodeSystemRecord(std::span<const uint8_t> data, SystemSettings& settings)
 // Start-up, before the screen mode is applied: reads system.dat into
 // engine.settings, or creates it from the defaults when it does not exist. A
 // file that cannot be read is reported and not written again in this run.
-void LoadSystemFile(Engine& engine);
+void LoadSystemFile(PersistenceContext& engine);
 // Shutdown: writes engine.settings. False (and the message shown) on failure;
 // false without a message for a file start-up could not read.
-bool SaveSystemFile(Engine& engine);
+bool SaveSystemFile(PersistenceContext& engine);
 
 }  // namespace tul::persistence

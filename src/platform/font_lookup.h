@@ -3,6 +3,8 @@
 // settings hold them.
 #pragma once
 
+#include "base/settings.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +21,7 @@ struct FontFile {
 };
 
 // The face every unknown or missing name falls back to.
-inline constexpr std::string_view kDefaultFaceSjis = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
+inline constexpr std::string_view kDefaultFaceSjis = kDefaultFontFace;
 
 // A Shift-JIS face name with its single-byte letters in lower case (trail
 // bytes of double-byte characters are never folded): equal folds, equal faces.

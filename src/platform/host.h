@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/diagnostics.h"
+#include "base/geometry.h"
 #include "platform/stop_signals.h"
 
 namespace tul::platform {
@@ -53,22 +55,14 @@ enum KeyCode : int {
   kKeyDelete = 211,
 };
 
-struct Point {
-  int x = 0;
-  int y = 0;
-  bool operator==(const Point&) const = default;
-};
-
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
-inline bool Contains(const Rect& r, Point p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
+using tul::Contains;
+using tul::Point;
+using tul::Rect;
 
 enum class ScreenMode : int { kWindowed = 0, kScaledFull = 1, kCentredFull = 2 };
 
 enum class MsgButtons { kOk, kOkCancel, kYesNo };
-enum class MsgIcon { kNone, kWarning, kInformation, kQuestion, kError };
+using tul::MsgIcon;
 enum class MsgAnswer { kOk, kCancel, kYes, kNo };
 
 constexpr int kScreenWidth = 1280;

@@ -1,5 +1,7 @@
 #include "render/anti_font.h"
 
+#include "platform/show_message.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -88,10 +90,9 @@ void CAntiFont::SetFont(const FontDesc& desc) {
   if (has_font_ && SameFont(desc)) return;
   int height = std::abs(desc.height);
   if (height > kMaxHeight) {
-    host_.ShowMessageBox(platform::Utf8ToCp932("CAntiFontクラス"),
-                         platform::Utf8ToCp932("設定するフォントのポイント数が文字描画バッファのサイズ以上の"
-                                               "ポイント数です。\nポイント数を小さくしてください。"),
-                         platform::MsgButtons::kOk, platform::MsgIcon::kWarning);
+    ShowBox(host_, Caption::kFontClass,
+            platform::Utf8ToCp932("設定するフォントのポイント数が文字描画バッファのサイズ以上の"
+                                  "ポイント数です。\nポイント数を小さくしてください。"));
     height = kMaxHeight;
   }
   given_ = desc;

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/file_bytes.h"
-#include "platform/little_endian.h"
+#include "base/little_endian.h"
 
 namespace tul {
 namespace {

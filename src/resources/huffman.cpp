@@ -5,7 +5,7 @@
 #include <limits>
 #include <queue>
 
-#include "platform/little_endian.h"
+#include "base/little_endian.h"
 
 namespace tul {
 namespace {

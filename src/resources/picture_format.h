@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/little_endian.h"
+#include "base/little_endian.h"
 
 namespace tul {
 

@@ -11,35 +11,30 @@
 #include "platform/text_codec.h"
 #include "resources/archive.h"
 #include "resources/huffman.h"
-#include "shell/engine.h"
-#include "shell/show_message.h"
+#include "resources/resource_context.h"
+#include "platform/show_message.h"
 
 namespace tul {
 namespace {
 
 constexpr char kBadPictureName[] = "不正なグラフィック指定：";
-constexpr char kCaptionOpenError[] = "ファイルオープンエラー";
-constexpr char kCaptionReadError[] = "ファイルリードエラー";
 constexpr char kNameWndSurfaceFailed[] = "NameWnd Surface の作成に失敗しました。";
 constexpr char kNameWndReadFailed[] = "名前ウインドウデータの読み込みに失敗しました。";
 constexpr char kCellSurfaceFailed[] = "セル Surface の作成に失敗しました。";
 constexpr char kCellReadFailed[] = "セルＢＭＰデータの読み込みに失敗しました。";
-constexpr char kCaptionMessage[] = "メッセージ";
 constexpr char kExportCreateFailed[] = "出力ＢＭＰファイルの生成に失敗しました。";
 constexpr char kExportWriteFailed[] = "出力ＢＭＰファイルの書き込みに失敗しました。";
-constexpr char kCaptionConfirm[] = "確認";
 
 constexpr char kNameWindowFile[] = "namewnd1.abm";
 constexpr char kMessageCellFile[] = "msgcell1.bmp";
 constexpr char kNameCellFile[] = "namecell1.bmp";
 
 // Captions and texts are written here in UTF-8; `detail` is already Shift-JIS.
-void Show(Engine& engine, const char* caption, const char* text, std::string_view detail = {}) {
-  engine.host.ShowMessageBox(Sjis(caption), Sjis(text) + std::string(detail), platform::MsgButtons::kOk,
-                             platform::MsgIcon::kWarning);
+void Show(ResourceContext& engine, Caption caption, const char* text, std::string_view detail = {}) {
+  ShowBox(engine.host, caption, Sjis(text) + std::string(detail));
 }
 
-void ShowBadPicture(Engine& engine, const char* caption, std::string_view what) {
+void ShowBadPicture(ResourceContext& engine, Caption caption, std::string_view what) {
   Show(engine, caption, kBadPictureName, what);
 }
 
@@ -51,7 +46,7 @@ struct Loose {
 };
 
 // Reads GRP\NAME (any letter case) whole, refusing files above `limit` bytes.
-Loose ReadLoose(Engine& engine, std::string_view name, size_t limit, std::vector<uint8_t>& out) {
+Loose ReadLoose(ResourceContext& engine, std::string_view name, size_t limit, std::vector<uint8_t>& out) {
   Loose r;
   auto path = engine.files.Find(std::string("GRP\\") + std::string(name));
   std::error_code ec;
@@ -102,7 +97,7 @@ struct Found {
 };
 
 // Loose files for every candidate first, then the archive for every candidate.
-Found FindPicture(Engine& engine, const std::vector<std::string>& candidates, CArc* archive) {
+Found FindPicture(ResourceContext& engine, const std::vector<std::string>& candidates, CArc* archive) {
   Found f;
   for (const auto& name : candidates) {
     Loose r = ReadLoose(engine, name, LimitFor(name), f.bytes);
@@ -141,16 +136,16 @@ bool WithinBounds(const std::vector<uint8_t>& bytes, const PictureBounds& bounds
 }
 
 // Shows the message of a failed search; true when the search found a file.
-bool Report(Engine& engine, const Found& f, std::string_view name) {
+bool Report(ResourceContext& engine, const Found& f, std::string_view name) {
   switch (f.kind) {
     case Found::kFile:
       return true;
     case Found::kUnreadable:
-      ShowBadPicture(engine, kCaptionReadError, platform::Utf8ToCp932(f.path.string()));
+      ShowBadPicture(engine, Caption::kFileRead, platform::Utf8ToCp932(f.path.string()));
       return false;
     case Found::kNone:
     case Found::kInvalid:
-      ShowBadPicture(engine, kCaptionOpenError, name);
+      ShowBadPicture(engine, Caption::kFileOpen, name);
       return false;
   }
   return false;
@@ -158,10 +153,10 @@ bool Report(Engine& engine, const Found& f, std::string_view name) {
 
 }  // namespace
 
-bool LoadPicture(Engine& engine, PictureRecord& record, std::string_view name, int slot_kind,
+bool LoadPicture(ResourceContext& engine, PictureRecord& record, std::string_view name, int slot_kind,
                  CArc* archive, bool expand_indexed, const PictureBounds& bounds) {
   if (name.empty() || name.size() > kMaxPictureName) {
-    ShowBadPicture(engine, kCaptionOpenError, name);
+    ShowBadPicture(engine, Caption::kFileOpen, name);
     return false;
   }
   Found f = FindPicture(engine, Candidates(name, {".abm", ".bmp", ".cmp"}), archive);
@@ -169,7 +164,7 @@ bool LoadPicture(Engine& engine, PictureRecord& record, std::string_view name, i
   auto bytes = Expand(std::move(f.bytes), EndsWithCmp(f.name));
   if (!bytes || !WithinBounds(*bytes, bounds) ||
       !DecodePictureInto(record, bytes->data(), bytes->size(), slot_kind == kSlotMask, expand_indexed)) {
-    ShowBadPicture(engine, kCaptionOpenError, name);
+    ShowBadPicture(engine, Caption::kFileOpen, name);
     return false;
   }
   record.name = std::string(name);
@@ -180,7 +175,7 @@ namespace {
 
 // ReadPictureFile's search: loose grp\NAME, the archive's NAME, and with
 // `cmp_fallback` the archive's NAME with its extension replaced by .cmp.
-std::optional<std::vector<uint8_t>> ReadGrpFile(Engine& engine, std::string_view name, bool cmp_fallback) {
+std::optional<std::vector<uint8_t>> ReadGrpFile(ResourceContext& engine, std::string_view name, bool cmp_fallback) {
   std::vector<uint8_t> bytes;
   Loose loose = ReadLoose(engine, name, kPictureWorkBufferSize, bytes);
   if (loose.result != Read::kAbsent) {
@@ -202,15 +197,15 @@ std::optional<std::vector<uint8_t>> ReadGrpFile(Engine& engine, std::string_view
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadPictureFile(Engine& engine, std::string_view name) {
+std::optional<std::vector<uint8_t>> ReadPictureFile(ResourceContext& engine, std::string_view name) {
   return ReadGrpFile(engine, name, true);
 }
 
-std::optional<std::vector<uint8_t>> ReadAbmFile(Engine& engine, std::string_view base_name) {
+std::optional<std::vector<uint8_t>> ReadAbmFile(ResourceContext& engine, std::string_view base_name) {
   return ReadGrpFile(engine, std::string(base_name) + ".abm", false);
 }
 
-bool LoadPictureToBuffer(Engine& engine, std::string_view name, CBuffer& buffer) {
+bool LoadPictureToBuffer(ResourceContext& engine, std::string_view name, CBuffer& buffer) {
   auto bytes = ReadPictureFile(engine, name);
   return bytes && ConvertPictureToBuffer(bytes->data(), bytes->size(), buffer);
 }
@@ -228,26 +223,26 @@ bool AnySpellingExists(const std::filesystem::path& dir, const std::string& name
 
 }  // namespace
 
-bool ExportPicture(Engine& engine, std::string_view name) {
+bool ExportPicture(ResourceContext& engine, std::string_view name) {
   Found f = FindPicture(engine, Candidates(name, {".abm", ".bmp"}), engine.archives.graphics);
   if (!Report(engine, f, name)) return false;
   auto parts = platform::GameFiles::SplitName(f.name);
   if (!parts || parts->empty()) {
-    ShowBadPicture(engine, kCaptionOpenError, name);
+    ShowBadPicture(engine, Caption::kFileOpen, name);
     return false;
   }
   std::filesystem::path dir = engine.config.save_dir / "bmp";
   std::filesystem::path target = dir / parts->back();
   std::error_code ec;
   if (!std::filesystem::create_directories(dir, ec) && ec) {
-    Show(engine, kCaptionConfirm, kExportCreateFailed);
+    Show(engine, Caption::kSaveFailure, kExportCreateFailed);
     return false;
   }
   // Copied once: a file of that name in any letter case is the earlier copy.
   if (AnySpellingExists(dir, parts->back())) return true;
   // A plain file of the player's: no folder lock, so no lock file is left in bmp/.
   if (!platform::WriteFileAtomically(target, f.bytes)) {
-    Show(engine, kCaptionConfirm, kExportWriteFailed);
+    Show(engine, Caption::kSaveFailure, kExportWriteFailed);
     return false;
   }
   return true;
@@ -258,7 +253,7 @@ namespace {
 // Makes a zero-filled buffer of the picture's size; false when the header is bad
 // (`bad_file`) or the buffer cannot be made.
 enum class Prepare { kOk, kBadFile, kNoBuffer };
-Prepare PrepareStartup(Engine& engine, const std::vector<uint8_t>& bytes, StartupPicture& pic) {
+Prepare PrepareStartup(ResourceContext& engine, const std::vector<uint8_t>& bytes, StartupPicture& pic) {
   auto h = ReadPictureHeader(bytes.data(), bytes.size());
   if (!h) return Prepare::kBadFile;
   std::copy(bytes.begin(), bytes.begin() + kPictureHeaderSize, pic.headers.begin());
@@ -267,17 +262,17 @@ Prepare PrepareStartup(Engine& engine, const std::vector<uint8_t>& bytes, Startu
 }
 
 template <typename DecodeFn>
-void LoadStartup(Engine& engine, std::optional<std::vector<uint8_t>> bytes, StartupPicture& pic,
+void LoadStartup(ResourceContext& engine, std::optional<std::vector<uint8_t>> bytes, StartupPicture& pic,
                  const char* surface_failed, const char* read_failed, DecodeFn decode) {
   Prepare p = bytes ? PrepareStartup(engine, *bytes, pic) : Prepare::kBadFile;
   if (p == Prepare::kOk && decode(*bytes, pic.buffer)) return;
   pic.buffer.Release();
-  Show(engine, kCaptionMessage, p == Prepare::kNoBuffer ? surface_failed : read_failed);
+  Show(engine, Caption::kSurface, p == Prepare::kNoBuffer ? surface_failed : read_failed);
 }
 
 }  // namespace
 
-void LoadStartupPictures(Engine& engine, StartupPictures& out) {
+void LoadStartupPictures(ResourceContext& engine, StartupPictures& out) {
   auto alpha_run = [](const std::vector<uint8_t>& b, CBuffer& buf) { return DecodeAlphaRun(b.data(), b.size(), buf); };
   auto convert = [](const std::vector<uint8_t>& b, CBuffer& buf) { return ConvertPictureToBuffer(b.data(), b.size(), buf); };
   LoadStartup(engine, ReadGrpFile(engine, kNameWindowFile, false), out.name_window, kNameWndSurfaceFailed,

@@ -14,7 +14,7 @@
 
 namespace tul {
 
-struct Engine;
+struct ResourceContext;
 class CArc;
 
 // Slot kind of a full-screen mask (loaded as NAME.msk and stretched to 1280x720).
@@ -35,20 +35,20 @@ struct PictureBounds {
 // was loaded; otherwise a message was shown and the record is unchanged. A
 // picture over `bounds` gets the message of a file that cannot be opened.
 // The `mono` colour filter of the scene is the caller's to apply.
-bool LoadPicture(Engine& engine, PictureRecord& record, std::string_view name, int slot_kind,
+bool LoadPicture(ResourceContext& engine, PictureRecord& record, std::string_view name, int slot_kind,
                  CArc* archive, bool expand_indexed, const PictureBounds& bounds = {});
 
 // The bytes of GRP\NAME, else of the graphics archive's NAME, else of its
 // NAME with the extension replaced by .cmp (decompressed).
-std::optional<std::vector<uint8_t>> ReadPictureFile(Engine& engine, std::string_view name);
+std::optional<std::vector<uint8_t>> ReadPictureFile(ResourceContext& engine, std::string_view name);
 // The bytes of BASE.abm, loose or from the graphics archive.
-std::optional<std::vector<uint8_t>> ReadAbmFile(Engine& engine, std::string_view base_name);
+std::optional<std::vector<uint8_t>> ReadAbmFile(ResourceContext& engine, std::string_view base_name);
 // ReadPictureFile, then the picture converted into the 32-bit buffer.
-bool LoadPictureToBuffer(Engine& engine, std::string_view name, CBuffer& buffer);
+bool LoadPictureToBuffer(ResourceContext& engine, std::string_view name, CBuffer& buffer);
 
 // Copies a picture file unchanged into save/bmp under the name it was found
 // by; an existing file there is left untouched. True when the file is there.
-bool ExportPicture(Engine& engine, std::string_view name);
+bool ExportPicture(ResourceContext& engine, std::string_view name);
 
 // The pictures read at start-up for the message and name windows.
 struct StartupPicture {
@@ -61,6 +61,6 @@ struct StartupPictures {
   StartupPicture name_cell;     // namecell1.bmp
 };
 // Loads the three; a failure is shown and leaves that picture empty.
-void LoadStartupPictures(Engine& engine, StartupPictures& out);
+void LoadStartupPictures(ResourceContext& engine, StartupPictures& out);
 
 }  // namespace tul

@@ -1,5 +1,6 @@
 #include "resources/weather_pictures.h"
 
+#include "platform/show_message.h"
 #include "platform/text_codec.h"
 #include "resources/builtin_pictures.h"
 #include "resources/picture_decode.h"
@@ -24,8 +25,7 @@ bool Decode(const char* name, CBuffer& out) {
 
 void DecodeOrReport(platform::Host& host, const char* name, CBuffer& out, const char* failure) {
   if (Decode(name, out)) return;
-  host.ShowMessageBox(platform::Utf8ToCp932("TUL"), platform::Utf8ToCp932(failure), platform::MsgButtons::kOk,
-                      platform::MsgIcon::kWarning);
+  ShowBox(host, Caption::kStartUp, platform::Utf8ToCp932(failure));
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "script/interpreter.h"
 #include "render/blend.h"
 #include "scene/window_pictures.h"
 #include "script/command_args.h"
 #include "script/command_dispatch.h"
 #include "script/messages.h"
 #include "script/variables.h"
-#include "shell/engine.h"
-#include "shell/main_loop.h"
+#include "scene/scene_context.h"
 
 namespace tul {
 namespace {
@@ -23,16 +23,16 @@ constexpr int kMaxWindows = 256;
 constexpr int kDefaultFadeMs = 100;
 constexpr uint64_t kFadeStepMs = 33;
 
-int16_t ArgI16(Engine& engine, int i) { return static_cast<int16_t>(ArgInt(engine, i)); }
+int16_t ArgI16(SceneContext& engine, int i) { return static_cast<int16_t>(ArgInt(engine, i)); }
 
-bool ValidWindow(Engine& engine, int index) { return PicturesOf(engine, index) != nullptr; }
+bool ValidWindow(SceneContext& engine, int index) { return PicturesOf(engine, index) != nullptr; }
 
-void ReportBadWindow(Engine& engine, std::string_view command, int index) {
-  ShowScriptMessage(engine, kCapDebug, "%s に存在しないウィンドウ番号 %d が指定されました。",
+void ReportBadWindow(SceneContext& engine, std::string_view command, int index) {
+  ShowScriptMessage(engine, Caption::kDebug, "%s に存在しないウィンドウ番号 %d が指定されました。",
                     {command, std::to_string(index)});
 }
 
-platform::Rect PlateSize(const Engine& engine) {
+platform::Rect PlateSize(const SceneContext& engine) {
   const CBuffer& plate = engine.startup.name_window.buffer;
   if (plate.Empty()) return {0, 0, kPlateWidth, kPlateHeight};
   return {0, 0, plate.Width(), plate.Height()};
@@ -45,9 +45,9 @@ void ApplyFrame(MessageWindow& w, const WindowPicture& frame) {
   w.height = static_cast<int16_t>(std::max<int>(w.height, frame.image.Height()));
 }
 
-void SetPictures(Engine& engine, int index, int selector) {
+void SetPictures(SceneContext& engine, int index, int selector) {
   MessageWindow& w = engine.text.windows[static_cast<size_t>(index)];
-  WindowPictures& pics = engine.scene.windows[static_cast<size_t>(index)];
+  WindowPictures& pics = engine.text.windows[static_cast<size_t>(index)].pictures;
   std::string name(ArgText(engine, 2));
   switch (selector) {
     case 6:
@@ -75,7 +75,7 @@ void SetPictures(Engine& engine, int index, int selector) {
   }
 }
 
-void SetLayout(Engine& engine, MessageWindow& w, int selector) {
+void SetLayout(SceneContext& engine, MessageWindow& w, int selector) {
   switch (selector) {
     case 1:
       w.width = ArgI16(engine, 2);
@@ -109,15 +109,15 @@ void SetLayout(Engine& engine, MessageWindow& w, int selector) {
   }
 }
 
-void SetButtons(Engine& engine, int index) {
-  std::vector<WindowButton>& buttons = engine.scene.windows[static_cast<size_t>(index)].buttons;
+void SetButtons(SceneContext& engine, int index) {
+  std::vector<WindowButton>& buttons = engine.text.windows[static_cast<size_t>(index)].pictures.buttons;
   std::string_view picture = ArgText(engine, 2);
   if (picture.empty()) {
     buttons.clear();
     return;
   }
   if (buttons.size() >= kMaxWindowButtons) {
-    ShowScriptMessage(engine, kCapDebug, "ウィンドウ %d のボタンは %d 個までです。",
+    ShowScriptMessage(engine, Caption::kDebug, "ウィンドウ %d のボタンは %d 個までです。",
                       {std::to_string(index), std::to_string(kMaxWindowButtons)});
     return;
   }
@@ -133,7 +133,7 @@ void SetButtons(Engine& engine, int index) {
   buttons.push_back(std::move(b));
 }
 
-void ApplySelector(Engine& engine, int index, int selector) {
+void ApplySelector(SceneContext& engine, int index, int selector) {
   if (selector >= 6 && selector <= 8) {
     SetPictures(engine, index, selector);
   } else {
@@ -141,7 +141,8 @@ void ApplySelector(Engine& engine, int index, int selector) {
   }
 }
 
-void CmdWnd(Engine& engine, ExecContext&, Cursor&) {
+void CmdWnd(ScriptContext& script, ExecContext&, Cursor&) {
+  SceneContext& engine = SceneOf(script);
   const int index = ArgInt(engine, 0);
   const int selector = ArgInt(engine, 1);
   const bool known = selector == 1 || selector == 2 || (selector >= 4 && selector <= 9);
@@ -159,7 +160,8 @@ void CmdWnd(Engine& engine, ExecContext&, Cursor&) {
   ApplySelector(engine, index, selector);
 }
 
-void CmdCls(Engine& engine, ExecContext&, Cursor&) {
+void CmdCls(ScriptContext& script, ExecContext&, Cursor&) {
+  SceneContext& engine = SceneOf(script);
   const int index = ArgInt(engine, 0);
   if (!ValidWindow(engine, index)) return ReportBadWindow(engine, "cls", index);
   engine.text.windows[static_cast<size_t>(index)].CursorToOrigin();
@@ -175,14 +177,14 @@ void CmdCls(Engine& engine, ExecContext&, Cursor&) {
 
 // Blends from the window-less scene towards `with_window` (up = true) or
 // back, over `ms` milliseconds, pumping messages and presenting every step.
-void RunWindowFade(Engine& engine, const CBuffer& with_window, int ms, bool up) {
+void RunWindowFade(SceneContext& engine, const CBuffer& with_window, int ms, bool up) {
   TextHandover& t = engine.text;
   CBuffer& presented = engine.scene.Presented();
   const CBuffer& without = engine.scene.Image(kSceneImage);
   const uint64_t start = engine.Now();
   uint64_t last_step = 0;
   bool first = true;
-  while (PumpAndPace(engine)) {
+  while (engine.pump->PumpAndPace()) {
     const uint64_t now = engine.Now();
     if (!first && now - last_step < kFadeStepMs) continue;
     first = false;
@@ -195,34 +197,35 @@ void RunWindowFade(Engine& engine, const CBuffer& with_window, int ms, bool up) 
     engine.host.Present(presented.Pixels(), presented.Stride(), {0, 0, platform::kScreenWidth, platform::kScreenHeight});
   }
   CopyRect(presented, 0, 0, presented.Width(), presented.Height(), up ? with_window : without, 0, 0);
-  if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
+  ReleaseWait(engine);
   engine.scene.dirty.AddAll();
 }
 
 // A copy of a screen image for a fade's end picture; false when it cannot be made.
-bool CopyOfImage(Engine& engine, int index, CBuffer& out) {
+bool CopyOfImage(SceneContext& engine, int index, CBuffer& out) {
   const CBuffer& image = engine.scene.Image(index);
   if (image.Empty() || out.Create(kBufferHeap, image.Width(), image.Height(), &engine.use_mmx) != 0) return false;
   CopyRect(out, 0, 0, image.Width(), image.Height(), image, 0, 0);
   return true;
 }
 
-MessageWindow* CurrentOrReport(Engine& engine) {
+MessageWindow* CurrentOrReport(SceneContext& engine) {
   MessageWindow* w = engine.text.CurrentWindow();
   if (!w || !ValidWindow(engine, engine.text.current_window)) {
-    ShowScriptMessage(engine, kCapDebug, "カレントウィンドウが指定されていません。", {});
+    ShowScriptMessage(engine, Caption::kDebug, "カレントウィンドウが指定されていません。", {});
     return nullptr;
   }
   return w;
 }
 
 // A zero or negative duration takes the default (a negative one would never end).
-int FadeDuration(Engine& engine, int fallback) {
+int FadeDuration(SceneContext& engine, int fallback) {
   const int ms = ArgInt(engine, 0);
   return ms > 0 ? ms : fallback;
 }
 
-void CmdWndOn(Engine& engine, ExecContext&, Cursor&) {
+void CmdWndOn(ScriptContext& script, ExecContext&, Cursor&) {
+  SceneContext& engine = SceneOf(script);
   MessageWindow* w = CurrentOrReport(engine);
   if (!w || w->state != kWindowHiddenByScript) return;
   const int ms = FadeDuration(engine, kDefaultFadeMs);
@@ -232,14 +235,15 @@ void CmdWndOn(Engine& engine, ExecContext&, Cursor&) {
   WindowRedraw(engine, kPresentedImage, engine.text.current_window, kSceneImage);
   CBuffer with_window;
   if (!CopyOfImage(engine, kPresentedImage, with_window)) return;
-  engine.text.wait_state = PND_FADE;
+  HoldWait(engine, PND_FADE);
   const bool guard = engine.script.mode == 0;
   if (guard) engine.flags.save_enabled = engine.flags.load_enabled = false;
   RunWindowFade(engine, with_window, ms, true);
   if (guard) engine.flags.save_enabled = engine.flags.load_enabled = true;
 }
 
-void CmdWndOff(Engine& engine, ExecContext&, Cursor&) {
+void CmdWndOff(ScriptContext& script, ExecContext&, Cursor&) {
+  SceneContext& engine = SceneOf(script);
   MessageWindow* w = CurrentOrReport(engine);
   if (!w || w->state != kWindowShown) return;
   w->state = kWindowHiddenByScript;
@@ -250,7 +254,7 @@ void CmdWndOff(Engine& engine, ExecContext&, Cursor&) {
     CopyRect(presented, 0, 0, presented.Width(), presented.Height(), engine.scene.Image(kSceneImage), 0, 0);
     engine.scene.dirty.AddAll();
   } else {
-    engine.text.wait_state = PND_FADE;
+    HoldWait(engine, PND_FADE);
     RunWindowFade(engine, with_window, ms, false);
   }
   engine.flags.save_enabled = engine.flags.load_enabled = true;
@@ -258,44 +262,42 @@ void CmdWndOff(Engine& engine, ExecContext&, Cursor&) {
 
 }  // namespace
 
-void CreateWindowSet(Engine& engine, int count) {
+void CreateWindowSet(SceneContext& engine, int count) {
   if (count <= 0) {
-    ShowScriptMessage(engine, kCapDebug, "wnd 数指定に 0 以下は渡せません。", {});
+    ShowScriptMessage(engine, Caption::kDebug, "wnd 数指定に 0 以下は渡せません。", {});
     count = 1;
   }
   count = std::min(count, kMaxWindows);
-  engine.text.windows.assign(static_cast<size_t>(count), MessageWindow{});
-  engine.scene.windows.clear();
-  engine.scene.windows.resize(static_cast<size_t>(count));
+  engine.text.windows.clear();
+  engine.text.windows.resize(static_cast<size_t>(count));
   engine.text.current_window = 0;
 }
 
-WindowPictures* PicturesOf(Engine& engine, int window) {
-  std::vector<WindowPictures>& pics = engine.scene.windows;
-  if (pics.size() != engine.text.windows.size()) pics.resize(engine.text.windows.size());
-  if (window < 0 || static_cast<size_t>(window) >= pics.size()) return nullptr;
-  return &pics[static_cast<size_t>(window)];
+WindowPictures* PicturesOf(SceneContext& engine, int window) {
+  std::vector<MessageWindow>& windows = engine.text.windows;
+  if (window < 0 || static_cast<size_t>(window) >= windows.size()) return nullptr;
+  return &windows[static_cast<size_t>(window)].pictures;
 }
 
-platform::Rect WindowRect(Engine& engine, int window) {
+platform::Rect WindowRect(SceneContext& engine, int window) {
   if (!ValidWindow(engine, window)) return {};
   const MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
-  const WindowPicture& frame = engine.scene.windows[static_cast<size_t>(window)].frame;
+  const WindowPicture& frame = w.pictures.frame;
   if (frame.Loaded()) return {w.x + frame.x, w.y + frame.y, frame.image.Width(), frame.image.Height()};
   return {w.x, w.y, w.width, w.height};
 }
 
-void RestoreFromScene(Engine& engine, const platform::Rect& r) {
+void RestoreFromScene(SceneContext& engine, const platform::Rect& r) {
   CopyRect(engine.scene.Presented(), r.x, r.y, r.w, r.h, engine.scene.Image(kSceneImage), r.x, r.y);
 }
 
-void WindowRedraw(Engine& engine, int destination, int window, int source) {
+void WindowRedraw(SceneContext& engine, int destination, int window, int source) {
   if (!ValidWindow(engine, window)) return;
   CBuffer& dst = engine.scene.Image(destination);
   const CBuffer& src = engine.scene.Image(source);
   if (dst.Empty() || src.Empty()) return;
   const MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
-  WindowPictures& pics = engine.scene.windows[static_cast<size_t>(window)];
+  WindowPictures& pics = engine.text.windows[static_cast<size_t>(window)].pictures;
   const int alpha = WindowOpacityAlpha(engine);
 
   const CBuffer& cell = engine.startup.name_cell.buffer;
@@ -326,14 +328,14 @@ void WindowRedraw(Engine& engine, int destination, int window, int source) {
   }
 }
 
-platform::Rect NamePlateRect(const Engine& engine, const MessageWindow& w) {
+platform::Rect NamePlateRect(const SceneContext& engine, const MessageWindow& w) {
   platform::Rect r = PlateSize(engine);
   r.x = w.x + kPlateOffsetX;
   r.y = w.y + kPlateOffsetY;
   return r;
 }
 
-void ClearScreenImages(Engine& engine) {
+void ClearScreenImages(SceneContext& engine) {
   for (CBuffer& image : engine.scene.images) {
     if (!image.Empty()) FillColour(image, 0, 0, image.Width(), image.Height(), 0);
   }
@@ -341,11 +343,10 @@ void ClearScreenImages(Engine& engine) {
   engine.scene.windows_hidden_for_effect = false;
 }
 
-void InstallWindowCommands(ScriptState& state) {
-  AttachCommand(state, "wnd", CmdWnd);
-  AttachCommand(state, "cls", CmdCls);
-  AttachCommand(state, "wndon", CmdWndOn);
-  AttachCommand(state, "wndoff", CmdWndOff);
+bool InstallWindowCommands(ScriptState& state) {
+  static constexpr CommandRow kRows[] = {
+      {"wnd", 160, CmdWnd}, {"cls", 192, CmdCls}, {"wndon", 224, CmdWndOn}, {"wndoff", 225, CmdWndOff}};
+  return InstallCommandRows(state, kRows);
 }
 
 }  // namespace tul

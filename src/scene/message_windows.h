@@ -3,69 +3,90 @@
 // the frame step, the input table and the interpreter call.
 #pragma once
 
+#include "script/script_context.h"
+
 #include <string_view>
 
 #include "platform/host.h"
 #include "scene/scene_state.h"
-#include "scene/text_handover.h"
+#include "script/text_handover.h"
 #include "script/script_state.h"
 
 namespace tul {
 
-struct Engine;
+struct SceneContext;
 
-// Creates the screen images and attaches the window commands, the frame
-// parts, the input handlers and the interpreter hooks of the text display.
-void InitSceneData(Engine& engine);
+// Creates the four screen images.
+void InitSceneData(SceneContext& engine);
+
+// What the interpreter asks of the message windows: the scene reset, the
+// automatic advance and the font; the backlog, choices, screens and movies
+// are not drawn yet and do nothing.
+class WindowPresenter : public ScriptPresenter {
+ public:
+  explicit WindowPresenter(SceneContext& engine) : engine_(engine) {}
+  void ResetScene() override;
+  void AdvanceRequest(int kind) override;
+  int CreateFont(int size) override;
+
+ private:
+  SceneContext& engine_;
+};
 // The scene reset: screen images cleared, nothing waits to be presented.
-void ClearScreenImages(Engine& engine);
+void ClearScreenImages(SceneContext& engine);
 // Attaches "wnd", "cls", "wndon" and "wndoff".
-void InstallWindowCommands(ScriptState& state);
+bool InstallWindowCommands(ScriptState& state);
 
 // Creates a set of `count` windows hidden by the script; the current window becomes 0.
-void CreateWindowSet(Engine& engine, int count);
+void CreateWindowSet(SceneContext& engine, int count);
 
-// The pictures of a window, or null for an index outside the set. Windows
-// laid out without "wnd" get empty pictures.
-WindowPictures* PicturesOf(Engine& engine, int window);
+// The pictures of a window, or null for an index outside the set.
+WindowPictures* PicturesOf(SceneContext& engine, int window);
 
 // Redraws one window (areas restored from `source`, frame, buttons, name
 // plate) into `destination`; both are screen image indexes.
-void WindowRedraw(Engine& engine, int destination, int window, int source);
+void WindowRedraw(SceneContext& engine, int destination, int window, int source);
 // The window's rectangle on the screen, the frame's when it has one.
-platform::Rect WindowRect(Engine& engine, int window);
+platform::Rect WindowRect(SceneContext& engine, int window);
 // Where the speaker's name plate lies for a window.
-platform::Rect NamePlateRect(const Engine& engine, const MessageWindow& w);
+platform::Rect NamePlateRect(const SceneContext& engine, const MessageWindow& w);
 // Restores a rectangle of the presented image from the window-less scene.
-void RestoreFromScene(Engine& engine, const platform::Rect& r);
+void RestoreFromScene(SceneContext& engine, const platform::Rect& r);
 
-// The text display (text_display.cpp).
-void ShowTextStep(Engine& engine);
-bool TextStepDue(const Engine& engine);
+// The text display's reveal (text_reveal.cpp).
+void ShowTextStep(SceneContext& engine);
+bool TextStepDue(const SceneContext& engine);
 // Draws a page's text at once from the window's cursor: voices and prompts
 // are passed over, nothing waits.
-void DrawPageText(Engine& engine, int window, std::string_view text);
+void DrawPageText(SceneContext& engine, int window, std::string_view text);
 // Cursor to the origin, the window redrawn and `text` drawn on it at once.
-void RedrawPageText(Engine& engine, std::string_view text);
+void RedrawPageText(SceneContext& engine, std::string_view text);
 // The effect tasks that clear the text (kind 1 also presents the window).
-void ClearWindowText(Engine& engine, int kind);
-// The text cursors of every running context go back to the buffer start.
-void ResetTextCursors(Engine& engine);
+void ClearWindowText(SceneContext& engine, int kind);
 // Places the P-prompt icon (and a cursor-following F icon) below the text.
-void PlacePromptIcon(Engine& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon);
+void PlacePromptIcon(SceneContext& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon);
 
-// Player requests (text_control.cpp).
-void AdvanceRequest(Engine& engine, int kind);
-void StartSkipHeld(Engine& engine);
-void StartSkip(Engine& engine);
-void StopSkip(Engine& engine);
-void ToggleWindows(Engine& engine);
-void ShowWindowsAgain(Engine& engine);
-void PromptIconAnimator(Engine& engine);
+// The frame's parts (presentation.cpp, the hover in player_requests.cpp): the hover look of the window buttons
+// (every frame), the composition's tasks and prompt animation (every 33 ms),
+// the presentation of what changed.
+void UpdateButtonHover(SceneContext& engine);
+void ComposeStep(SceneContext& engine);
+void PresentScene(SceneContext& engine);
+
+// Player requests (player_requests.cpp).
+// A mouse press shows the pressed cell of the window button under the cursor.
+void PressRequest(SceneContext& engine);
+void AdvanceRequest(SceneContext& engine, int kind);
+void StartSkipHeld(SceneContext& engine);
+void StartSkip(SceneContext& engine);
+void StopSkip(SceneContext& engine);
+void ToggleWindows(SceneContext& engine);
+void ShowWindowsAgain(SceneContext& engine);
+void PromptIconAnimator(SceneContext& engine);
 // Erases a prompt icon from the presented image.
-void ErasePromptIcon(Engine& engine, const WindowPicture& icon, bool p_icon);
+void ErasePromptIcon(SceneContext& engine, const WindowPicture& icon, bool p_icon);
 // The window button under the mouse, or null.
-WindowButton* ButtonUnderMouse(Engine& engine);
-void RunWindowButton(Engine& engine, WindowButton& button);
+WindowButton* ButtonUnderMouse(SceneContext& engine);
+void RunWindowButton(SceneContext& engine, WindowButton& button);
 
 }  // namespace tul

@@ -5,13 +5,13 @@
 
 #include "render/blend.h"
 #include "resources/picture_loader.h"
-#include "shell/engine.h"
+#include "scene/scene_context.h"
 
 namespace tul {
 namespace {
 
 // The record's first frame as 32-bit pixels; false for an empty picture.
-bool FillImage(Engine& engine, const PictureRecord& r, WindowPicture& pic) {
+bool FillImage(SceneContext& engine, const PictureRecord& r, WindowPicture& pic) {
   if (r.width <= 0 || r.height <= 0) return false;
   const size_t pixels = static_cast<size_t>(r.width) * static_cast<size_t>(r.height);
   const bool indexed = r.encoding == kIndexedAlphaRun248 || r.encoding == kIndexed8;
@@ -45,16 +45,17 @@ size_t PictureBytes(const WindowPicture& pic) {
 
 }  // namespace
 
-size_t WindowPictureBytes(const Engine& engine) {
+size_t WindowPictureBytes(const SceneContext& engine) {
   size_t total = 0;
-  for (const WindowPictures& w : engine.scene.windows) {
+  for (const MessageWindow& window : engine.text.windows) {
+    const WindowPictures& w = window.pictures;
     total += PictureBytes(w.frame) + PictureBytes(w.fp_icon) + PictureBytes(w.pp_icon);
     for (const WindowButton& b : w.buttons) total += PictureBytes(b.picture) + PictureBytes(b.overlay);
   }
   return total;
 }
 
-bool LoadWindowPicture(Engine& engine, WindowPicture& pic, std::string_view name, int cells) {
+bool LoadWindowPicture(SceneContext& engine, WindowPicture& pic, std::string_view name, int cells) {
   FreeWindowPicture(pic);
   const size_t used = WindowPictureBytes(engine);
   PictureBounds bounds;
@@ -102,6 +103,6 @@ void DrawWindowPicture(CBuffer& dst, const WindowPicture& pic, int x, int y, int
   }
 }
 
-int WindowOpacityAlpha(const Engine& engine) { return engine.settings[kSetWindowOpacity] * 255 / 100; }
+int WindowOpacityAlpha(const SceneContext& engine) { return engine.settings[kSetWindowOpacity] * 255 / 100; }
 
 }  // namespace tul

@@ -6,10 +6,11 @@
 
 #include "render/buffer.h"
 #include "scene/scene_state.h"
+#include "script/text_handover.h"
 
 namespace tul {
 
-struct Engine;
+struct SceneContext;
 
 // What a window picture may be: no wider than the screen; a frame or a
 // button no taller than its cells of one screen height each; an icon's strip
@@ -28,9 +29,9 @@ inline constexpr size_t kMaxWindowButtons = 32;
 // Loads a picture through the picture loader (which reports failures) as
 // `cells` stacked cells, or, with cells 0, as square cells counted from its
 // height. On failure the picture is left empty.
-bool LoadWindowPicture(Engine& engine, WindowPicture& pic, std::string_view name, int cells);
+bool LoadWindowPicture(SceneContext& engine, WindowPicture& pic, std::string_view name, int cells);
 // The memory the loaded window pictures take, as the budget counts it.
-size_t WindowPictureBytes(const Engine& engine);
+size_t WindowPictureBytes(const SceneContext& engine);
 void FreeWindowPicture(WindowPicture& pic);
 
 // Draws one cell with its top-left corner at (x, y) at opacity `alpha`
@@ -41,6 +42,6 @@ void DrawWindowPicture(CBuffer& dst, const WindowPicture& pic, int x, int y, int
                        const platform::Rect& clip = {0, 0, platform::kScreenWidth, platform::kScreenHeight});
 
 // The window opacity setting as an alpha value.
-int WindowOpacityAlpha(const Engine& engine);
+int WindowOpacityAlpha(const SceneContext& engine);
 
 }  // namespace tul

@@ -8,7 +8,7 @@
 #include "script/expressions.h"
 #include "script/interpreter.h"
 #include "script/messages.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 namespace {
@@ -44,6 +44,14 @@ bool AttachCommand(ScriptState& state, std::string_view keyword, CommandHandler 
   return true;
 }
 
+bool InstallCommandRows(ScriptState& state, std::span<const CommandRow> rows) {
+  bool all = true;
+  for (const CommandRow& row : rows) {
+    if (FindCommand(row.keyword) != row.opcode || !AttachCommand(state, row.keyword, row.handler)) all = false;
+  }
+  return all;
+}
+
 bool EndsFrame(std::string_view keyword) {
   return OneOf(keyword, {"ef", "ud", "bout", "bin", "wout", "win", "pause", "wait", "wndon", "wndoff"});
 }
@@ -54,7 +62,7 @@ bool ChangesScreen(std::string_view keyword) {
 
 bool PresentsScreen(std::string_view keyword) { return OneOf(keyword, {"ef", "ud", "bout", "bin", "wout", "win"}); }
 
-void RunKeywordStatement(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunKeywordStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   size_t start = c.pos;
   while (c.pos - start < kMaxKeyword && (IsAsciiAlnum(c.Byte()) || c.Peek() == '_')) c.Skip();
   std::string_view word = c.text.substr(start, c.pos - start);
@@ -63,7 +71,7 @@ void RunKeywordStatement(Engine& engine, ExecContext& ctx, Cursor& c) {
     if (const ScriptNode* macro = engine.script.macros.Find(word)) {
       StartMacro(engine, ctx, *macro);
     } else {
-      ShowScriptMessage(engine, kCapDebug, "コマンド %s は定義されていません。", {word});
+      ShowScriptMessage(engine, Caption::kDebug, "コマンド %s は定義されていません。", {word});
     }
     return;
   }

@@ -3,6 +3,8 @@
 // the handler called; a word that is no command may name a macro.
 #pragma once
 
+#include <span>
+
 #include <string_view>
 
 #include "script/lexer.h"
@@ -10,13 +12,25 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 constexpr size_t kMaxKeyword = 31;
 
 // Attaches a handler to the slot of a keyword ("bgoff" serves "cgoff" too);
 // false when the keyword has no slot of its own.
 bool AttachCommand(ScriptState& state, std::string_view keyword, CommandHandler handler);
+
+// One row of a subsystem's command table: the keyword, its opcode (its slot
+// in the keyword table) and its handler.
+struct CommandRow {
+  std::string_view keyword;
+  int opcode;
+  CommandHandler handler;
+};
+
+// Installs a subsystem's rows; false when a row's keyword is not the keyword
+// of its opcode (that row is left out).
+bool InstallCommandRows(ScriptState& state, std::span<const CommandRow> rows);
 
 // Keywords whose statements end the frame's run of statements.
 bool EndsFrame(std::string_view keyword);
@@ -25,6 +39,6 @@ bool ChangesScreen(std::string_view keyword);
 bool PresentsScreen(std::string_view keyword);
 
 // Runs a statement line beginning with a letter, digit or '_'.
-void RunKeywordStatement(Engine& engine, ExecContext& ctx, Cursor& c);
+void RunKeywordStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c);
 
 }  // namespace tul

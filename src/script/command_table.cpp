@@ -4,9 +4,10 @@
 #include <iterator>
 #include <utility>
 
+#include "script/command_dispatch.h"
 #include "script/messages.h"
 #include "script/variable_commands.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -50,15 +51,15 @@ constexpr std::string_view kDoNothing[] = {
     "sson",   "ssoff",  "anmon",  "anmoff",  "anmenable", "anmdisable",
 };
 
-void ReportNotBuilt(Engine& engine, size_t op) {
+void ReportNotBuilt(ScriptContext& engine, size_t op) {
   if (engine.script.not_built_reported.test(op)) return;
   engine.script.not_built_reported.set(op);
-  ShowScriptMessage(engine, kCapDebug, "コマンド %s の効果はまだ作られていません（何もせずに進みます）。",
+  ShowScriptMessage(engine, Caption::kDebug, "コマンド %s の効果はまだ作られていません（何もせずに進みます）。",
                     {COMMAND_KEYWORDS[op]});
 }
 
 template <size_t Op>
-void NotBuiltYet(Engine& engine, ExecContext&, Cursor&) {
+void NotBuiltYet(ScriptContext& engine, ExecContext&, Cursor&) {
   ReportNotBuilt(engine, Op);
 }
 
@@ -81,19 +82,14 @@ void InstallNotBuiltCommands(std::array<CommandHandler, kCommandSlots>& table) {
   }
 }
 
-void InstallVariableCommands(std::array<CommandHandler, kCommandSlots>& table) {
-  table[kCmdDebug] = CmdDebug;
-  table[kCmdDef] = CmdDef;
-  table[kCmdVar] = CmdVar;
-  table[kCmdArray] = CmdArray;
-  table[kCmdQue] = CmdQue;
-  table[kCmdStack] = CmdStack;
-  table[kCmdPool] = CmdPool;
-  table[kCmdEnque] = CmdEnque;
-  table[kCmdDeque] = CmdDeque;
-  table[kCmdPush] = CmdPush;
-  table[kCmdPop] = CmdPop;
-  table[kCmdGlobal] = CmdGlobal;
+bool InstallVariableCommands(ScriptState& state) {
+  static constexpr CommandRow kRows[] = {
+      {"debug", kCmdDebug, CmdDebug}, {"def", kCmdDef, CmdDef},       {"var", kCmdVar, CmdVar},
+      {"array", kCmdArray, CmdArray}, {"que", kCmdQue, CmdQue},       {"stack", kCmdStack, CmdStack},
+      {"pool", kCmdPool, CmdPool},    {"enque", kCmdEnque, CmdEnque}, {"deque", kCmdDeque, CmdDeque},
+      {"push", kCmdPush, CmdPush},    {"pop", kCmdPop, CmdPop},       {"global", kCmdGlobal, CmdGlobal},
+  };
+  return InstallCommandRows(state, kRows);
 }
 
 }  // namespace tul

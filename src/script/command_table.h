@@ -28,7 +28,7 @@ int FindCommand(std::string_view keyword);
 // built commands replace them. Keywords that do nothing by definition stay empty.
 void InstallNotBuiltCommands(std::array<CommandHandler, kCommandSlots>& table);
 
-// Installs the handlers of the variable commands.
-void InstallVariableCommands(std::array<CommandHandler, kCommandSlots>& table);
+// Installs the handlers of the variable commands; false when a row is wrong.
+bool InstallVariableCommands(ScriptState& state);
 
 }  // namespace tul

@@ -9,7 +9,7 @@
 #include "script/loader.h"
 #include "script/messages.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -43,13 +43,13 @@ LinePos NextLine(LinePos p) { return {p.node ? p.node->next : nullptr, p.line + 
 
 std::string Numbered(std::string_view prefix, int32_t line) { return std::string(prefix) + std::to_string(line); }
 
-void ReportUnclosedBlock(Engine& engine, int opening) {
-  ShowScriptMessage(engine, kCapScriptError, "^%s に対応する ^%s が見つかりません。",
+void ReportUnclosedBlock(ScriptContext& engine, int opening) {
+  ShowScriptMessage(engine, Caption::kScriptError, "^%s に対応する ^%s が見つかりません。",
                     {CONTROL_WORDS[opening], CONTROL_WORDS[ClosingWord(opening)]});
 }
 
-void ReportMissingLabel(Engine& engine, std::string_view label) {
-  ShowScriptMessage(engine, kCapScriptError, "「 %s 」ラベルは存在しません。", {label});
+void ReportMissingLabel(ScriptContext& engine, std::string_view label) {
+  ShowScriptMessage(engine, Caption::kScriptError, "「 %s 」ラベルは存在しません。", {label});
 }
 
 // Skips the '(' after a control word.
@@ -62,7 +62,7 @@ void OpenParen(Cursor& c) {
 LinePos Here(ExecContext& ctx) { return {ctx.node, ctx.line}; }
 
 // A jump target: a name, a quoted name, or '$' and a string variable holding it.
-std::string ReadTargetText(Engine& engine, ExecContext& ctx, Cursor& c) {
+std::string ReadTargetText(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   if (c.Peek() == '"') {
     c.Skip();
     return ReadStringLiteral(engine, c);
@@ -94,7 +94,7 @@ std::optional<SectionTarget> SplitSectionTarget(std::string_view text) {
 }
 
 // FILE, FILE.LABEL or .LABEL; nothing (after the message) when malformed.
-std::optional<SectionTarget> ReadSectionTarget(Engine& engine, ExecContext& ctx, Cursor& c, int word) {
+std::optional<SectionTarget> ReadSectionTarget(ScriptContext& engine, ExecContext& ctx, Cursor& c, int word) {
   OpenParen(c);
   std::string text;
   if (c.Peek() == '$' || c.Peek() == '"') {
@@ -110,13 +110,13 @@ std::optional<SectionTarget> ReadSectionTarget(Engine& engine, ExecContext& ctx,
   }
   std::optional<SectionTarget> t = SplitSectionTarget(text);
   if (!t) {
-    ShowScriptMessage(engine, kCapScriptError, "^%s のジャンプ先指定が間違っています。", {CONTROL_WORDS[word]});
+    ShowScriptMessage(engine, Caption::kScriptError, "^%s のジャンプ先指定が間違っています。", {CONTROL_WORDS[word]});
   }
   return t;
 }
 
 // The line of a local label of the current section, after the message when absent.
-std::optional<int32_t> LocalLabelLine(Engine& engine, ExecContext& ctx, Cursor& c, std::string& label) {
+std::optional<int32_t> LocalLabelLine(ScriptContext& engine, ExecContext& ctx, Cursor& c, std::string& label) {
   OpenParen(c);
   label = ReadTargetText(engine, ctx, c);
   ScriptNode* node = engine.script.local_labels.Find(label);
@@ -127,16 +127,14 @@ std::optional<int32_t> LocalLabelLine(Engine& engine, ExecContext& ctx, Cursor& 
   return node->Int();
 }
 
-// Calls and jumps move the file position; running macros end with them.
-ExecContext& FileContext(ScriptState& state) {
-  EndMacroContexts(state);
-  return state.top;
-}
+// Calls and jumps move the file position of the top-level context; a macro
+// running them goes on with its body and returns at its end.
+ExecContext& FileContext(ScriptState& state) { return state.top; }
 
 // False (after the message) when the call stack is full; the statement is ignored.
-bool RoomForCall(Engine& engine, std::string_view word) {
+bool RoomForCall(ScriptContext& engine, std::string_view word) {
   if (engine.script.call_stack.Size() < kMaxCallDepth) return true;
-  ShowScriptMessage(engine, kCapDebug, "^%s の呼び出しが深すぎます。", {std::string(word)});
+  ShowScriptMessage(engine, Caption::kDebug, "^%s の呼び出しが深すぎます。", {std::string(word)});
   return false;
 }
 
@@ -145,7 +143,7 @@ void CutBackToInnermostCall(ScriptState& state) {
 }
 
 // Enters a section; false (after the message) when a label of the current file is missing.
-bool EnterSection(Engine& engine, const SectionTarget& t) {
+bool EnterSection(ScriptContext& engine, const SectionTarget& t) {
   ScriptState& state = engine.script;
   if (!t.file.empty()) {
     EnterFile(engine, t.file, t.label);
@@ -165,7 +163,7 @@ bool EnterSection(Engine& engine, const SectionTarget& t) {
   return true;
 }
 
-void RunJp(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunJp(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   std::string label;
   std::optional<int32_t> line = LocalLabelLine(engine, ctx, c, label);
   if (!line) return;
@@ -176,7 +174,7 @@ void RunJp(Engine& engine, ExecContext& ctx, Cursor& c) {
   CutBackToInnermostCall(state);
 }
 
-void RunJsb(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunJsb(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   std::string label;
   std::optional<int32_t> line = LocalLabelLine(engine, ctx, c, label);
   if (!line || !RoomForCall(engine, "jsb")) return;
@@ -189,7 +187,7 @@ void RunJsb(Engine& engine, ExecContext& ctx, Cursor& c) {
   state.marker = BoundedField(label, kPositionNameBytes);
 }
 
-void RunGoOrGsb(Engine& engine, ExecContext& ctx, Cursor& c, int word) {
+void RunGoOrGsb(ScriptContext& engine, ExecContext& ctx, Cursor& c, int word) {
   std::optional<SectionTarget> t = ReadSectionTarget(engine, ctx, c, word);
   if (!t || (word == kCwGsb && !RoomForCall(engine, "gsb"))) return;
   ScriptState& state = engine.script;
@@ -215,11 +213,11 @@ ScriptNode* InnermostCall(NodeList& stack) {
   return nullptr;
 }
 
-void ReturnToLine(Engine& engine, int32_t line) {
+void ReturnToLine(ScriptContext& engine, int32_t line) {
   ScriptState& state = engine.script;
   LinePos pos = LineOf(state, state.top, line);
   if (!pos.node) {
-    ShowScriptMessage(engine, kCapScriptError, "^ret の戻り先 %d 行目が存在しません。\n        スクリプトの実行を終了します。",
+    ShowScriptMessage(engine, Caption::kScriptError, "^ret の戻り先 %d 行目が存在しません。\n        スクリプトの実行を終了します。",
                       {std::to_string(line)});
     HaltScript(engine);
     return;
@@ -227,11 +225,11 @@ void ReturnToLine(Engine& engine, int32_t line) {
   GoToLine(state.top, pos);
 }
 
-void RunRet(Engine& engine) {
+void RunRet(ScriptContext& engine) {
   ScriptState& state = engine.script;
   ScriptNode* frame = InnermostCall(state.call_stack);
   if (!frame) {
-    ShowScriptMessage(engine, kCapDebug,
+    ShowScriptMessage(engine, Caption::kDebug,
                       "^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。", {});
     HaltScript(engine);
     return;
@@ -262,7 +260,7 @@ void RunRet(Engine& engine) {
 }
 
 // Scans for the branch of a false ^if; `from` is the line after the ^if or ^elif.
-void SkipToBranch(Engine& engine, ExecContext& ctx, LinePos from) {
+void SkipToBranch(ScriptContext& engine, ExecContext& ctx, LinePos from) {
   ScriptState& state = engine.script;
   for (;;) {
     int word = -1;
@@ -287,7 +285,7 @@ void SkipToBranch(Engine& engine, ExecContext& ctx, LinePos from) {
 }
 
 // ^elif, ^else, ^case, ^df at the end of a taken branch: on to the block's end.
-void LeaveBranch(Engine& engine, ExecContext& ctx, ControlWord opening, std::string_view marker) {
+void LeaveBranch(ScriptContext& engine, ExecContext& ctx, ControlWord opening, std::string_view marker) {
   LinePos end = BlockSkip(NextLine(Here(ctx)), opening, false);
   if (!end.node) {
     ReportUnclosedBlock(engine, opening);
@@ -303,7 +301,7 @@ struct SwitchSubject {
   int32_t number = 0;
 };
 
-bool CaseMatches(Engine& engine, const ScriptNode& line, const SwitchSubject& s) {
+bool CaseMatches(ScriptContext& engine, const ScriptNode& line, const SwitchSubject& s) {
   Cursor c{line.text};
   ReadControlWord(c);
   OpenParen(c);
@@ -315,7 +313,7 @@ bool CaseMatches(Engine& engine, const ScriptNode& line, const SwitchSubject& s)
   return NumberValue(ReadNumber(c)) == s.number;
 }
 
-void RunSw(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunSw(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   ScriptState& state = engine.script;
   OpenParen(c);
   char sigil = c.Peek();
@@ -348,14 +346,14 @@ void RunSw(Engine& engine, ExecContext& ctx, Cursor& c) {
   ReportUnclosedBlock(engine, kCwSw);
 }
 
-bool EvalLoopCondition(Engine& engine, const ScriptNode& wh_line) {
+bool EvalLoopCondition(ScriptContext& engine, const ScriptNode& wh_line) {
   Cursor c{wh_line.text};
   c.Skip(4);  // "^wh("
   return EvalCondition(engine, c) != 0;
 }
 
 // Leaves a loop: on to the line of its matching ^endw.
-void ExitLoop(Engine& engine, ExecContext& ctx, LinePos from) {
+void ExitLoop(ScriptContext& engine, ExecContext& ctx, LinePos from) {
   LinePos end = BlockSkip(from, kCwWh, false);
   if (!end.node) {
     ReportUnclosedBlock(engine, kCwWh);
@@ -364,7 +362,7 @@ void ExitLoop(Engine& engine, ExecContext& ctx, LinePos from) {
   GoToLine(ctx, end);
 }
 
-void RunWh(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunWh(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   OpenParen(c);
   if (EvalCondition(engine, c)) {
     engine.script.call_stack.Append("wh", kKindInt).SetInt(ctx.line);
@@ -374,13 +372,13 @@ void RunWh(Engine& engine, ExecContext& ctx, Cursor& c) {
 }
 
 // The innermost loop frame after cutting back to it, or null after the message.
-ScriptNode* InnermostLoop(Engine& engine, int word) {
+ScriptNode* InnermostLoop(ScriptContext& engine, int word) {
   ScriptNode* frame = engine.script.call_stack.CutBackTo("wh");
-  if (!frame) ShowScriptMessage(engine, kCapScriptError, "^wh のない ^%s が発行されました。", {CONTROL_WORDS[word]});
+  if (!frame) ShowScriptMessage(engine, Caption::kScriptError, "^wh のない ^%s が発行されました。", {CONTROL_WORDS[word]});
   return frame;
 }
 
-void RunLoopEnd(Engine& engine, ExecContext& ctx, int word) {
+void RunLoopEnd(ScriptContext& engine, ExecContext& ctx, int word) {
   ScriptState& state = engine.script;
   ScriptNode* frame = InnermostLoop(engine, word);
   if (!frame) return;
@@ -453,7 +451,7 @@ void CutCallStackToTop(ScriptState& state) {
   if (!state.call_stack.CutBackTo("top")) state.call_stack.Append("top", kKindInt);
 }
 
-void RunControlStatement(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunControlStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   ScriptState& state = engine.script;
   int word = ReadControlWord(c);
   switch (word) {

@@ -11,10 +11,9 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 // Caption of the messages about jump targets and blocks.
-inline constexpr std::string_view kCapScriptError = "スクリプトエラー";
 
 // The control words, looked up by index after the '^'; an empty entry ends the
 // table. Words from index 17 on take part in block matching only.
@@ -55,6 +54,6 @@ inline constexpr size_t kMaxCallDepth = 1024;
 void CutCallStackToTop(ScriptState& state);
 
 // Runs a statement line beginning with '^' (the cursor stands on the '^').
-void RunControlStatement(Engine& engine, ExecContext& ctx, Cursor& c);
+void RunControlStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c);
 
 }  // namespace tul

@@ -4,7 +4,7 @@
 
 #include "script/messages.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -14,13 +14,13 @@ constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-void ReportZeroDivision(Engine& engine) {
-  ShowScriptMessage(engine, "ゼロ除算エラー", "式の記述に誤りがあります。正しい値は返りません。", {});
+void ReportZeroDivision(ScriptContext& engine) {
+  ShowScriptMessage(engine, Caption::kDivisionByZero, "式の記述に誤りがあります。正しい値は返りません。", {});
 }
 
 // '/' and '%' with the fallbacks 1 and 0 for a zero divisor; the one quotient
 // that does not fit (INT_MIN / -1) wraps instead of trapping.
-int32_t Divide(Engine& engine, int32_t a, int32_t b, bool remainder) {
+int32_t Divide(ScriptContext& engine, int32_t a, int32_t b, bool remainder) {
   if (b == 0) {
     ReportZeroDivision(engine);
     return remainder ? 0 : 1;
@@ -32,7 +32,7 @@ int32_t Divide(Engine& engine, int32_t a, int32_t b, bool remainder) {
 bool IsNumberStart(char ch) { return (ch >= '0' && ch <= '9') || ch == '-' || ch == '~'; }
 
 // A '%' or '!' variable in an expression, as an integer.
-int32_t VariableAsInt(Engine& engine, char sigil, const std::string& name) {
+int32_t VariableAsInt(ScriptContext& engine, char sigil, const std::string& name) {
   ScriptNode* node = FindGlobal(engine.script, name);
   if (!node) {
     ReportMissingVariable(engine, sigil, name);
@@ -44,7 +44,7 @@ int32_t VariableAsInt(Engine& engine, char sigil, const std::string& name) {
   return 0;
 }
 
-int32_t EvalFactor(Engine& engine, Cursor& c) {
+int32_t EvalFactor(ScriptContext& engine, Cursor& c) {
   c.SkipBlanks();
   int32_t v = 0;
   char ch = c.Peek();
@@ -52,7 +52,7 @@ int32_t EvalFactor(Engine& engine, Cursor& c) {
     c.Skip();
     v = EvalIntExpr(engine, c);
     c.SkipBlanks();
-    if (c.Peek() != ')') ShowScriptMessage(engine, kCapSyntax, "閉じカッコが見つかりません。", {});
+    if (c.Peek() != ')') ShowScriptMessage(engine, Caption::kSyntaxError, "閉じカッコが見つかりません。", {});
     c.Skip();
   } else if (ch == '%' || ch == '!') {
     c.Skip();
@@ -64,7 +64,7 @@ int32_t EvalFactor(Engine& engine, Cursor& c) {
   return v;
 }
 
-int32_t EvalTerm(Engine& engine, Cursor& c) {
+int32_t EvalTerm(ScriptContext& engine, Cursor& c) {
   int32_t v = EvalFactor(engine, c);
   for (;;) {
     char op = c.Peek();
@@ -95,7 +95,7 @@ int32_t IntPower(int32_t x, int32_t y) {
   return TruncToInt32(result);
 }
 
-int32_t EvalIntExpr(Engine& engine, Cursor& c) {
+int32_t EvalIntExpr(ScriptContext& engine, Cursor& c) {
   int32_t v = EvalTerm(engine, c);
   for (;;) {
     char op = c.Peek();
@@ -114,7 +114,7 @@ int32_t EvalIntExpr(Engine& engine, Cursor& c) {
 
 namespace {
 
-std::string TextOperand(Engine& engine, Cursor& c) {
+std::string TextOperand(ScriptContext& engine, Cursor& c) {
   c.SkipBlanks();
   if (c.Peek() == '"') {
     c.Skip();
@@ -141,7 +141,7 @@ struct NumericOperand {
   float f = 0;
 };
 
-NumericOperand NumberOperand(Engine& engine, Cursor& c) {
+NumericOperand NumberOperand(ScriptContext& engine, Cursor& c) {
   c.SkipBlanks();
   NumericOperand v;
   char ch = c.Peek();
@@ -182,7 +182,7 @@ bool IsRelational(int op) { return op >= kOpEq && op <= kOpGt; }
 
 }  // namespace
 
-int EvalCondition(Engine& engine, Cursor& c) {
+int EvalCondition(ScriptContext& engine, Cursor& c) {
   c.SkipBlanks();
   if (c.Peek() == '"' || c.Peek() == '$') {
     std::string left = TextOperand(engine, c);
@@ -190,7 +190,7 @@ int EvalCondition(Engine& engine, Cursor& c) {
     Operator op = ReadOperator(c);
     std::string right = TextOperand(engine, c);
     if (op.index != kOpEq && op.index != kOpNe && op.index != kOpLt && op.index != kOpGt) {
-      ShowScriptMessage(engine, kCapDebug, "文字列の関係演算に使えない演算子が使用されています。", {});
+      ShowScriptMessage(engine, Caption::kDebug, "文字列の関係演算に使えない演算子が使用されています。", {});
       return 0;
     }
     // std::string compares bytes as unsigned values; a prefix orders first.
@@ -200,7 +200,7 @@ int EvalCondition(Engine& engine, Cursor& c) {
   Operator op = ReadOperator(c);
   NumericOperand right = NumberOperand(engine, c);
   if (!IsRelational(op.index)) {
-    ShowScriptMessage(engine, kCapDebug, "数値の関係演算に使えない演算子が使用されています。", {});
+    ShowScriptMessage(engine, Caption::kDebug, "数値の関係演算に使えない演算子が使用されています。", {});
     return 0;
   }
   if (!left.is_float && !right.is_float) return Compare(op.index, left.i, right.i);
@@ -209,7 +209,7 @@ int EvalCondition(Engine& engine, Cursor& c) {
   return Compare(op.index, a, b);
 }
 
-void RunIntAssignment(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunIntAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   c.Skip();  // '%'
   std::string name = ReadIdentifier(engine, c);
   ScriptNode* node = FindScoped(engine.script, ctx, name);
@@ -222,8 +222,7 @@ void RunIntAssignment(Engine& engine, ExecContext& ctx, Cursor& c) {
   int32_t value = EvalIntExpr(engine, c);
   if (IsRelational(op.index)) {
     engine.host.ShowAndFocus();
-    ShowScriptMessage(engine, "TUL", FillTemplate(Sjis("不正なオペレータ【%s】が指定されています。"), {op.text}), 0,
-                      platform::MsgIcon::kWarning);
+    ShowScriptMessage(engine, Caption::kStartUp, FillTemplate(Sjis("不正なオペレータ【%s】が指定されています。"), {op.text}));
     return;
   }
   if (node->kind != kKindInt) {
@@ -261,7 +260,7 @@ std::string ConstantText(const ScriptNode& node) {
 }
 
 // pieces joined by '+': $variable, "literal" or a named constant.
-std::string StringValue(Engine& engine, ExecContext& ctx, Cursor& c) {
+std::string StringValue(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   std::string value;
   for (;;) {
     c.SkipBlanks();
@@ -284,7 +283,7 @@ std::string StringValue(Engine& engine, ExecContext& ctx, Cursor& c) {
       std::string name = ReadIdentifier(engine, c);
       ScriptNode* node = engine.script.constants.Find(name);
       if (!node) {
-        ShowScriptMessage(engine, kCapDebug, "名前付き定数 %s は定義されていません。", {name});
+        ShowScriptMessage(engine, Caption::kDebug, "名前付き定数 %s は定義されていません。", {name});
       } else {
         AppendBounded(value, ConstantText(*node), kMaxAssignedText);
       }
@@ -299,7 +298,7 @@ std::string StringValue(Engine& engine, ExecContext& ctx, Cursor& c) {
 
 }  // namespace
 
-void RunStringAssignment(Engine& engine, ExecContext& ctx, Cursor& c) {
+void RunStringAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   c.Skip();  // '$'
   std::string name = ReadIdentifier(engine, c);
   ScriptNode* node = FindScoped(engine.script, ctx, name);
@@ -322,7 +321,7 @@ void RunStringAssignment(Engine& engine, ExecContext& ctx, Cursor& c) {
   }
 }
 
-ArgItem ReadArgItem(Engine& engine, Cursor& c) {
+ArgItem ReadArgItem(ScriptContext& engine, Cursor& c) {
   ArgItem item;
   char ch = c.Peek();
   if (ch == '%' || ch == '!' || ch == '$') {
@@ -359,7 +358,7 @@ ArgItem ReadArgItem(Engine& engine, Cursor& c) {
   return item;
 }
 
-void ReadArgList(Engine& engine, Cursor& c) {
+void ReadArgList(ScriptContext& engine, Cursor& c) {
   ArgSlots& slots = engine.script.args;
   for (ScriptValue& slot : slots) slot.Clear();
   c.SkipBlanks();
@@ -380,20 +379,20 @@ void ReadArgList(Engine& engine, Cursor& c) {
         slots[static_cast<size_t>(i)] = std::move(item.value);
         break;
       case ArgItem::kMissingVariable:
-        ShowScriptMessage(engine, kCapDebug, "引数リスト中の変数%c%sは宣言されていません。", {sigil, item.name});
+        ShowScriptMessage(engine, Caption::kDebug, "引数リスト中の変数%c%sは宣言されていません。", {sigil, item.name});
         break;
       case ArgItem::kBadVariable:
-        ShowScriptMessage(engine, kCapDebug, "引数リスト中の変数%c%sの型が不正です。", {sigil, item.name});
+        ShowScriptMessage(engine, Caption::kDebug, "引数リスト中の変数%c%sの型が不正です。", {sigil, item.name});
         break;
       case ArgItem::kMissingConstant:
-        ShowScriptMessage(engine, kCapDebug, "名前付き定数 %s は定義されていません。", {item.name});
+        ShowScriptMessage(engine, Caption::kDebug, "名前付き定数 %s は定義されていません。", {item.name});
         return abandon();
       case ArgItem::kBadConstant:
-        ShowScriptMessage(engine, kCapDebug, "名前付き定数 %s の値が不正です。", {item.name});
+        ShowScriptMessage(engine, Caption::kDebug, "名前付き定数 %s の値が不正です。", {item.name});
         return abandon();
     }
     if (++i >= kArgSlotCount) {
-      ShowScriptMessage(engine, kCapDebug, "パラメータが多すぎます。以降のパラメータは捨てられます。", {});
+      ShowScriptMessage(engine, Caption::kDebug, "パラメータが多すぎます。以降のパラメータは捨てられます。", {});
       return abandon();
     }
     c.SkipBlanks();

@@ -10,19 +10,19 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 // expression = term {(+ - & | ^) term}; term = factor {(* / % `) factor};
 // factor = '(' expression ')' | %name | !name | number. The cursor ends on
 // the first character that is not part of the expression.
-int32_t EvalIntExpr(Engine& engine, Cursor& c);
+int32_t EvalIntExpr(ScriptContext& engine, Cursor& c);
 
 // One comparison, textual or numeric: 1 or 0.
-int EvalCondition(Engine& engine, Cursor& c);
+int EvalCondition(ScriptContext& engine, Cursor& c);
 
 // Statement lines beginning with '%' and '$' (the cursor stands on the sigil).
-void RunIntAssignment(Engine& engine, ExecContext& ctx, Cursor& c);
-void RunStringAssignment(Engine& engine, ExecContext& ctx, Cursor& c);
+void RunIntAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c);
+void RunStringAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c);
 constexpr size_t kMaxAssignedText = 65535;
 
 // One item of an argument list: a variable, a literal or a named constant.
@@ -33,10 +33,10 @@ struct ArgItem {
   std::string name;  // of a variable or constant item
   ScriptValue value;
 };
-ArgItem ReadArgItem(Engine& engine, Cursor& c);
+ArgItem ReadArgItem(ScriptContext& engine, Cursor& c);
 
 // Fills ArgSlots from "(item, item, ...)"; without '(' the slots stay empty.
-void ReadArgList(Engine& engine, Cursor& c);
+void ReadArgList(ScriptContext& engine, Cursor& c);
 
 // x raised to y by repeated squaring (a negative y gives the reciprocal),
 // truncated toward zero.

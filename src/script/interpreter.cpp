@@ -4,7 +4,6 @@
 
 #include "persistence/read_marks_file.h"
 #include "persistence/system_file.h"
-#include "scene/message_windows.h"
 #include "script/command_dispatch.h"
 #include "script/control_flow.h"
 #include "script/expressions.h"
@@ -12,23 +11,18 @@
 #include "script/loader.h"
 #include "script/messages.h"
 #include "script/script_files.h"
-#include "script/sound_script.h"
 #include "script/system_commands.h"
 #include "script/text_line.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 namespace {
 
-// The callback once the script has ended: nothing runs until a restart
-// installs the scene reset or the step again.
-void ScriptEnded(Engine&) {}
-
-void RunEmptyLine(Engine& engine) {
+void RunEmptyLine(ScriptContext& engine) {
   TextHandover& t = engine.text;
   if (engine.script.mode != 2 || t.pending_log.empty() || t.window_redraw_requested) return;
-  if (engine.interp.hooks.add_backlog_entry) engine.interp.hooks.add_backlog_entry(engine, "\\n");
+  engine.presenter->AddBacklogEntry("\\n");
   if (t.pending_log.size() + 2 < kTextBufferBytes) t.pending_log += "\\n";
   if (MessageWindow* w = t.CurrentWindow()) NewTextLine(*w, t.font);
 }
@@ -39,7 +33,7 @@ void RunLabelLine(ScriptState& state, std::string_view text) {
 }
 
 // Runs the line at the context's current node.
-void ExecuteLine(Engine& engine, ExecContext& ctx) {
+void ExecuteLine(ScriptContext& engine, ExecContext& ctx) {
   Cursor c{ctx.node->text};
   unsigned char first = c.Byte();
   if (first == 0) {
@@ -72,12 +66,12 @@ bool IsKeyOf(std::string_view key, const ScriptState& s) {
 
 
 // Carries out a pending clear-text task at once while skipping.
-void ClearTextNow(Engine& engine) {
+void ClearTextNow(ScriptContext& engine) {
   TextHandover& t = engine.text;
   if (MessageWindow* w = t.CurrentWindow()) w->CursorToOrigin();
   t.effects.PopHead();
   t.pending_log.clear();
-  ResetTextCursors(engine);
+  ResetTextCursors(t);
   if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
   t.full_redraw = true;
 }
@@ -102,7 +96,17 @@ void InterpreterState::ClearReadMarks() {
   read_mark_cache = nullptr;
 }
 
-ScriptNode& RecordReadMark(Engine& engine) {
+void HoldWait(ScriptContext& engine, uint32_t reason) { engine.text.wait_state = reason; }
+
+void ReleaseWait(ScriptContext& engine) {
+  if (engine.text.wait_state != PND_BACKLOG) engine.text.wait_state = PND_NONE;
+}
+
+void ReleaseWaitFor(ScriptContext& engine, uint32_t reason) {
+  if (engine.text.wait_state == reason) engine.text.wait_state = PND_NONE;
+}
+
+ScriptNode& RecordReadMark(ScriptContext& engine) {
   InterpreterState& interp = engine.interp;
   ScriptNode* node = interp.read_mark_cache;
   if (!node || !IsKeyOf(node->name, engine.script)) {
@@ -132,17 +136,22 @@ void EndMacro(ScriptState& state, ExecContext& ctx) {
   }
 }
 
-void HaltScript(Engine& engine) {
+void HaltScript(ScriptContext& engine) {
   engine.flags.continue_flag = false;
-  engine.script_step = ScriptEnded;
+  engine.phase = ScriptPhase::kEnded;
 }
 
-bool ScriptHasEnded(const Engine& engine) {
-  auto* f = engine.script_step.target<void (*)(Engine&)>();
-  return f && *f == &ScriptEnded;
+bool ScriptHasEnded(const ScriptContext& engine) { return engine.phase == ScriptPhase::kEnded; }
+
+void RunScriptPhase(ScriptContext& engine) {
+  switch (engine.phase) {
+    case ScriptPhase::kSceneReset: return SceneReset(engine);
+    case ScriptPhase::kRunning: return ScriptStep(engine);
+    case ScriptPhase::kEnded: return;  // nothing runs until a restart
+  }
 }
 
-void EnterFile(Engine& engine, std::string_view file, std::string_view label) {
+void EnterFile(ScriptContext& engine, std::string_view file, std::string_view label) {
   ScriptState& state = engine.script;
   state.file_name = BoundedField(file, kPositionNameBytes);
   state.section_label = BoundedField(label, kPositionNameBytes);
@@ -150,7 +159,7 @@ void EnterFile(Engine& engine, std::string_view file, std::string_view label) {
   LoadScript(engine, file, label);
 }
 
-void RunStatement(Engine& engine, ExecContext& ctx) {
+void RunStatement(ScriptContext& engine, ExecContext& ctx) {
   ScriptState& state = engine.script;
   engine.flags.continue_flag = true;
   ScriptNode* next = ctx.node ? ctx.node->next : (ctx.top_level ? FindLine(state, ctx.line + 1) : nullptr);
@@ -163,7 +172,7 @@ void RunStatement(Engine& engine, ExecContext& ctx) {
       EndMacro(state, ctx);  // a macro body without its closing line returns at its end
       return;
     }
-    ShowScriptMessage(engine, kCapScriptError,
+    ShowScriptMessage(engine, Caption::kScriptError,
                       "スクリプトの終端を越えて実行しようとしました。\n        スクリプトの実行を終了します。", {});
     HaltScript(engine);
     return;
@@ -172,12 +181,12 @@ void RunStatement(Engine& engine, ExecContext& ctx) {
   ExecuteLine(engine, ctx);
 }
 
-void StartMacro(Engine& engine, ExecContext& ctx, const ScriptNode& macro) {
+void StartMacro(ScriptContext& engine, ExecContext& ctx, const ScriptNode& macro) {
   if (!macro.children || macro.children->Empty()) return;
   int depth = 0;
   for (const ExecContext* c = engine.script.top.next.get(); c; c = c->next.get()) ++depth;
   if (depth >= kMaxMacroDepth) {  // a macro that calls itself without end
-    ShowScriptMessage(engine, kCapDebug, "マクロ %s の呼び出しが深すぎます。", {macro.name});
+    ShowScriptMessage(engine, Caption::kDebug, "マクロ %s の呼び出しが深すぎます。", {macro.name});
     return;
   }
   auto body = std::make_unique<ExecContext>();
@@ -189,7 +198,7 @@ void StartMacro(Engine& engine, ExecContext& ctx, const ScriptNode& macro) {
   ExecuteLine(engine, *ctx.next);
 }
 
-void ScriptStep(Engine& engine) {
+void ScriptStep(ScriptContext& engine) {
   TextHandover& t = engine.text;
   SystemSettings& s = engine.settings;
   InterpreterState& interp = engine.interp;
@@ -206,10 +215,10 @@ void ScriptStep(Engine& engine) {
   }
 
   if (s[kSetAutoAdvance] == 1 && (t.wait_state == PND_PPROMPT || t.wait_state == PND_FPROMPT) &&
-      !(interp.hooks.voice_pending && interp.hooks.voice_pending(engine)) &&
+      !engine.sound_control->VoicePending() &&
       (s[kSetAutoNoWait] == 1 || static_cast<uint32_t>(now) >= static_cast<uint32_t>(s[kSetAutoDeadline]))) {
     s[kSetAutoDeadline] = 0;
-    if (!skipping && interp.hooks.advance_request) interp.hooks.advance_request(engine, 0);
+    if (!skipping) engine.presenter->AdvanceRequest(0);
   }
 
   int head = t.effects.HeadKind();
@@ -224,7 +233,7 @@ void ScriptStep(Engine& engine) {
   }
 }
 
-void InitEngineData(Engine& engine) {
+void InitEngineData(ScriptContext& engine) {
   ScriptState& state = engine.script;
   InterpreterState& interp = engine.interp;
   state.lines.Clear();
@@ -251,17 +260,6 @@ void InitEngineData(Engine& engine) {
   state.top.line = 0;
   state.top.node = nullptr;
   state.top.page_start = state.top.cursor = 0;
-  InstallSystemCommands(state);
-  InstallSoundCommands(state);
-  BindSoundLinks(engine);
-  InitSceneData(engine);  // screen images, window commands, the text display's handlers
-  engine.input.wait_state = [](Engine& e) { return e.text.wait_state; };
-  engine.input.any_window_shown = [](Engine& e) {
-    return std::any_of(e.text.windows.begin(), e.text.windows.end(),
-                       [](const MessageWindow& w) { return w.state == kWindowShown; });
-  };
-  interp.hooks.save_read_marks = SaveReadMarkList;
-  interp.hooks.save_system_file = [](Engine& e) { persistence::SaveSystemFile(e); };
 
   interp.title = interp.caption = engine.config.title_sjis;
   interp.memo.clear();
@@ -270,30 +268,29 @@ void InitEngineData(Engine& engine) {
 
   EnterFile(engine, "START", "START");
   RecordReadMark(engine);
-  engine.script_step = SceneReset;
+  engine.phase = ScriptPhase::kSceneReset;
 }
 
-void SceneReset(Engine& engine) {
+void SceneReset(ScriptContext& engine) {
   TextHandover& t = engine.text;
   for (MessageWindow& w : t.windows) {
     w.CursorToOrigin();
     w.state = kWindowHiddenByScript;
   }
-  ClearScreenImages(engine);
+  engine.presenter->ResetScene();
   t.display_mode = DISP_NORMAL;
   t.wait_state = PND_NONE;
   t.char_count = 0;
   t.backlog_voice.clear();
-  engine.script_step = ScriptStep;
+  engine.phase = ScriptPhase::kRunning;
   if (engine.script.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = true;
 }
 
-void TeardownEngineData(Engine& engine) {
-  InterpreterHooks& hooks = engine.interp.hooks;
-  if (hooks.stop_movie) hooks.stop_movie(engine);
-  if (hooks.release_sound) hooks.release_sound(engine);
-  if (hooks.save_read_marks) hooks.save_read_marks(engine);
-  if (hooks.save_system_file) hooks.save_system_file(engine);
+void TeardownEngineData(ScriptContext& engine) {
+  engine.presenter->StopMovie();
+  engine.sound_control->Release();
+  SaveReadMarkList(engine);
+  persistence::SaveSystemFile(engine);
 
   engine.text = TextHandover{};
   ScriptState& state = engine.script;
@@ -309,7 +306,7 @@ void TeardownEngineData(Engine& engine) {
   state.line_index.clear();
   state.lines.Clear();
   for (ScriptValue& slot : state.args) slot.Clear();
-  engine.script_step = ScriptEnded;
+  engine.phase = ScriptPhase::kEnded;
   engine.flags.quit_requested = true;
 }
 

@@ -1,10 +1,8 @@
 // State of the interpreter beside the script lists: the read marks, the timed
-// wait, the window title of the system commands, and the operations that later
-// parts of the engine attach.
+// wait and the window title of the system commands.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,26 +10,6 @@
 #include "script/script_node.h"
 
 namespace tul {
-
-struct Engine;
-
-// Operations of other parts of the engine; an empty one does nothing.
-struct InterpreterHooks {
-  std::function<void(Engine&, int kind)> advance_request;  // 0 automatic, 1 click
-  std::function<void(Engine&, std::string_view text)> add_backlog_entry;
-  std::function<void(Engine&)> clear_backlog;
-  std::function<void(Engine&)> show_choices;               // draws the filled choice slots
-  std::function<bool(Engine&)> voice_pending;
-  std::function<void(Engine&)> stop_sound_channels;  // the four channels of back-to-title
-  std::function<void(Engine&)> stop_movie;
-  std::function<void(Engine&)> release_sound;
-  std::function<void(Engine&)> save_read_marks;
-  std::function<void(Engine&)> save_system_file;
-  // The screens of "float" (function number, its argument); true when one opened.
-  std::function<bool(Engine&, int function, int arg)> open_system_screen;
-  // Creates the font of "fnt" and answers the character width it reports.
-  std::function<int(Engine&, int size)> create_font;
-};
 
 constexpr size_t kPositionNameBytes = 31;  // file name, section label and marker fields
 constexpr size_t kTitleBytes = 63;         // title and memo (the save slots keep 64 bytes)
@@ -54,7 +32,6 @@ struct InterpreterState {
   std::string memo;
   std::string caption;
 
-  InterpreterHooks hooks;
 };
 
 }  // namespace tul

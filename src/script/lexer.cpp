@@ -16,25 +16,10 @@ size_t CharLength(const Cursor& c) {
   return 1;
 }
 
-size_t CharBoundaryAtMost(std::string_view s, size_t limit) {
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t len = IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-    if (i + len > limit) break;
-    i += len;
-  }
-  return i;
-}
-
-void AppendBounded(std::string& out, std::string_view piece, size_t limit) {
-  if (out.size() >= limit) return;
-  out.append(piece.substr(0, CharBoundaryAtMost(piece, limit - out.size())));
-}
-
 namespace {
 
 // Cuts an over-long token to 255 bytes and says so.
-void CutToken(Engine& engine, std::string& token, std::string_view caption) {
+void CutToken(ScriptContext& engine, std::string& token, Caption caption) {
   if (token.size() <= kMaxToken) return;
   token.resize(CharBoundaryAtMost(token, kMaxToken));
   ShowScriptMessage(engine, caption, token);
@@ -42,7 +27,7 @@ void CutToken(Engine& engine, std::string& token, std::string_view caption) {
 
 }  // namespace
 
-std::string ReadIdentifier(Engine& engine, Cursor& c) {
+std::string ReadIdentifier(ScriptContext& engine, Cursor& c) {
   std::string out;
   for (;;) {
     unsigned char b = c.Byte();
@@ -56,11 +41,11 @@ std::string ReadIdentifier(Engine& engine, Cursor& c) {
     }
     c.Skip(len);
   }
-  CutToken(engine, out, "トークン取得エラー");
+  CutToken(engine, out, Caption::kTokenCut);
   return out;
 }
 
-std::string ReadStringLiteral(Engine& engine, Cursor& c) {
+std::string ReadStringLiteral(ScriptContext& engine, Cursor& c) {
   std::string out;
   while (!c.AtEnd()) {
     if (c.Peek() == '"') {
@@ -75,7 +60,7 @@ std::string ReadStringLiteral(Engine& engine, Cursor& c) {
     out.append(c.text.substr(c.pos, len));
     c.Skip(len);
   }
-  CutToken(engine, out, "文字列取得エラー");
+  CutToken(engine, out, Caption::kStringCut);
   return out;
 }
 

@@ -2,6 +2,8 @@
 // Statements are parsed straight from their text each time they run.
 #pragma once
 
+#include "base/shift_jis.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,7 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 // A position in script text. A NUL byte or the end of the view ends the text.
 struct Cursor {
@@ -31,27 +33,18 @@ struct Cursor {
   std::string_view Rest() const { return pos < text.size() ? text.substr(pos) : std::string_view(); }
 };
 
-// Lead bytes of double-byte characters in script text.
-constexpr bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
-constexpr bool IsAsciiAlnum(unsigned char b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
 // Bytes taken by the character at the cursor: 2 for a lead byte with a trail
 // byte after it, else 1 (0 at the end of the text).
 size_t CharLength(const Cursor& c);
-// The largest length <= limit that does not split a double-byte character.
-size_t CharBoundaryAtMost(std::string_view s, size_t limit);
-// Appends the whole characters of `piece` that fit while `out` stays within `limit` bytes.
-void AppendBounded(std::string& out, std::string_view piece, size_t limit);
 
 constexpr size_t kMaxToken = 255;  // identifiers and string literals
 
 // Letters, digits, '_' and double-byte characters. Longer than 255 bytes: cut
 // to 255 with a message; the rest of the identifier is consumed.
-std::string ReadIdentifier(Engine& engine, Cursor& c);
+std::string ReadIdentifier(ScriptContext& engine, Cursor& c);
 // The cursor stands after the opening quote; reads through the closing double
 // quote. A backslash takes the next character as it stands.
-std::string ReadStringLiteral(Engine& engine, Cursor& c);
+std::string ReadStringLiteral(ScriptContext& engine, Cursor& c);
 // An optional '-' or '~', an optional "0x", then hexadecimal digit characters
 // (at most 32 characters in all).
 std::string ReadNumber(Cursor& c);

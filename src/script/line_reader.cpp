@@ -1,7 +1,7 @@
 #include "script/line_reader.h"
 
 #include "script/messages.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -68,18 +68,18 @@ void ReadStatementLine(Cursor& c, LineWriter& w) {
   ConsumeLineEnd(c);
 }
 
-void ShowBadText(Engine& engine, const LineWriter& w, std::string_view caption, int line) {
+void ShowBadText(ScriptContext& engine, const LineWriter& w, Caption caption, int line) {
   ShowScriptMessage(engine, caption, w.Text(), line);
 }
 
 // A name label "[...]". Returns true when it ends its physical line, so that
 // the next physical line is joined without a line-break code.
-bool ReadNameLabel(Engine& engine, Cursor& c, LineWriter& w) {
+bool ReadNameLabel(ScriptContext& engine, Cursor& c, LineWriter& w) {
   w.Put('[');
   c.Skip();
   for (;;) {
     if (c.AtEnd() || AtLineEnd(c)) {
-      ShowScriptMessage(engine, kCapDebug, "名前表示指定が不正です。", {}, c.line);
+      ShowScriptMessage(engine, Caption::kDebug, "名前表示指定が不正です。", {}, c.line);
       return false;
     }
     if (c.Peek() == ']') break;
@@ -91,7 +91,7 @@ bool ReadNameLabel(Engine& engine, Cursor& c, LineWriter& w) {
   c.Skip();
   c.SkipBlanks();
   if (c.AtEnd() || AtLineEnd(c) || c.Peek() == '#') return true;
-  if (CharLength(c) != 2) ShowScriptMessage(engine, kCapDebug, "名前表示指定が不正です。", {}, c.line);
+  if (CharLength(c) != 2) ShowScriptMessage(engine, Caption::kDebug, "名前表示指定が不正です。", {}, c.line);
   return false;
 }
 
@@ -102,13 +102,13 @@ bool EndsEscapeParameter(const Cursor& c) {
 }
 
 // An escape at '\' or '@'. False for an unknown letter: the line ends there.
-bool ReadEscape(Engine& engine, Cursor& c, LineWriter& w) {
+bool ReadEscape(ScriptContext& engine, Cursor& c, LineWriter& w) {
   char letter = c.Peek(1);
   char lower = static_cast<char>(letter | 0x20);
   bool simple = (letter >= '0' && letter <= '9') || lower == 'n' || lower == 'p' || lower == 'i' || lower == 'f';
   bool with_parameter = lower == 'c' || lower == 's';
   if (!simple && !with_parameter) {
-    ShowBadText(engine, w, "表示文字列が不正です", c.line);
+    ShowBadText(engine, w, Caption::kBadText, c.line);
     return false;
   }
   w.PutChar(c, 1);
@@ -123,7 +123,7 @@ bool ReadEscape(Engine& engine, Cursor& c, LineWriter& w) {
   return true;
 }
 
-void ReadTextLine(Engine& engine, Cursor& c, LineWriter& w) {
+void ReadTextLine(ScriptContext& engine, Cursor& c, LineWriter& w) {
   bool continuation = engine.script.mode != 2;
   bool after_name = false;
   for (;;) {
@@ -133,8 +133,10 @@ void ReadTextLine(Engine& engine, Cursor& c, LineWriter& w) {
       SkipToLineEnd(c);
       if (c.AtEnd()) return;
       ConsumeLineEnd(c);
-      // Joined: a following line that starts with a double-byte character or '@'.
-      if (!continuation || !(IsLeadByte(c.Byte()) || c.Peek() == '@')) return;
+      // Joined: a following line that starts with a double-byte character or
+      // '@', or after a name label alone on its line, with any code.
+      const bool joins = IsLeadByte(c.Byte()) || c.Peek() == '@' || (after_name && c.Peek() == '\\');
+      if (!continuation || !joins) return;
       if (!after_name) w.Put("\\n");
       after_name = false;
       continue;
@@ -163,18 +165,18 @@ void ReadTextLine(Engine& engine, Cursor& c, LineWriter& w) {
     // after it, and the rest of its physical line is not read as a statement.
     w.Put(ch);
     c.Skip();
-    ShowBadText(engine, w, "表示文字列が不正です。", c.line);
+    ShowBadText(engine, w, Caption::kBadTextByte, c.line);
     SkipPhysicalLine(c);
     return;
   }
 }
 
-void ReadChoiceLine(Engine& engine, Cursor& c, LineWriter& w) {
+void ReadChoiceLine(ScriptContext& engine, Cursor& c, LineWriter& w) {
   w.Put('/');
   c.Skip();
   for (;;) {
     if (c.AtEnd()) {
-      ShowScriptMessage(engine, kCapDebug, "選択肢の終わりを示す // がありません。", {}, c.line_start);
+      ShowScriptMessage(engine, Caption::kDebug, "選択肢の終わりを示す // がありません。", {}, c.line_start);
       return;
     }
     if (AtLineEnd(c)) {
@@ -205,7 +207,7 @@ void ReadChoiceLine(Engine& engine, Cursor& c, LineWriter& w) {
 
 }  // namespace
 
-bool ReadLogicalLine(Engine& engine, Cursor& c, std::string& out) {
+bool ReadLogicalLine(ScriptContext& engine, Cursor& c, std::string& out) {
   out.clear();
   LineWriter w(out);
   for (;;) {
@@ -228,7 +230,7 @@ bool ReadLogicalLine(Engine& engine, Cursor& c, std::string& out) {
     SkipPhysicalLine(c);
   }
   if (w.Overflowed()) {
-    ShowScriptMessage(engine, kCapDebug, "1行が65535バイトを超えています。超えた部分は捨てられます。", {},
+    ShowScriptMessage(engine, Caption::kDebug, "1行が65535バイトを超えています。超えた部分は捨てられます。", {},
                       c.line_start);
   }
   return true;

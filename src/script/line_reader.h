@@ -9,13 +9,13 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 constexpr size_t kMaxLogicalLine = 65535;
 
 // Reads one logical line at the cursor into `out` and moves the cursor past
 // its last line end. False when the text had ended (out is then empty).
 // Longer lines are cut at 65,535 bytes with a message.
-bool ReadLogicalLine(Engine& engine, Cursor& c, std::string& out);
+bool ReadLogicalLine(ScriptContext& engine, Cursor& c, std::string& out);
 
 }  // namespace tul

@@ -1,7 +1,8 @@
 #include "script/loader.h"
 
+#include <cctype>
+#include <fstream>
 #include <fcntl.h>
-
 #include <system_error>
 
 #include "platform/file_bytes.h"
@@ -11,7 +12,7 @@
 #include "script/line_reader.h"
 #include "script/messages.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -76,6 +77,21 @@ std::string_view MacroNameOf(std::string_view line) {
   return rest.substr(0, rest.find_first_of("\")"));
 }
 
+// Script names compare without regard to ASCII case, never folding a trail byte.
+bool SameScriptName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (IsLeadByte(x) && i + 1 < a.size()) {
+      if (x != y || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (std::tolower(x) != std::tolower(y)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void ResetLines(ScriptState& state) {
   state.lines.Clear();
   state.line_index.assign(1, nullptr);
@@ -85,7 +101,7 @@ void ResetLines(ScriptState& state) {
 
 }  // namespace
 
-std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name) {
+std::optional<ScriptText> ReadScriptText(ScriptContext& engine, std::string_view name) {
   ScriptText result;
   std::string sname(name);
   ReadStatus status = ReadStatus::kMissing;
@@ -106,50 +122,59 @@ std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name) 
     case ReadStatus::kOk:
       return result;
     case ReadStatus::kMissing:
-      ShowScriptMessage(engine, kCapError, "「 %s 」スクリプトファイルは存在しません。", {name});
+      ShowScriptMessage(engine, Caption::kError, "「 %s 」スクリプトファイルは存在しません。", {name});
       break;
     case ReadStatus::kTooLarge:
-      ShowScriptMessage(engine, kCapError, "「 %s 」スクリプトファイルが大きすぎます。", {name});
+      ShowScriptMessage(engine, Caption::kError, "「 %s 」スクリプトファイルが大きすぎます。", {name});
       break;
     case ReadStatus::kBroken:
-      ShowScriptMessage(engine, kCapError, "「 %s 」スクリプトファイルを展開できません。", {name});
+      ShowScriptMessage(engine, Caption::kError, "「 %s 」スクリプトファイルを展開できません。", {name});
       break;
   }
   return std::nullopt;
 }
 
-void RegisterMacro(Engine& engine, std::string_view name, Cursor& c) {
+void RegisterMacro(ScriptContext& engine, std::string_view name, Cursor& c, std::string_view file) {
   ScriptState& state = engine.script;
   std::string macro_name(name);
   if (!name.empty() && name[0] == '$') {
     ScriptNode* var = state.globals.Find(name.substr(1));
     if (!var || var->kind != kKindString) {
-      ShowScriptMessage(engine, kCapDebug, "変数 %s が宣言されていません。", {name.substr(1)}, c.line_start);
+      ShowScriptMessage(engine, Caption::kDebug, "変数 %s が宣言されていません。", {name.substr(1)}, c.line_start);
       return;
     }
     macro_name = var->text;
   }
   if (FindCommand(macro_name) >= 0) {
-    ShowScriptMessage(engine, "マクロ名設定エラー", "マクロ名にキーワード %s は使用できません。", {macro_name},
+    ShowScriptMessage(engine, Caption::kMacroName, "マクロ名にキーワード %s は使用できません。", {macro_name},
                       c.line_start);
     return;
   }
-  if (state.macros.Find(macro_name)) {
-    ShowScriptMessage(engine, "マクロ名設定エラー", "マクロ名 %s は既に使用されています。", {macro_name},
-                      c.line_start);
-    return;
+  NodeList* body = nullptr;
+  if (ScriptNode* known = state.macros.Find(macro_name)) {
+    // A name taken by another file is refused (its body then reads as lines).
+    if (!SameScriptName(known->text, file)) {
+      ShowScriptMessage(engine, Caption::kMacroName, "マクロ名 %s は既に使用されています。", {macro_name},
+                        c.line_start);
+      return;
+    }
+    // The same file entered again (a return into it) defines it again: it is
+    // already there, and its body is passed over so that the lines keep their numbers.
+  } else {
+    CheckNameLength(engine, macro_name, c.line_start);
+    ScriptNode& macro = state.macros.Append(macro_name, kKindList);
+    macro.text = std::string(file);
+    body = macro.children.get();
   }
-  CheckNameLength(engine, macro_name, c.line_start);
-  NodeList& body = *state.macros.Append(macro_name, kKindList).children;
   std::string line;
   int n = 1;
   while (ReadLogicalLine(engine, c, line)) {
-    body.Append(std::to_string(n++), kKindString).text = line;
+    if (body) body->Append(std::to_string(n++), kKindString).text = line;
     if (StartsWith(line, "^endm")) break;
   }
 }
 
-bool SplitScript(Engine& engine, std::string_view text) {
+bool SplitScript(ScriptContext& engine, std::string_view text, std::string_view file) {
   ScriptState& state = engine.script;
   ResetLines(state);
   Cursor c{text};
@@ -157,7 +182,7 @@ bool SplitScript(Engine& engine, std::string_view text) {
   int32_t n = 1;
   while (ReadLogicalLine(engine, c, line)) {
     if (StartsWith(line, "^macro")) {
-      RegisterMacro(engine, MacroNameOf(line), c);
+      RegisterMacro(engine, MacroNameOf(line), c, file);
       continue;
     }
     ScriptNode& node = state.lines.Append(std::to_string(n), kKindString);
@@ -171,7 +196,7 @@ bool SplitScript(Engine& engine, std::string_view text) {
     if (line == "::END") return true;
     ++n;
   }
-  ShowScriptMessage(engine, kCapError, "スクリプトの終わりを示す ::END がありません。", {}, c.line_start);
+  ShowScriptMessage(engine, Caption::kError, "スクリプトの終わりを示す ::END がありません。", {}, c.line_start);
   return false;
 }
 
@@ -186,16 +211,16 @@ void BuildLocalLabels(ScriptState& state, int32_t from_line) {
   }
 }
 
-int LoadScript(Engine& engine, std::string_view name, std::string_view label) {
+int LoadScript(ScriptContext& engine, std::string_view name, std::string_view label) {
   ScriptState& state = engine.script;
   if (label.empty()) label = "START";
   auto text = ReadScriptText(engine, name);
-  SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT);
+  SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name);
   ScriptNode* entry = state.section_labels.Find(label);
   if (!entry) {
-    ShowScriptMessage(engine, kCapError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",
+    ShowScriptMessage(engine, Caption::kError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",
                       {label, name});
-    SplitScript(engine, FALLBACK_SCRIPT);
+    SplitScript(engine, FALLBACK_SCRIPT, name);
     entry = state.section_labels.Find("START");
   }
   int32_t first = entry->Int() + 1;

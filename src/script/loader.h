@@ -11,7 +11,7 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 struct ScriptState;
 
 // The script text buffer holds 6,553,600 bytes including the terminator; the
@@ -31,20 +31,20 @@ struct ScriptText {
 // The text of a script: txt/NAME.TXT as it stands, else SCR/NAME.scr or the
 // archive entry NAME.SCR decompressed. Nothing, after a message, when none is
 // usable; a name that is not a plain file name is never looked for.
-std::optional<ScriptText> ReadScriptText(Engine& engine, std::string_view name);
+std::optional<ScriptText> ReadScriptText(ScriptContext& engine, std::string_view name);
 
 // Replaces the loaded file's lines and labels with those of `text`; "^macro"
 // blocks go to the macro list. False (after a message) when "::END" is missing.
-bool SplitScript(Engine& engine, std::string_view text);
+bool SplitScript(ScriptContext& engine, std::string_view text, std::string_view file = {});
 
 // Loads a script and sets the top-level position to the line after
 // (label line + 1). Failures are reported and replaced by the fallback script.
 // Always returns 1. The current file and label names are the caller's.
-int LoadScript(Engine& engine, std::string_view name, std::string_view label = "START");
+int LoadScript(ScriptContext& engine, std::string_view name, std::string_view label = "START");
 
 // Defines a macro from the lines at the cursor up to and including "^endm".
 // Refused names leave the cursor where it was.
-void RegisterMacro(Engine& engine, std::string_view name, Cursor& c);
+void RegisterMacro(ScriptContext& engine, std::string_view name, Cursor& c, std::string_view file);
 
 // Rebuilds the local labels from `from_line` up to the next section label.
 void BuildLocalLabels(ScriptState& state, int32_t from_line);

@@ -1,6 +1,6 @@
 #include "script/messages.h"
 
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -27,16 +27,14 @@ std::string FillTemplate(std::string_view tmpl, std::initializer_list<std::strin
   return out;
 }
 
-void ShowScriptMessage(Engine& engine, std::string_view caption_utf8, std::string_view text_sjis, int line,
-                       platform::MsgIcon icon) {
-  std::string caption = Sjis(caption_utf8);
-  if (engine.script.message_observer) engine.script.message_observer(caption, text_sjis, line);
-  engine.host.ShowMessageBox(caption, text_sjis, platform::MsgButtons::kOk, icon);
+void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view text_sjis, int line) {
+  engine.script.diagnostics->Report(Sjis(CaptionText(caption)), text_sjis, line);
+  ShowBox(engine.host, caption, text_sjis);
 }
 
-void ShowScriptMessage(Engine& engine, std::string_view caption_utf8, std::string_view tmpl_utf8,
+void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view tmpl_utf8,
                        std::initializer_list<std::string_view> pieces, int line) {
-  ShowScriptMessage(engine, caption_utf8, FillTemplate(Sjis(tmpl_utf8), pieces), line);
+  ShowScriptMessage(engine, caption, FillTemplate(Sjis(tmpl_utf8), pieces), line);
 }
 
 }  // namespace tul

@@ -8,27 +8,22 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "shell/show_message.h"
+#include "platform/show_message.h"
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 // Fills the %s, %d, %c and %f places of a CP932 template in order with the
 // given (already formatted) pieces. "%%" is a percent sign.
 std::string FillTemplate(std::string_view tmpl, std::initializer_list<std::string_view> pieces);
 
-// Shows a message box; the caption is UTF-8, the text CP932. `line` is the
-// physical line of the file being read, or 0 when none is known.
-void ShowScriptMessage(Engine& engine, std::string_view caption_utf8, std::string_view text_sjis,
-                       int line = 0, platform::MsgIcon icon = platform::MsgIcon::kNone);
+// Shows a message box about a script statement and hands it to the
+// diagnostics; the text is CP932. `line` is the physical line of the file
+// being read, or 0 when none is known.
+void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view text_sjis, int line = 0);
 // The same with a UTF-8 template filled with CP932 pieces.
-void ShowScriptMessage(Engine& engine, std::string_view caption_utf8, std::string_view tmpl_utf8,
+void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view tmpl_utf8,
                        std::initializer_list<std::string_view> pieces, int line = 0);
-
-// Captions.
-inline constexpr std::string_view kCapDebug = "デバッグ";
-inline constexpr std::string_view kCapError = "エラー";
-inline constexpr std::string_view kCapSyntax = "文法エラー";
 
 }  // namespace tul

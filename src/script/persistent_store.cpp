@@ -1,7 +1,7 @@
 #include "script/persistent_store.h"
 
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -19,7 +19,7 @@ std::optional<ScriptValue> QueryPersistent(ScriptState& state, std::string_view 
   return v;
 }
 
-ScriptValue SetPersistent(Engine& engine, std::string_view name, const ScriptValue& value) {
+ScriptValue SetPersistent(ScriptContext& engine, std::string_view name, const ScriptValue& value) {
   ScriptState& state = engine.script;
   ScriptValue previous;
   previous.kind = kKindInt;
@@ -53,7 +53,7 @@ void SetPersistentRecords(ScriptState& state, const std::vector<persistence::Glo
   }
 }
 
-void LoadPersistentStore(Engine& engine) {
+void LoadPersistentStore(ScriptContext& engine) {
   std::vector<persistence::GlobalRecord> records = PersistentRecords(engine.script);
   persistence::LoadGlobalFile(engine, records);
   SetPersistentRecords(engine.script, records);

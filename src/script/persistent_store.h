@@ -15,13 +15,13 @@ namespace tul {
 std::optional<ScriptValue> QueryPersistent(ScriptState& state, std::string_view name, char kind);
 // Stores a value, writes the store's file and returns the previous value in
 // its stored kind, or the integer -1 when the name was new.
-ScriptValue SetPersistent(Engine& engine, std::string_view name, const ScriptValue& value);
+ScriptValue SetPersistent(ScriptContext& engine, std::string_view name, const ScriptValue& value);
 
 // The store as the file holds it, and back.
 std::vector<persistence::GlobalRecord> PersistentRecords(const ScriptState& state);
 void SetPersistentRecords(ScriptState& state, const std::vector<persistence::GlobalRecord>& records);
 
 // Start-up: fills the store from its file.
-void LoadPersistentStore(Engine& engine);
+void LoadPersistentStore(ScriptContext& engine);
 
 }  // namespace tul

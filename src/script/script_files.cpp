@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "persistence/read_marks_file.h"
+#include "script/interpreter.h"
 #include "script/persistent_store.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
-void LoadScriptFiles(Engine& engine) {
+void LoadScriptFiles(ScriptContext& engine) {
   LoadPersistentStore(engine);
   std::vector<persistence::ReadMarkRecord> marks;
   persistence::LoadReadMarks(engine, marks);
@@ -20,7 +21,8 @@ void LoadScriptFiles(Engine& engine) {
   }
 }
 
-void SaveReadMarkList(Engine& engine) {
+void SaveReadMarkList(ScriptContext& engine) {
+  RecordReadMark(engine);  // the current position is part of what was read
   std::vector<persistence::ReadMarkRecord> marks;
   for (const ScriptNode* n = engine.interp.read_marks.Head(); n; n = n->next) marks.push_back({n->name, n->Int()});
   persistence::SaveReadMarks(engine, marks);

@@ -4,11 +4,11 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 // Start-up: fills the persistent store and the read marks from their files.
-void LoadScriptFiles(Engine& engine);
+void LoadScriptFiles(ScriptContext& engine);
 // Writes the read marks (back-to-title, shutdown).
-void SaveReadMarkList(Engine& engine);
+void SaveReadMarkList(ScriptContext& engine);
 
 }  // namespace tul

@@ -1,5 +1,7 @@
 #include "script/script_state.h"
 
+#include "script/script_context.h"
+
 #include "script/command_table.h"
 
 namespace tul {
@@ -44,12 +46,22 @@ ScriptState::ScriptState() {
   ResetVariables(*this);
   call_stack.Append("top", kKindInt);
   InstallNotBuiltCommands(commands);
-  InstallVariableCommands(commands);
+  InstallVariableCommands(*this);
 }
 
 ScriptNode* FindLine(ScriptState& state, int32_t n) {
   if (n <= 0 || static_cast<size_t>(n) >= state.line_index.size()) return nullptr;
   return state.line_index[static_cast<size_t>(n)];
+}
+
+ScriptPresenter& NoScriptPresenter() {
+  static ScriptPresenter none;
+  return none;
+}
+
+ScriptSound& NoScriptSound() {
+  static ScriptSound none;
+  return none;
 }
 
 }  // namespace tul

@@ -6,17 +6,17 @@
 #include <bit>
 #include <bitset>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "script/script_node.h"
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 struct Cursor;
 
 // A typed value as argument lists and containers carry it: kind '%', '!',
@@ -56,7 +56,7 @@ struct ExecContext {
 // Command handlers: `args` is the rest of the statement line after the
 // keyword. Commands below opcode 128 parse it themselves; the others find
 // their arguments in ArgSlots.
-using CommandHandler = void (*)(Engine& engine, ExecContext& ctx, Cursor& args);
+using CommandHandler = void (*)(ScriptContext& engine, ExecContext& ctx, Cursor& args);
 constexpr int kCommandSlots = 256;
 
 struct ScriptState {
@@ -87,8 +87,8 @@ struct ScriptState {
   std::array<CommandHandler, kCommandSlots> commands{};
   std::bitset<kCommandSlots> not_built_reported;  // commands that said so this run
 
-  // Author tools watch every message (CP932 caption and text, physical line or 0).
-  std::function<void(std::string_view caption, std::string_view text, int line)> message_observer;
+  // Author tools watch every message; set once, never null.
+  Diagnostics* diagnostics = &NoDiagnostics();
 };
 
 // Empties the variables and fills "reg", "dbg", "bgm" and the named constants.

@@ -1,5 +1,7 @@
 #include "script/system_commands.h"
 
+#include "script/script_files.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -13,7 +15,7 @@
 #include "script/persistent_store.h"
 #include "script/text_line.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 namespace {
@@ -24,7 +26,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   });
 }
 
-void SetCaption(Engine& engine, std::string caption) {
+void SetCaption(ScriptContext& engine, std::string caption) {
   InterpreterState& interp = engine.interp;
   if (SameIgnoringCase(caption, interp.caption)) return;
   interp.caption = std::move(caption);
@@ -37,7 +39,7 @@ std::string CaptionOf(const InterpreterState& interp) {
   return FillTemplate(Sjis("%s － %s"), {interp.title, interp.memo});
 }
 
-void CmdTitle(Engine& engine, ExecContext&, Cursor&) {
+void CmdTitle(ScriptContext& engine, ExecContext&, Cursor&) {
   InterpreterState& interp = engine.interp;
   interp.title = BoundedField(ArgText(engine, 0), kTitleBytes);
   interp.memo.clear();
@@ -45,31 +47,30 @@ void CmdTitle(Engine& engine, ExecContext&, Cursor&) {
   engine.host.SetTitle(interp.caption);
 }
 
-void CmdMemo(Engine& engine, ExecContext&, Cursor&) {
+void CmdMemo(ScriptContext& engine, ExecContext&, Cursor&) {
   engine.interp.memo = BoundedField(ArgText(engine, 0), kTitleBytes);
   SetCaption(engine, CaptionOf(engine.interp));
 }
 
-void CmdMode(Engine& engine, ExecContext&, Cursor&) { engine.script.mode = ArgInt(engine, 0); }
+void CmdMode(ScriptContext& engine, ExecContext&, Cursor&) { engine.script.mode = ArgInt(engine, 0); }
 
-void CmdExit(Engine& engine, ExecContext&, Cursor&) { engine.host.PostMessage({platform::kMsgClose}); }
+void CmdExit(ScriptContext& engine, ExecContext&, Cursor&) { engine.host.PostMessage({platform::kMsgClose}); }
 
-void CmdPause(Engine& engine, ExecContext&, Cursor&) {
+void CmdPause(ScriptContext& engine, ExecContext&, Cursor&) {
   TextHandover& t = engine.text;
   if (t.display_mode == DISP_NOSKIP || t.display_mode == DISP_NORMAL) t.wait_state = PND_PAUSE;
 }
 
-void CmdWait(Engine& engine, ExecContext&, Cursor&) {
+void CmdWait(ScriptContext& engine, ExecContext&, Cursor&) {
   engine.interp.timer_start = engine.Now();
   engine.interp.timer_duration = static_cast<uint64_t>(std::max(ArgInt(engine, 0), 0));
   engine.text.wait_state = PND_TIMER;
 }
 
-void CmdBackTitle(Engine& engine, ExecContext&, Cursor&) { BackToTitle(engine); }
+void CmdBackTitle(ScriptContext& engine, ExecContext&, Cursor&) { BackToTitle(engine); }
 
-bool OpenScreen(Engine& engine, int function, int arg) {
-  auto& open = engine.interp.hooks.open_system_screen;
-  return open && open(engine, function, arg);
+bool OpenScreen(ScriptContext& engine, int function, int arg) {
+  return engine.presenter->OpenSystemScreen(function, arg);
 }
 
 bool IsWebAddress(std::string_view s) {
@@ -80,7 +81,7 @@ bool IsWebAddress(std::string_view s) {
 }
 
 // Web addresses as they stand; anything else only as a file inside the game folder.
-void OpenWithDesktop(Engine& engine, std::string_view target) {
+void OpenWithDesktop(ScriptContext& engine, std::string_view target) {
   if (IsWebAddress(target)) {
     engine.host.OpenDocument(platform::Cp932ToUtf8(target));
     return;
@@ -89,10 +90,10 @@ void OpenWithDesktop(Engine& engine, std::string_view target) {
     engine.host.OpenDocument(path->string());
     return;
   }
-  ShowScriptMessage(engine, kCapDebug, "「 %s 」を開けません。", {target});
+  ShowScriptMessage(engine, Caption::kDebug, "「 %s 」を開けません。", {target});
 }
 
-void CmdFloat(Engine& engine, ExecContext&, Cursor&) {
+void CmdFloat(ScriptContext& engine, ExecContext&, Cursor&) {
   const int function = ArgInt(engine, 0);
   const int arg = ArgInt(engine, 1);
   RootFlags& flags = engine.flags;
@@ -126,7 +127,7 @@ void CmdFloat(Engine& engine, ExecContext&, Cursor&) {
   }
 }
 
-void CmdFnt(Engine& engine, ExecContext&, Cursor&) {
+void CmdFnt(ScriptContext& engine, ExecContext&, Cursor&) {
   FontMetrics& f = engine.text.font;
   const int size = ArgInt(engine, 0);
   const uint32_t color = static_cast<uint32_t>(ArgInt(engine, 1));
@@ -138,45 +139,47 @@ void CmdFnt(Engine& engine, ExecContext&, Cursor&) {
   f.size = size;
   f.text_color = color;
   f.outline = outline;
-  auto& create = engine.interp.hooks.create_font;
-  // Until the text renderer measures it, a double-byte cell is as wide as it is high.
-  f.char_width = create ? create(engine, size) : size;
+  f.char_width = engine.presenter->CreateFont(size);
 }
 
-void CmdSaveEnable(Engine& engine, ExecContext&, Cursor&) { engine.flags.save_enabled = true; }
-void CmdSaveDisable(Engine& engine, ExecContext&, Cursor&) { engine.flags.save_enabled = false; }
-void CmdLoadEnable(Engine& engine, ExecContext&, Cursor&) { engine.flags.load_enabled = true; }
-void CmdLoadDisable(Engine& engine, ExecContext&, Cursor&) { engine.flags.load_enabled = false; }
-void CmdSkipEnable(Engine& engine, ExecContext&, Cursor&) { engine.text.display_mode = DISP_NORMAL; }
-void CmdSkipDisable(Engine& engine, ExecContext&, Cursor&) { engine.text.display_mode = DISP_NOSKIP; }
+void CmdSaveEnable(ScriptContext& engine, ExecContext&, Cursor&) { engine.flags.save_enabled = true; }
+void CmdSaveDisable(ScriptContext& engine, ExecContext&, Cursor&) { engine.flags.save_enabled = false; }
+void CmdLoadEnable(ScriptContext& engine, ExecContext&, Cursor&) { engine.flags.load_enabled = true; }
+void CmdLoadDisable(ScriptContext& engine, ExecContext&, Cursor&) { engine.flags.load_enabled = false; }
+void CmdSkipEnable(ScriptContext& engine, ExecContext&, Cursor&) { engine.text.display_mode = DISP_NORMAL; }
+void CmdSkipDisable(ScriptContext& engine, ExecContext&, Cursor&) { engine.text.display_mode = DISP_NOSKIP; }
 
-// Index of the first largest (sign 1) or smallest (sign -1) argument.
-void StoreExtremeIndex(Engine& engine, int sign) {
-  int best = 0;
-  for (int i = 1; i < kArgSlotCount && Arg(engine, i).kind != 0; ++i) {
-    if (sign * static_cast<int64_t>(ArgInt(engine, i)) > sign * static_cast<int64_t>(ArgInt(engine, best))) best = i;
+// Index of the first largest (sign 1) or smallest (sign -1) argument; every
+// slot that holds a value counts, also past an empty one.
+void StoreExtremeIndex(ScriptContext& engine, int sign) {
+  int best = -1;
+  for (int i = 0; i < kArgSlotCount; ++i) {
+    if (Arg(engine, i).kind == 0) continue;
+    if (best < 0 || sign * static_cast<int64_t>(ArgInt(engine, i)) > sign * static_cast<int64_t>(ArgInt(engine, best))) {
+      best = i;
+    }
   }
-  Reg(engine.script).SetInt(best);
+  Reg(engine.script).SetInt(std::max(best, 0));
 }
 
-void CmdMax(Engine& engine, ExecContext&, Cursor&) { StoreExtremeIndex(engine, 1); }
-void CmdMin(Engine& engine, ExecContext&, Cursor&) { StoreExtremeIndex(engine, -1); }
+void CmdMax(ScriptContext& engine, ExecContext&, Cursor&) { StoreExtremeIndex(engine, 1); }
+void CmdMin(ScriptContext& engine, ExecContext&, Cursor&) { StoreExtremeIndex(engine, -1); }
 
-void CmdNum(Engine& engine, ExecContext&, Cursor&) {
+void CmdNum(ScriptContext& engine, ExecContext&, Cursor&) {
   std::string text = Arg(engine, 0).kind == kKindString ? Arg(engine, 0).text : ToDoubleByte("0");
   if (!text.empty() && IsLeadByte(static_cast<unsigned char>(text[0]))) text = ToSingleByte(text);
   Cursor c{text};
   Reg(engine.script).SetInt(NumberValue(ReadNumber(c)));
 }
 
-void CmdStr(Engine& engine, ExecContext&, Cursor&) {
+void CmdStr(ScriptContext& engine, ExecContext&, Cursor&) {
   int32_t value = Arg(engine, 0).kind == kKindInt ? Arg(engine, 0).Int() : 0;
   Reg(engine.script).SetText(ToDoubleByte(std::to_string(value)));
 }
 
-void CmdRand(Engine& engine, ExecContext&, Cursor&) {
+void CmdRand(ScriptContext& engine, ExecContext&, Cursor&) {
   if (Arg(engine, 0).kind != kKindInt) {
-    ShowScriptMessage(engine, kCapDebug, "randコマンドの引数が不正です。", {});
+    ShowScriptMessage(engine, Caption::kDebug, "randコマンドの引数が不正です。", {});
     return;
   }
   const int32_t range = Arg(engine, 0).Int();
@@ -186,13 +189,13 @@ void CmdRand(Engine& engine, ExecContext&, Cursor&) {
   Reg(engine.script).SetInt(range > 0 ? value % range : 0);
 }
 
-void CmdClrBacklog(Engine& engine, ExecContext&, Cursor&) {
-  if (engine.interp.hooks.clear_backlog) engine.interp.hooks.clear_backlog(engine);
+void CmdClrBacklog(ScriptContext& engine, ExecContext&, Cursor&) {
+  engine.presenter->ClearBacklog();
   if (MessageWindow* w = engine.text.CurrentWindow()) w->CursorToOrigin();
   engine.text.pending_log.clear();
 }
 
-void CmdWbl(Engine& engine, ExecContext&, Cursor&) {
+void CmdWbl(ScriptContext& engine, ExecContext&, Cursor&) {
   TextHandover& t = engine.text;
   MessageWindow& w = t.backlog_window;
   auto a = [&](int i) { return ArgInt(engine, i); };
@@ -299,24 +302,23 @@ std::string ToSingleByte(std::string_view sjis) {
   return out;
 }
 
-void BackToTitle(Engine& engine) {
+void BackToTitle(ScriptContext& engine) {
   TextHandover& t = engine.text;
-  InterpreterHooks& hooks = engine.interp.hooks;
   ScriptState& state = engine.script;
   t.display_mode = DISP_NORMAL;
-  if (hooks.stop_sound_channels) hooks.stop_sound_channels(engine);
+  engine.sound_control->StopTitleChannels();
   t.wait_state = PND_MOVIE;
-  if (hooks.stop_movie) hooks.stop_movie(engine);
-  if (hooks.clear_backlog) hooks.clear_backlog(engine);
+  engine.presenter->StopMovie();
+  engine.presenter->ClearBacklog();
   if (MessageWindow* w = t.CurrentWindow()) w->CursorToOrigin();
   t.pending_log.clear();
   EndMacroContexts(state);
   EnterFile(engine, "TITLE", "START");
-  if (hooks.save_read_marks) hooks.save_read_marks(engine);
+  SaveReadMarkList(engine);
   CutCallStackToTop(state);
   engine.host.SetTitle(engine.interp.title);
   engine.interp.caption = engine.interp.title;
-  engine.script_step = SceneReset;
+  engine.phase = ScriptPhase::kSceneReset;
   engine.flags.return_to_title = true;
   engine.flags.continue_flag = false;
   ScriptValue adult;
@@ -325,25 +327,21 @@ void BackToTitle(Engine& engine) {
   SetPersistent(engine, "Mode01", adult);
 }
 
-void InstallSystemCommands(ScriptState& state) {
-  struct Entry {
-    const char* keyword;
-    CommandHandler handler;
+bool InstallSystemCommands(ScriptState& state) {
+  static constexpr CommandRow kRows[] = {
+      {"title", 128, CmdTitle},           {"memo", 129, CmdMemo},
+      {"mode", 132, CmdMode},             {"exit", 136, CmdExit},
+      {"pause", 137, CmdPause},           {"wait", 138, CmdWait},
+      {"backtitle", 141, CmdBackTitle},   {"float", 142, CmdFloat},
+      {"fnt", 143, CmdFnt},               {"saveenable", 146, CmdSaveEnable},
+      {"savedisable", 147, CmdSaveDisable}, {"loadenable", 148, CmdLoadEnable},
+      {"loaddisable", 149, CmdLoadDisable}, {"skipenable", 150, CmdSkipEnable},
+      {"skipdisable", 151, CmdSkipDisable}, {"max", 152, CmdMax},
+      {"min", 153, CmdMin},               {"num", 154, CmdNum},
+      {"str", 155, CmdStr},               {"rand", 156, CmdRand},
+      {"clrbacklog", 157, CmdClrBacklog}, {"wbl", 159, CmdWbl},
   };
-  static constexpr Entry kEntries[] = {
-      {"title", CmdTitle},           {"memo", CmdMemo},
-      {"mode", CmdMode},             {"exit", CmdExit},
-      {"pause", CmdPause},           {"wait", CmdWait},
-      {"backtitle", CmdBackTitle},   {"float", CmdFloat},
-      {"fnt", CmdFnt},               {"saveenable", CmdSaveEnable},
-      {"savedisable", CmdSaveDisable}, {"loadenable", CmdLoadEnable},
-      {"loaddisable", CmdLoadDisable}, {"skipenable", CmdSkipEnable},
-      {"skipdisable", CmdSkipDisable}, {"max", CmdMax},
-      {"min", CmdMin},               {"num", CmdNum},
-      {"str", CmdStr},               {"rand", CmdRand},
-      {"clrbacklog", CmdClrBacklog}, {"wbl", CmdWbl},
-  };
-  for (const Entry& e : kEntries) AttachCommand(state, e.keyword, e.handler);
+  return InstallCommandRows(state, kRows);
 }
 
 }  // namespace tul

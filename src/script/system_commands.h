@@ -10,13 +10,13 @@
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
 // Attaches every system command to its slot.
-void InstallSystemCommands(ScriptState& state);
+bool InstallSystemCommands(ScriptState& state);
 
 // Back to the title script (also the menu's back-to-title after its question).
-void BackToTitle(Engine& engine);
+void BackToTitle(ScriptContext& engine);
 
 // Double-byte forms: "-5" <-> "－５"; unconvertible characters become '?'.
 std::string ToDoubleByte(std::string_view ascii);

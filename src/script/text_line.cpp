@@ -6,33 +6,22 @@
 #include "script/interpreter.h"
 #include "script/lexer.h"
 #include "script/messages.h"
+#include "script/text_codes.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 namespace {
 
 constexpr size_t kTextMax = kTextBufferBytes - 1;  // room for the terminator
 
-// Bytes of a '\c' parameter or a '\s' variable name: up to the next
-// double-byte character, escape, name label or the end of the line.
-size_t EscapeOperandLength(std::string_view s, size_t from) {
-  size_t i = from;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (IsLeadByte(b) || b == '\\' || b == '@' || b == '[') break;
-    ++i;
-  }
-  return i - from;
-}
-
-std::string_view VariableText(Engine& engine, ExecContext& ctx, std::string_view name) {
+std::string_view VariableText(ScriptContext& engine, ExecContext& ctx, std::string_view name) {
   ScriptNode* var = FindScoped(engine.script, ctx, name);
   return var && var->kind == kKindString ? std::string_view(var->text) : std::string_view();
 }
 
-void ReportNoWindowForName(Engine& engine) {
-  ShowScriptMessage(engine, kCapDebug, "名前ラベルを表示するカレントウィンドウが設定されていません。", {});
+void ReportNoWindowForName(ScriptContext& engine) {
+  ShowScriptMessage(engine, Caption::kDebug, "名前ラベルを表示するカレントウィンドウが設定されていません。", {});
 }
 
 // Shows the current window when a name or a choice needs it.
@@ -45,7 +34,7 @@ void OpenWindow(TextHandover& t, MessageWindow& w) {
 
 class TextLineBuilder {
  public:
-  TextLineBuilder(Engine& engine, ExecContext& ctx) : engine_(engine), ctx_(ctx), t_(engine.text) {}
+  TextLineBuilder(ScriptContext& engine, ExecContext& ctx) : engine_(engine), ctx_(ctx), t_(engine.text) {}
 
   // Copies the line into the text buffer; answers whether it ended at a \f or \i code.
   bool Build(std::string_view line) {
@@ -74,41 +63,39 @@ class TextLineBuilder {
   int count() const { return count_; }
 
  private:
-  // False when the escape ends the text.
+  // False when the code ends the text.
   bool Escape(std::string_view line, size_t& i) {
     std::string& out = t_.text_buffer;
-    char letter = i + 1 < line.size() ? line[i + 1] : '\0';
-    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    if (lower == 'c') {
-      size_t n = EscapeOperandLength(line, i + 2);
-      AppendBounded(out, line.substr(i, 2 + n), kTextMax);
-      i += 2 + n;
-    } else if (lower == 'f' || lower == 'i') {
-      AppendBounded(out, line.substr(i, 2), kTextMax);
-      ended_by_code_ = true;
-      return false;
-    } else if (lower == 'n') {
-      AppendBounded(out, line.substr(i, 2), kTextMax);
-      if (w_) {
-        ++w_->line;
-        w_->column = 0;
-      }
-      i += 2;
-    } else if (lower == 'p') {
-      // The page prompt inside a line: the text display waits there.
-      AppendBounded(out, line.substr(i, 2), kTextMax);
-      i += 2;
-    } else if (letter >= '0' && letter <= '9') {
-      AppendBounded(out, line.substr(i, 2), kTextMax);
-      ++count_;
-      i += 2;
-    } else if (lower == 's') {
-      size_t n = EscapeOperandLength(line, i + 2);
-      AppendBounded(out, VariableText(engine_, ctx_, line.substr(i + 2, n)), kTextMax);
-      i += 2 + n;
-    } else {
-      return false;  // an unknown code ends the text and is dropped
+    const TextPiece piece = ReadTextPiece(line, i);
+    switch (piece.code) {
+      case TextCode::kVoice:
+      case TextCode::kPagePrompt:  // the text display waits there
+        AppendBounded(out, line.substr(i, piece.length), kTextMax);
+        break;
+      case TextCode::kFullPrompt:
+      case TextCode::kImmediate:
+        AppendBounded(out, line.substr(i, piece.length), kTextMax);
+        ended_by_code_ = true;
+        return false;
+      case TextCode::kNewLine:
+        AppendBounded(out, line.substr(i, piece.length), kTextMax);
+        if (w_) {
+          ++w_->line;
+          w_->column = 0;
+        }
+        break;
+      case TextCode::kVariable:
+        AppendBounded(out, VariableText(engine_, ctx_, piece.operand), kTextMax);
+        break;
+      case TextCode::kCharacter:
+        if (piece.length != 2) return false;  // a code letter is missing
+        AppendBounded(out, line.substr(i, piece.length), kTextMax);  // a digit pair counts as a character
+        ++count_;
+        break;
+      default:
+        return false;  // an unknown code ends the text and is dropped
     }
+    i += piece.length;
     return true;
   }
 
@@ -126,7 +113,7 @@ class TextLineBuilder {
     while (i < line.size() && line[i] != ']') {
       unsigned char b = static_cast<unsigned char>(line[i]);
       if (b == '\\' && i + 1 < line.size()) {
-        size_t n = std::min(EscapeOperandLength(line, i + 2), line.find(']', i + 2) - (i + 2));
+        size_t n = std::min(VariableNameLength(line, i + 2), line.find(']', i + 2) - (i + 2));
         std::string_view text = VariableText(engine_, ctx_, line.substr(i + 2, n));
         AppendBounded(out, text, kTextMax);
         AppendBounded(t_.speaker_name, text, kSpeakerNameBytes);
@@ -151,7 +138,7 @@ class TextLineBuilder {
     return i;
   }
 
-  Engine& engine_;
+  ScriptContext& engine_;
   ExecContext& ctx_;
   TextHandover& t_;
   MessageWindow* w_ = nullptr;
@@ -174,7 +161,7 @@ void NewTextLine(MessageWindow& w, const FontMetrics& font) {
   }
 }
 
-void RunTextLine(Engine& engine, ExecContext& ctx) {
+void RunTextLine(ScriptContext& engine, ExecContext& ctx) {
   TextHandover& t = engine.text;
   engine.flags.continue_flag = false;
   t.char_count = 0;
@@ -183,23 +170,21 @@ void RunTextLine(Engine& engine, ExecContext& ctx) {
   // A page ends where the script leaves an empty line (one code is enough).
   if (engine.script.mode != 2 && NextLineIsEmpty(ctx) && !ended_by_code) AppendBounded(t.text_buffer, "\\f", kTextMax);
 
-  if (engine.interp.hooks.add_backlog_entry) engine.interp.hooks.add_backlog_entry(engine, t.text_buffer);
+  engine.presenter->AddBacklogEntry(t.text_buffer);
   MessageWindow* w = t.CurrentWindow();
-  if (!w) ShowScriptMessage(engine, kCapDebug, "テキストを表示するカレントウィンドウが設定されていません。", {});
+  if (!w) ShowScriptMessage(engine, Caption::kDebug, "テキストを表示するカレントウィンドウが設定されていません。", {});
   if (w && !t.window_redraw_requested) {
     w->column = 0;
     w->line = 0;
   }
-  t.text_window = t.current_window;
   t.char_count = builder.count();
-  t.effects.ResetTo(EffectTask{TASK_TEXT});
-  t.wait_state = PND_TEXT;
+  HandOverLine(t);
   engine.settings[kSetAutoDeadline] =
       static_cast<int>(static_cast<uint32_t>(AutoAdvanceDeadline(engine.settings, engine.Now(), t.char_count)));
   if (engine.script.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = false;
 }
 
-void RunChoiceLine(Engine& engine, ExecContext& ctx) {
+void RunChoiceLine(ScriptContext& engine, ExecContext& ctx) {
   TextHandover& t = engine.text;
   engine.flags.continue_flag = false;
   MessageWindow* w = t.CurrentWindow();
@@ -246,31 +231,37 @@ void RunChoiceLine(Engine& engine, ExecContext& ctx) {
       }
       if (slot < kChoiceSlots) {
         ChoiceSlot& s = t.choices[static_cast<size_t>(slot)];
-        if (line_bytes > 0 && !s.text.empty() && s.text.size() % line_bytes == 0) {
-          s.height = static_cast<int16_t>(s.height + height);
-          for (int later = slot + 1; later < kChoiceSlots; ++later) {
-            ChoiceSlot& l = t.choices[static_cast<size_t>(later)];
-            l.y = static_cast<int16_t>(l.y + height);
-          }
-        }
         if (s.text.size() + 2 <= kChoiceTextBytes) s.text.append(line.substr(i, 2));
       }
       i += 2;
     }
   }
+  // A text longer than one line makes its slot taller and moves the later ones down.
+  int moved = 0;
+  for (ChoiceSlot& s : t.choices) {
+    s.y = static_cast<int16_t>(s.y + moved);
+    const int extra = (ChoiceTextLines(s.text.size(), line_bytes) - 1) * height;
+    s.height = static_cast<int16_t>(s.height + extra);
+    moved += extra;
+  }
   if (dropped) {
     t.choice_count = kChoiceSlots;
-    ShowScriptMessage(engine, kCapDebug, "選択肢が多すぎます。%s 個目以降の選択肢は捨てられます。",
+    ShowScriptMessage(engine, Caption::kDebug, "選択肢が多すぎます。%s 個目以降の選択肢は捨てられます。",
                       {std::to_string(kChoiceSlots + 1)});
   }
 
   t.choice_selected = -1;
-  if (engine.interp.hooks.show_choices) engine.interp.hooks.show_choices(engine);
+  engine.presenter->ShowChoices();
   PointAtFirstChoice(engine);
   if (t.display_mode == DISP_SKIP) t.display_mode = DISP_NORMAL;
 }
 
-void PointAtFirstChoice(Engine& engine) {
+int ChoiceTextLines(size_t bytes, size_t line_bytes) {
+  if (line_bytes == 0 || bytes <= line_bytes) return 1;
+  return static_cast<int>((bytes + line_bytes - 1) / line_bytes);
+}
+
+void PointAtFirstChoice(ScriptContext& engine) {
   TextHandover& t = engine.text;
   MessageWindow* w = t.CurrentWindow();
   if (!w || t.choice_count == 0) return;

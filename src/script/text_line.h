@@ -3,21 +3,26 @@
 // choice slots and the wait state.
 #pragma once
 
-#include "scene/text_handover.h"
+#include "script/text_handover.h"
 #include "script/script_state.h"
 
 namespace tul {
 
-struct Engine;
+struct ScriptContext;
 
-void RunTextLine(Engine& engine, ExecContext& ctx);
-void RunChoiceLine(Engine& engine, ExecContext& ctx);
+void RunTextLine(ScriptContext& engine, ExecContext& ctx);
+void RunChoiceLine(ScriptContext& engine, ExecContext& ctx);
 
 // Moves a window's text position to the start of the next line, back to the
 // top of the page after its last line.
 void NewTextLine(MessageWindow& w, const FontMetrics& font);
 
+// Lines a choice text of `bytes` takes at `line_bytes` a line: only a text
+// longer than one line makes its slot taller. The choice layout here and the
+// choice display both follow this rule.
+int ChoiceTextLines(size_t bytes, size_t line_bytes);
+
 // Puts the mouse pointer on the first choice.
-void PointAtFirstChoice(Engine& engine);
+void PointAtFirstChoice(ScriptContext& engine);
 
 }  // namespace tul

@@ -8,7 +8,7 @@
 #include "script/messages.h"
 #include "script/persistent_store.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -22,7 +22,7 @@ void SkipPast(Cursor& c, char stop) {
 
 }  // namespace
 
-void CmdVar(Engine& engine, ExecContext&, Cursor& c) {
+void CmdVar(ScriptContext& engine, ExecContext&, Cursor& c) {
   ScriptState& state = engine.script;
   while (!c.AtEnd()) {
     size_t item_start = c.pos;
@@ -31,23 +31,23 @@ void CmdVar(Engine& engine, ExecContext&, Cursor& c) {
       c.Skip();
       std::string name = ReadIdentifier(engine, c);
       CheckNameLength(engine, name);
-      if (FindGlobal(state, name)) ShowScriptMessage(engine, kCapDebug, "変数 %s が再宣言されました。", {name});
+      if (FindGlobal(state, name)) ShowScriptMessage(engine, Caption::kDebug, "変数 %s が再宣言されました。", {name});
       state.globals.Append(name, sigil);
       SkipPast(c, ',');
     } else {
       SkipPast(c, ',');
       std::string_view item = c.text.substr(item_start, c.pos - item_start);
-      ShowScriptMessage(engine, kCapDebug, "変数%sの宣言に不正な識別子が使用されています。", {item});
+      ShowScriptMessage(engine, Caption::kDebug, "変数%sの宣言に不正な識別子が使用されています。", {item});
     }
     if (c.Peek() == ',') c.Skip();
   }
 }
 
-void CmdDef(Engine& engine, ExecContext&, Cursor& c) {
+void CmdDef(ScriptContext& engine, ExecContext&, Cursor& c) {
   ScriptState& state = engine.script;
   std::string name = ReadIdentifier(engine, c);
   if (FindGlobal(state, name)) {
-    ShowScriptMessage(engine, kCapDebug, "定数 %s が再宣言されているか、同じ名前の変数が存在します。", {name});
+    ShowScriptMessage(engine, Caption::kDebug, "定数 %s が再宣言されているか、同じ名前の変数が存在します。", {name});
     return;
   }
   CheckNameLength(engine, name);
@@ -60,16 +60,16 @@ void CmdDef(Engine& engine, ExecContext&, Cursor& c) {
   }
 }
 
-void CmdArray(Engine& engine, ExecContext&, Cursor& c) { ReadArgList(engine, c); }
+void CmdArray(ScriptContext& engine, ExecContext&, Cursor& c) { ReadArgList(engine, c); }
 
 namespace {
 
-void ReportGlobalSourceMissing(Engine& engine) {
-  ShowScriptMessage(engine, kCapDebug, "globalコマンドの引数変数が存在しません。", {});
+void ReportGlobalSourceMissing(ScriptContext& engine) {
+  ShowScriptMessage(engine, Caption::kDebug, "globalコマンドの引数変数が存在しません。", {});
 }
 
 // The initial value after ',' in "global(SIGIL NAME, VALUE)".
-ScriptValue GlobalInitialValue(Engine& engine, Cursor& c, char sigil) {
+ScriptValue GlobalInitialValue(ScriptContext& engine, Cursor& c, char sigil) {
   ScriptValue v;
   v.kind = sigil;
   c.SkipBlanks();
@@ -106,14 +106,14 @@ ScriptValue GlobalInitialValue(Engine& engine, Cursor& c, char sigil) {
 
 }  // namespace
 
-void CmdGlobal(Engine& engine, ExecContext&, Cursor& c) {
+void CmdGlobal(ScriptContext& engine, ExecContext&, Cursor& c) {
   ScriptState& state = engine.script;
   c.Skip();  // '('
   c.SkipBlanks();
   char sigil = c.Peek();
   if (!IsSigil(sigil)) {
     std::string name = ReadIdentifier(engine, c);
-    ShowScriptMessage(engine, kCapDebug, "グローバル変数%sの宣言に型識別子がありません。", {name});
+    ShowScriptMessage(engine, Caption::kDebug, "グローバル変数%sの宣言に型識別子がありません。", {name});
     return;
   }
   c.Skip();
@@ -169,7 +169,7 @@ struct ContainerArgs {
   std::vector<ArgItem> items;
 };
 
-ContainerArgs ReadContainerArgs(Engine& engine, Cursor& c) {
+ContainerArgs ReadContainerArgs(ScriptContext& engine, Cursor& c) {
   ContainerArgs args;
   c.SkipBlanks();
   if (c.Peek() != '(') return args;
@@ -197,23 +197,23 @@ std::string ItemName(const ArgItem& item) {
 }
 
 // The container variable of that name, or null after the not-declared message.
-NodeList* FindContainer(Engine& engine, const std::string& name, const ContainerWords& words) {
+NodeList* FindContainer(ScriptContext& engine, const std::string& name, const ContainerWords& words) {
   ScriptNode* node = FindGlobal(engine.script, name);
   if (node && node->kind == kKindList) return node->children.get();
-  ShowScriptMessage(engine, kCapDebug, words.undeclared, {name});
+  ShowScriptMessage(engine, Caption::kDebug, words.undeclared, {name});
   return nullptr;
 }
 
-void Declare(Engine& engine, Cursor& c, const ContainerWords& words) {
+void Declare(ScriptContext& engine, Cursor& c, const ContainerWords& words) {
   ContainerArgs args = ReadContainerArgs(engine, c);
   if (args.name.empty()) return;
   if (FindGlobal(engine.script, args.name)) {
-    ShowScriptMessage(engine, kCapDebug, words.redeclared, {args.name});
+    ShowScriptMessage(engine, Caption::kDebug, words.redeclared, {args.name});
     return;
   }
   for (const ArgItem& item : args.items) {
     if (item.status != ArgItem::kOk) {
-      ShowScriptMessage(engine, kCapDebug, words.undefined_initial, {args.name, ItemName(item)});
+      ShowScriptMessage(engine, Caption::kDebug, words.undefined_initial, {args.name, ItemName(item)});
       return;
     }
   }
@@ -222,13 +222,13 @@ void Declare(Engine& engine, Cursor& c, const ContainerWords& words) {
   for (const ArgItem& item : args.items) StoreValue(elements.Append(words.element, item.value.kind), item.value);
 }
 
-void AddElements(Engine& engine, Cursor& c, const ContainerWords& words) {
+void AddElements(ScriptContext& engine, Cursor& c, const ContainerWords& words) {
   ContainerArgs args = ReadContainerArgs(engine, c);
   NodeList* elements = FindContainer(engine, args.name, words);
   if (!elements) return;
   for (const ArgItem& item : args.items) {
     if (item.status != ArgItem::kOk) {
-      ShowScriptMessage(engine, kCapDebug, "変数 %s が宣言されていません。", {ItemName(item)});
+      ShowScriptMessage(engine, Caption::kDebug, "変数 %s が宣言されていません。", {ItemName(item)});
       return;
     }
     StoreValue(elements->Append(words.element, item.value.kind), item.value);
@@ -236,13 +236,13 @@ void AddElements(Engine& engine, Cursor& c, const ContainerWords& words) {
 }
 
 // Moves the first or last element into "reg"; an empty container leaves it.
-void TakeElement(Engine& engine, Cursor& c, const ContainerWords& words, bool last) {
+void TakeElement(ScriptContext& engine, Cursor& c, const ContainerWords& words, bool last) {
   ContainerArgs args = ReadContainerArgs(engine, c);
   NodeList* elements = FindContainer(engine, args.name, words);
   if (!elements) return;
   ScriptNode* element = last ? elements->Tail() : elements->Head();
   if (!element) {
-    ShowScriptMessage(engine, kCapDebug, words.empty, {args.name});
+    ShowScriptMessage(engine, Caption::kDebug, words.empty, {args.name});
     return;
   }
   StoreValue(Reg(engine.script), ValueOf(*element));
@@ -251,17 +251,17 @@ void TakeElement(Engine& engine, Cursor& c, const ContainerWords& words, bool la
 
 }  // namespace
 
-void CmdQue(Engine& engine, ExecContext&, Cursor& c) { Declare(engine, c, kQueue); }
-void CmdStack(Engine& engine, ExecContext&, Cursor& c) { Declare(engine, c, kStack); }
-void CmdPool(Engine& engine, ExecContext&, Cursor& c) { Declare(engine, c, kPool); }
-void CmdEnque(Engine& engine, ExecContext&, Cursor& c) { AddElements(engine, c, kQueue); }
-void CmdPush(Engine& engine, ExecContext&, Cursor& c) { AddElements(engine, c, kStack); }
-void CmdDeque(Engine& engine, ExecContext&, Cursor& c) { TakeElement(engine, c, kQueue, false); }
-void CmdPop(Engine& engine, ExecContext&, Cursor& c) { TakeElement(engine, c, kStack, true); }
+void CmdQue(ScriptContext& engine, ExecContext&, Cursor& c) { Declare(engine, c, kQueue); }
+void CmdStack(ScriptContext& engine, ExecContext&, Cursor& c) { Declare(engine, c, kStack); }
+void CmdPool(ScriptContext& engine, ExecContext&, Cursor& c) { Declare(engine, c, kPool); }
+void CmdEnque(ScriptContext& engine, ExecContext&, Cursor& c) { AddElements(engine, c, kQueue); }
+void CmdPush(ScriptContext& engine, ExecContext&, Cursor& c) { AddElements(engine, c, kStack); }
+void CmdDeque(ScriptContext& engine, ExecContext&, Cursor& c) { TakeElement(engine, c, kQueue, false); }
+void CmdPop(ScriptContext& engine, ExecContext&, Cursor& c) { TakeElement(engine, c, kStack, true); }
 
 namespace {
 
-std::string DebugText(Engine& engine, Cursor& c) {
+std::string DebugText(ScriptContext& engine, Cursor& c) {
   char ch = c.Peek();
   if (ch == '"') {
     c.Skip();
@@ -289,12 +289,12 @@ std::string DebugText(Engine& engine, Cursor& c) {
 
 }  // namespace
 
-void CmdDebug(Engine& engine, ExecContext&, Cursor& c) {
+void CmdDebug(ScriptContext& engine, ExecContext&, Cursor& c) {
   ScriptNode* dbg = FindGlobal(engine.script, "dbg");
   if (!dbg || dbg->kind == kKindString || dbg->cell == 0 || c.Peek() != '(') return;
   c.Skip();
   c.SkipBlanks();
-  ShowScriptMessage(engine, "debugコマンド実行", DebugText(engine, c));
+  ShowScriptMessage(engine, Caption::kDebugCommand, DebugText(engine, c));
 }
 
 }  // namespace tul

@@ -5,7 +5,7 @@
 
 #include "script/lexer.h"
 #include "script/messages.h"
-#include "shell/engine.h"
+#include "script/script_context.h"
 
 namespace tul {
 
@@ -55,21 +55,21 @@ int32_t TruncToInt32(double v) {
   return static_cast<int32_t>(v);
 }
 
-void ReportMissingVariable(Engine& engine, char sigil, std::string_view name) {
-  ShowScriptMessage(engine, kCapDebug, "変数%c%sは宣言されていません。", {std::string_view(&sigil, 1), name});
+void ReportMissingVariable(ScriptContext& engine, char sigil, std::string_view name) {
+  ShowScriptMessage(engine, Caption::kDebug, "変数%c%sは宣言されていません。", {std::string_view(&sigil, 1), name});
 }
 
-void ReportBadVariableKind(Engine& engine, char sigil, std::string_view name) {
-  ShowScriptMessage(engine, kCapDebug, "変数%c%sの型が不正です。", {std::string_view(&sigil, 1), name});
+void ReportBadVariableKind(ScriptContext& engine, char sigil, std::string_view name) {
+  ShowScriptMessage(engine, Caption::kDebug, "変数%c%sの型が不正です。", {std::string_view(&sigil, 1), name});
 }
 
 }  // namespace tul
 
 namespace tul {
 
-void CheckNameLength(Engine& engine, std::string_view name, int line) {
+void CheckNameLength(ScriptContext& engine, std::string_view name, int line) {
   if (name.size() <= kMaxNodeName) return;
-  ShowScriptMessage(engine, kCapDebug, "名前 %s は長すぎます。242バイトまでに切り詰められます。", {name}, line);
+  ShowScriptMessage(engine, Caption::kDebug, "名前 %s は長すぎます。242バイトまでに切り詰められます。", {name}, line);
 }
 
 }  // namespace tul

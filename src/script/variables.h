@@ -27,14 +27,14 @@ void StoreValue(ScriptNode& node, const ScriptValue& value);
 int32_t TruncToInt32(double v);
 
 // Messages for a variable used where it is not declared or of the wrong kind.
-void ReportMissingVariable(Engine& engine, char sigil, std::string_view name);
-void ReportBadVariableKind(Engine& engine, char sigil, std::string_view name);
+void ReportMissingVariable(ScriptContext& engine, char sigil, std::string_view name);
+void ReportBadVariableKind(ScriptContext& engine, char sigil, std::string_view name);
 
 }  // namespace tul
 
 namespace tul {
 
 // Reports a name longer than a node keeps (it is stored cut).
-void CheckNameLength(Engine& engine, std::string_view name, int line = 0);
+void CheckNameLength(ScriptContext& engine, std::string_view name, int line = 0);
 
 }  // namespace tul

@@ -7,11 +7,32 @@
 #include "render/message_box_painter.h"
 #include "shell/cpu.h"
 #include "shell/main_loop.h"
-#include "shell/show_message.h"
+#include "platform/show_message.h"
 
 namespace tul {
 
 using namespace platform;
+
+bool StartRoot(CTulBase& root, IWinHook* app) {
+  Engine& e = root.engine();
+  e.processor_class = ProcessorClass();
+  e.use_mmx = UseMmxFor(e.processor_class);
+  // The glide is stepped by the frame loop: the window system is driven from the
+  // engine thread only, and a virtual clock needs the steps in frame order.
+  if (!e.keys.Init(CKeyManager::GlideDriver::kFrameLoop)) {
+    ShowMessage(e.host, Sjis("キーマネージャークラスの初期化に失敗しました。"));
+    return false;
+  }
+  e.keys.SetRange(kScreenWidth, kScreenHeight);
+  if (!root.Init()) return false;
+  if (app) e.hooks.Add(app);
+  e.hooks.Add(&root);
+  e.hooks.Add(&e.keys);
+  e.host.ShowAndFocus();
+  e.host.StopTextInput();
+  e.app_state = APP_ACTIVE;
+  return true;
+}
 
 CAppBase::CAppBase(Host& host, EngineConfig config) : host_(host), config_(std::move(config)) {}
 
@@ -46,23 +67,7 @@ bool CAppBase::StartUp() {
   }
   box_painter_ = std::make_unique<CMessageBoxPainter>(host_);
   host_.SetMessageBoxPainter(box_painter_.get());
-  Engine& e = root_->engine();
-  e.processor_class = ProcessorClass();
-  e.use_mmx = UseMmxFor(e.processor_class);
-  // The glide is stepped by the frame loop: the window system is driven from the
-  // engine thread only, and a virtual clock needs the steps in frame order.
-  if (!e.keys.Init(CKeyManager::GlideDriver::kFrameLoop)) {
-    ShowMessage(host_, Sjis("キーマネージャークラスの初期化に失敗しました。"));
-    return false;
-  }
-  e.keys.SetRange(kScreenWidth, kScreenHeight);
-  if (!root_->Init()) return false;
-  e.hooks.Add(this);
-  e.hooks.Add(root_.get());
-  e.hooks.Add(&e.keys);
-  host_.ShowAndFocus();
-  host_.StopTextInput();
-  e.app_state = APP_ACTIVE;
+  if (!StartRoot(*root_, this)) return false;
   return true;
 }
 
@@ -70,9 +75,7 @@ void CAppBase::MainLoop(const LoopObserver& observe) {
   Engine& e = root_->engine();
   root_->Prologue();
   uint64_t iteration = 0;
-  while (PumpAndPace(e)) {
-    DispatchInput(e);
-    FrameStep(e);
+  while (RunIteration(e)) {
     if (observe) observe(e, ++iteration);
   }
   root_->Exit();
@@ -89,7 +92,9 @@ void CAppBase::ShutDown() {
   lock_.Release();
 }
 
-int CAppBase::OnMessage(Engine& e, const Message& msg) {
+int CAppBase::OnMessage(const Message& msg) {
+  if (!root_) return 0;
+  Engine& e = root_->engine();
   if (msg.id == kMsgActivate) {
     if (msg.wparam == 0) {
       if (e.app_state != APP_NONE && e.app_state != APP_QUITTING && e.app_state != APP_DESTROYED) {

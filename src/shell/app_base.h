@@ -16,6 +16,11 @@ class CMessageBoxPainter;
 // Called once per loop iteration (after the frame); the iteration count starts at 1.
 using LoopObserver = std::function<void(Engine&, uint64_t iteration)>;
 
+// The start-up after the window and the root exist: key manager, the root's
+// initialisation, the window hooks in their order (`app` first when given),
+// the window shown, the app state active. False after showing its message.
+bool StartRoot(CTulBase& root, IWinHook* app);
+
 class CAppBase : public IWinHook {
  public:
   CAppBase(platform::Host& host, EngineConfig config);
@@ -32,7 +37,7 @@ class CAppBase : public IWinHook {
   bool SecondInstance() const { return second_instance_; }
   CTulBase* root() { return root_.get(); }
 
-  int OnMessage(Engine& engine, const platform::Message& msg) override;
+  int OnMessage(const platform::Message& msg) override;
 
  private:
   platform::Host& host_;

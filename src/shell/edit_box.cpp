@@ -4,7 +4,7 @@
 
 #include "platform/text_codec.h"
 #include "render/blend.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tul {
 
@@ -125,7 +125,7 @@ void CEditBox::HandleKey(int code) {
   }
 }
 
-int CEditBox::OnMessage(Engine&, const Message& msg) {
+int CEditBox::OnMessage(const Message& msg) {
   if (!focused_) return 0;
   switch (msg.id) {
     case kMsgTextInput:
@@ -140,7 +140,7 @@ int CEditBox::OnMessage(Engine&, const Message& msg) {
       // While composing, the keys belong to the input method.
       if (!composition_.empty()) return 1;
       if (code == kKeyTab || code == kKeyEnter || code == kKeyKpEnter) {
-        if (on_owner_key) on_owner_key(id_, code);
+        owner_->OwnerKey(id_, code);
         return 1;
       }
       HandleKey(code);
@@ -201,6 +201,11 @@ void CEditBox::Draw(CBuffer& target) {
   if (previous) font_.SetFont(saved);
 
   CopyRect(target, rect_.x, rect_.y, rect_.w, rect_.h, surface_, 0, 0);
+}
+
+CEditBox::Owner& CEditBox::NoOwner() {
+  static Owner none;
+  return none;
 }
 
 }  // namespace tul

@@ -4,14 +4,13 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/host.h"
 #include "render/anti_font.h"
 #include "render/buffer.h"
-#include "shell/win_hooks.h"
+#include "platform/win_hooks.h"
 
 namespace tul {
 
@@ -36,11 +35,16 @@ class CEditBox : public IWinHook {
   const std::string& Composition() const { return composition_; }  // Shift-JIS
   size_t Caret() const { return caret_; }
 
-  // Tab and Enter belong to the owner: (control id, key code).
-  std::function<void(int, int)> on_owner_key;
+  // Tab and Enter belong to the owner (the screen that made the box).
+  class Owner {
+   public:
+    virtual ~Owner() = default;
+    virtual void OwnerKey(int /*control_id*/, int /*key_code*/) {}
+  };
+  void SetOwner(Owner& owner) { owner_ = &owner; }
 
   // While focused: consumes text input, composition and the editing keys.
-  int OnMessage(Engine& engine, const platform::Message& msg) override;
+  int OnMessage(const platform::Message& msg) override;
   // Draws the visible box into a 32-bit target.
   void Draw(CBuffer& target);
 
@@ -58,6 +62,9 @@ class CEditBox : public IWinHook {
   CBuffer surface_;
   int id_ = 0;
   size_t limit_ = 0;
+  Owner* owner_ = &NoOwner();
+
+  static Owner& NoOwner();
   bool visible_ = false;
   bool focused_ = false;
   std::string text_;

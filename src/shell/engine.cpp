@@ -2,9 +2,6 @@
 
 namespace tul {
 
-Engine::Engine(platform::Host& h, EngineConfig c)
-    : host(h), config(std::move(c)), files(config.game_dir), keys(h), font(h) {
-  LoadDefaults(settings);
-}
+Engine::Engine(platform::Host& h, EngineConfig c) : SceneContext(h, std::move(c)) {}
 
 }  // namespace tul

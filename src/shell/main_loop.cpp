@@ -1,6 +1,10 @@
 #include "shell/main_loop.h"
 
+#include <algorithm>
+
 #include "media/sound_channels.h"
+#include "scene/message_windows.h"
+#include "script/interpreter.h"
 #include "shell/engine.h"
 
 namespace tul {
@@ -13,28 +17,33 @@ constexpr uint64_t kSlowIterationMs = 33;
 constexpr uint32_t kInactiveSleepMs = 30;
 constexpr uint64_t kComposeIntervalMs = 33;
 
-// Runs a handler of a later part when it is there.
-template <typename Fn, typename... Args>
-void Call(const Fn& fn, Engine& engine, Args... args) {
-  if (fn) fn(engine, args...);
+bool WaitingForPlayer(Engine& engine) {
+  const uint32_t state = engine.text.wait_state;
+  return state == PND_PPROMPT || state == PND_FPROMPT || state == PND_SLCT;
 }
 
-bool WaitingForPlayer(Engine& engine) {
-  if (!engine.input.wait_state) return false;
-  uint32_t state = engine.input.wait_state(engine);
-  return state == PND_PPROMPT || state == PND_FPROMPT || state == PND_SLCT;
+bool AnyWindowShown(const Engine& engine) {
+  return std::any_of(engine.text.windows.begin(), engine.text.windows.end(),
+                     [](const MessageWindow& w) { return w.state == kWindowShown; });
+}
+
+// The key handler: Ctrl starts held skipping; the arrow and page keys go to
+// the choice display and the backlog.
+void KeyRequest(Engine& engine, int key) {
+  if (key == INPUT_CTRL) return StartSkipHeld(engine);
+  engine.presenter->PlayerKey(key);
 }
 
 // Rows Z and X: the save (0) or load (1) screen.
 void OpenScreenRow(Engine& engine, uint32_t mask, int kind) {
   if (!WaitingForPlayer(engine)) return;
-  if (!engine.input.any_window_shown || !engine.input.any_window_shown(engine)) return;
-  uint32_t state = engine.input.wait_state(engine);
+  if (!AnyWindowShown(engine)) return;
+  const uint32_t state = engine.text.wait_state;
   WaitForRelease(engine, mask, false);
-  bool enabled = kind == 0 ? engine.flags.save_enabled : engine.flags.load_enabled;
-  if (enabled) Call(engine.input.open_screen, engine, kind);
+  const bool enabled = kind == 0 ? engine.flags.save_enabled : engine.flags.load_enabled;
+  if (enabled) engine.presenter->OpenSaveScreen(kind);
   // Saving glides back only when the screen opened; loading glides in any case.
-  if (state == PND_SLCT && (enabled || kind == 1)) Call(engine.input.glide_to_current, engine);
+  if (state == PND_SLCT && (enabled || kind == 1)) engine.presenter->GlideToCurrent();
 }
 
 // The input table in scan order; `skipping` leaves out the Shift and Ctrl rows.
@@ -43,25 +52,25 @@ void ScanInputs(Engine& engine, bool skipping) {
   if (keys.IsInputDown(INPUT_ENTER)) {
     // Decide acts only while the game runs normally (not before start-up ends, not while quitting).
     if (engine.app_state != APP_NONE && engine.app_state != APP_QUITTING) {
-      Call(engine.input.enter_pressed, engine);
+      PressRequest(engine);
       WaitForRelease(engine, INPUT_ENTER, false);
-      Call(engine.input.decide, engine, 1);
+      AdvanceRequest(engine, 1);
     }
     return;
   }
   if (keys.IsInputDown(INPUT_SPACE)) {
     WaitForRelease(engine, INPUT_SPACE, false);
-    Call(engine.input.cancel, engine);
+    ToggleWindows(engine);
     return;
   }
   if (keys.IsInputDown(INPUT_UP)) {
     WaitForRelease(engine, INPUT_UP, false);
-    Call(engine.input.key, engine, 4);
+    KeyRequest(engine, 4);
     return;
   }
   if (keys.IsInputDown(INPUT_DOWN)) {
     WaitForRelease(engine, INPUT_DOWN, false);
-    Call(engine.input.key, engine, 8);
+    KeyRequest(engine, 8);
     return;
   }
   // Left, Right and Shift do nothing here but end the scan.
@@ -69,9 +78,9 @@ void ScanInputs(Engine& engine, bool skipping) {
   if (!skipping) {
     if (keys.IsInputDown(INPUT_SHIFT)) return;
     if (keys.IsInputDown(INPUT_CTRL)) {
-      Call(engine.input.key, engine, 128);
+      KeyRequest(engine, 128);
       WaitForRelease(engine, INPUT_CTRL, true);
-      Call(engine.input.skip_released, engine);
+      if (engine.text.display_mode == DISP_SKIP_HELD) engine.text.display_mode = DISP_NORMAL;
       return;
     }
   }
@@ -82,7 +91,7 @@ void ScanInputs(Engine& engine, bool skipping) {
   for (const auto& row : kPageKeys) {
     if (keys.IsInputDown(row.mask)) {
       WaitForRelease(engine, row.mask, false);
-      Call(engine.input.key, engine, row.key);
+      KeyRequest(engine, row.key);
       return;
     }
   }
@@ -98,7 +107,7 @@ void ScanInputs(Engine& engine, bool skipping) {
   if (keys.IsInputDown(INPUT_V)) {
     if (!WaitingForPlayer(engine)) return;
     WaitForRelease(engine, INPUT_V, false);
-    Call(engine.input.start_skip, engine);
+    if (engine.text.display_mode != DISP_NOSKIP) StartSkip(engine);
   }
 }
 
@@ -106,7 +115,7 @@ void ScanInputs(Engine& engine, bool skipping) {
 
 bool PumpAndPace(Engine& engine) {
   Message msg;
-  if (engine.host.PumpOne(msg)) engine.hooks.Dispatch(engine, msg);
+  if (engine.host.PumpOne(msg)) engine.hooks.Dispatch(msg);
   uint64_t now = engine.Now();
   if (engine.host.IsActive()) {
     engine.host.SleepMs(now - engine.last_loop_tick <= kSlowIterationMs ? 1 : 0);
@@ -125,6 +134,13 @@ bool PumpAndPace(Engine& engine) {
 
 void DispatchInput(Engine& engine) { ScanInputs(engine, false); }
 
+bool RunIteration(Engine& engine) {
+  if (!PumpAndPace(engine)) return false;
+  DispatchInput(engine);
+  FrameStep(engine);
+  return true;
+}
+
 void DispatchInputWhileSkipping(Engine& engine) { ScanInputs(engine, true); }
 
 int WaitForRelease(Engine& engine, uint32_t mask, bool skipping) {
@@ -135,27 +151,16 @@ int WaitForRelease(Engine& engine, uint32_t mask, bool skipping) {
   return 1;
 }
 
-void FrameStep(Engine& engine) {
-  engine.flags.in_script_step = true;
-  engine.keys.StepGlide(engine.Now());
-  engine.keys.RefreshCursor();
-  if (int64_t wheel = engine.keys.PendingWheel()) {
-    Call(engine.input.wheel, engine, wheel);
-    engine.keys.ClearWheel();
-  }
-  Call(engine.frame.scene_update, engine);
-  engine.flags.in_script_step = false;
-
+bool RunScriptPhaseOfFrame(Engine& engine) {
   if (engine.script_phase_toggle != 1) {
     engine.script_phase_toggle = 1;
-    return;
+    return false;
   }
   engine.script_phase_toggle = 0;
-
   do {
     engine.flags.continue_flag = false;
     engine.flags.in_script_step = true;
-    Call(engine.script_step, engine);
+    RunScriptPhase(engine);
     engine.flags.in_script_step = false;
     if (engine.flags.return_to_title || engine.app_state == APP_QUITTING ||
         engine.app_state == APP_DESTROYED) {
@@ -163,18 +168,33 @@ void FrameStep(Engine& engine) {
       engine.flags.continue_flag = false;
     }
   } while (engine.flags.continue_flag);
+  return true;
+}
+
+void FrameStep(Engine& engine) {
+  engine.flags.in_script_step = true;
+  engine.keys.StepGlide(engine.Now());
+  engine.keys.RefreshCursor();
+  if (int64_t wheel = engine.keys.PendingWheel()) {
+    engine.presenter->Wheel(wheel);
+    engine.keys.ClearWheel();
+  }
+  UpdateButtonHover(engine);
+  engine.flags.in_script_step = false;
+
+  if (!RunScriptPhaseOfFrame(engine)) return;
 
   uint64_t now = engine.Now();
   if (now - engine.last_compose_tick >= kComposeIntervalMs) {
     engine.last_compose_tick = now;
     UpdateSoundFrame(engine);  // fades and ducking run at the composition's pace
-    Call(engine.frame.compose, engine);
+    ComposeStep(engine);
   }
-  if (engine.frame.text_due && engine.frame.text_due(engine)) {
+  if (TextStepDue(engine)) {
     engine.script_phase_toggle = 1;
-    Call(engine.frame.show_text, engine);
+    ShowTextStep(engine);
   }
-  Call(engine.frame.present, engine);
+  PresentScene(engine);
 }
 
 }  // namespace tul

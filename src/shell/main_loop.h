@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scene/text_handover.h"  // the wait states the input table tests
+#include "script/text_handover.h"  // the wait states the input table tests
 
 namespace tul {
 
@@ -20,5 +20,11 @@ void DispatchInputWhileSkipping(Engine& engine);
 int WaitForRelease(Engine& engine, uint32_t mask, bool skipping);
 // One frame of engine work.
 void FrameStep(Engine& engine);
+// The toggle test and the script phase of a frame (its statements up to the
+// first that waits); false when the toggle skipped it.
+bool RunScriptPhaseOfFrame(Engine& engine);
+// One iteration of the main loop: the pump, the input table and the frame.
+// False once quit has been requested (nothing else runs then).
+bool RunIteration(Engine& engine);
 
 }  // namespace tul

@@ -1,5 +1,7 @@
 #include "shell/tul_base.h"
 
+#include "platform/text_codec.h"
+
 #include <cstdio>
 
 #include "media/sound_channels.h"
@@ -10,8 +12,9 @@
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
+#include "script/system_commands.h"
 #include "shell/main_loop.h"
-#include "shell/show_message.h"
+#include "platform/show_message.h"
 
 namespace tul {
 
@@ -28,7 +31,7 @@ void WarnWithoutJapaneseFont(Engine& e) {
       "Install the package fonts-ipafont-gothic (the IPAGothic face), for example:\n"
       "sudo apt-get install fonts-ipafont-gothic";
   std::fprintf(stderr, "tul: %s\n", kText);
-  ShowMessage(e, kText);
+  ShowMessage(e.host, kText);
 }
 
 }  // namespace
@@ -38,11 +41,34 @@ CTulBase::CTulBase(Host& host, EngineConfig config)
   engine_->flags.os_is_nt = true;
 }
 
+bool InstallCommands(ScriptState& state) {
+  // The variable commands come with the script state itself.
+  const bool system = InstallSystemCommands(state);
+  const bool sound = InstallSoundCommands(state);
+  const bool windows = InstallWindowCommands(state);
+  return system && sound && windows;
+}
+
+bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
+
+void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::string_view text_sjis, int line) {
+  const ScriptState& s = engine_.script;
+  const std::string where = platform::Cp932ToUtf8(s.file_name) + ":" + std::to_string(line > 0 ? line : s.top.line);
+  std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
+               EscapeForLine(platform::Cp932ToUtf8(text_sjis)).c_str());
+}
+
 bool CTulBase::Init() {
   Engine& e = *engine_;
+  // Where the script reaches the scene and the sound, and the scene the loop.
+  e.presenter = &presenter_;
+  e.sound_control = &sound_;
+  e.pump = &pump_;
+  e.script.diagnostics = &diagnostics_;
+  InstallCommands(e.script);
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;
-  if (!save.ok) ShowMessage(e, persistence::SaveDirFailureMessage(save.dir));
+  if (!save.ok) ShowMessage(e.host, persistence::SaveDirFailureMessage(save.dir));
   WarnWithoutJapaneseFont(e);
   persistence::LoadSystemFile(e);
   // A window on a desktop exactly as wide as the screen picture has no room
@@ -52,14 +78,15 @@ bool CTulBase::Init() {
   e.host.SetTitle(e.config.title_sjis);
   e.script_phase_toggle = 0;
 
-  InitEngineData(e);  // opens the archives, enters "START" and installs the scene reset
+  InitEngineData(e);  // opens the archives, enters "START"; the scene reset runs first
+  InitSceneData(e);   // the four screen images
   InitSound(e);
   if (e.settings.screen_mode != 0) {
     e.host.SetScreenMode(static_cast<ScreenMode>(e.settings.screen_mode));
   }
 
   if (e.screen.Create(kBufferScreen, kScreenWidth, kScreenHeight, &e.use_mmx) != 0) {
-    ShowMessage(e, Sjis("各モードのセカンダリサーフェース生成に失敗しました"));
+    ShowMessage(e.host, Sjis("各モードのセカンダリサーフェース生成に失敗しました"));
     Exit();
     return false;
   }
@@ -90,16 +117,16 @@ void CTulBase::Exit() {
 }
 
 int CTulBase::ConfirmQuit(Engine& e) {
-  int answer = e.input.quit_confirm ? e.input.quit_confirm(e) : -1;
+  int answer = e.presenter->ConfirmQuit();
   if (answer == -1) {
-    MsgAnswer a = e.host.ShowMessageBox(Sjis("メッセージ"), Sjis("終了してもよろしいですか？"),
-                                        MsgButtons::kOkCancel, MsgIcon::kQuestion);
+    MsgAnswer a = ShowBox(e.host, Caption::kQuitQuestion, Sjis("終了してもよろしいですか？"), MsgButtons::kOkCancel);
     answer = a == MsgAnswer::kOk ? 1 : 2;
   }
   return answer;
 }
 
-int CTulBase::OnMessage(Engine& e, const Message& msg) {
+int CTulBase::OnMessage(const Message& msg) {
+  Engine& e = *engine_;
   switch (msg.id) {
     case kMsgClose: {
       if (e.flags.mode_busy) return 1;  // a confirmation is already open

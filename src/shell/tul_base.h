@@ -4,10 +4,17 @@
 
 #include <memory>
 
+#include "media/sound_script.h"
+#include "scene/message_windows.h"
 #include "shell/engine.h"
-#include "shell/win_hooks.h"
+#include "platform/win_hooks.h"
 
 namespace tul {
+
+// Every command table of the engine beside the variable commands: the system
+// commands, the sound commands, the window commands. False when a row names a
+// keyword that is not at its opcode.
+bool InstallCommands(ScriptState& state);
 
 class CTulBase : public IWinHook {
  public:
@@ -22,13 +29,40 @@ class CTulBase : public IWinHook {
   // After the loop: stops sound and movie, writes the files, frees the scene.
   void Exit();
 
-  int OnMessage(Engine& engine, const platform::Message& msg) override;
+  int OnMessage(const platform::Message& msg) override;
 
  private:
   // The quit confirmation; returns 1 when the player confirmed.
   int ConfirmQuit(Engine& engine);
 
+  // The scene's modal fades pump through the main loop's pump.
+  class LoopPump : public ModalPump {
+   public:
+    explicit LoopPump(Engine& engine) : engine_(engine) {}
+    bool PumpAndPace() override;
+
+   private:
+    Engine& engine_;
+  };
+
+  // Every message about a script statement also goes to standard error as
+  // "file:line: caption: text" (the physical line while a file is read,
+  // else the statement's line), on one line.
+  class StderrDiagnostics : public Diagnostics {
+   public:
+    explicit StderrDiagnostics(Engine& engine) : engine_(engine) {}
+    void Report(std::string_view caption_sjis, std::string_view text_sjis, int line) override;
+
+   private:
+    Engine& engine_;
+  };
+
   std::unique_ptr<Engine> engine_;
+  StderrDiagnostics diagnostics_{*engine_};
+  // The interfaces the lower layers reach upwards through, bound in Init.
+  WindowPresenter presenter_{*engine_};
+  ChannelSound sound_{*engine_};
+  LoopPump pump_{*engine_};
 };
 
 }  // namespace tul

@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "^wh(%i<2)\n%i+=1\n%j=0\n^wh(%j<3)\n%j+=1\n^if(%j==2)\n^cont\n^endi\n%r+=1\n^endw\n%r+=10\n^endw", 24},
         FlowCase{"ContinueOnLastRoundLeaves", "^wh(%i<2)\n%i+=1\n^cont\n%r=99\n^endw\n%r+=4", 4},
         FlowCase{"JsbReturnsAfterCall", "^jsb(sub)\n%r+=1\n^jsb(sub)\n%r+=1\n^jp(done)\n:sub\n%r+=10\n^ret\n:done", 22},
-        FlowCase{"JpToLocalLabel", "^jp(skip)\n%r=1\n:skip\n%r+=2", 2}),
+        FlowCase{"JpToLocalLabel", "^jp(skip)\n%r=1\n:skip\n%r+=2", 2},
+        // A jump or call inside a macro moves the top level; the macro's body goes on to its end.
+        FlowCase{"JpInsideAMacro", "^macro(\"m\")\n%r+=1\n^jp(there)\n%r+=10\n^endm\nm\n%r+=100\n:there\n%r+=1000", 1011},
+        FlowCase{"JsbInsideAMacro",
+                 "^macro(\"m\")\n^jsb(sub)\n%r+=10\n^endm\nm\n%r+=100\n^jp(done)\n:sub\n%r+=1\n^ret\n:done", 111}),
     [](const testing::TestParamInfo<FlowCase>& p) { return p.param.name; });
 
 TEST(ControlFlowScenarioTest, StringSwitchTakesTheMatchingCase) {
@@ -76,6 +80,17 @@ TEST(ControlFlowScenarioTest, StringSwitchTakesTheMatchingCase) {
   game.Start();
   game.RunUntilBlocked();
   EXPECT_EQ(game.Int("r"), 2);
+}
+
+TEST(ControlFlowScenarioTest, ReturnIntoAFileThatDefinesMacros) {
+  ScenarioGame game(Scripts{{"START", "::START\nnop\nvar %r\n^macro(\"m\")\n%r+=1\n^endm\nm\n^gsb(SUB.S)\n%r+=10\n"
+                                       "pause\n::END\n"},
+                            {"SUB", "::START\nnop\n::S\n%r+=100\n^ret\n::END\n"}});
+  game.Start();
+  game.RunUntilBlocked();
+  EXPECT_EQ(game.Int("r"), 111);  // the return lands after the ^gsb, which runs once
+  EXPECT_EQ(game.engine().text.wait_state, PND_PAUSE);
+  EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 
 TEST(ControlFlowScenarioTest, GsbIntoAnotherFileAndBack) {

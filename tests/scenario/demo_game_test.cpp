@@ -54,5 +54,27 @@ TEST(DemoGameScenarioTest, TitleRoundsLeadToTheDialogueScene) {
   EXPECT_GT(BrightPixels(screen, 160, 594, 900, 624), 300);
 }
 
+TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
+  ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
+  game.Start();
+  Engine& e = game.engine();
+  // The player clicks at every prompt, away from the window's buttons.
+  bool left_scene = false, back_in_scene = false;
+  while (!back_in_scene && game.host().NowMs() < 120000 && !game.Ended()) {
+    const uint32_t w = e.text.wait_state;
+    if (w == PND_PPROMPT || w == PND_FPROMPT) {
+      game.Click(640, 100);
+      game.RunFor(10);
+    }
+    game.RunFrame();
+    if (e.script.file_name == "TITLE") left_scene = true;
+    back_in_scene = left_scene && e.script.file_name == "SCENE" && e.text.wait_state == PND_PPROMPT;
+  }
+  EXPECT_TRUE(left_scene);
+  EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
+  EXPECT_EQ(game.Int("round"), 3);
+  EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
+}
+
 }  // namespace
 }  // namespace tul::test

@@ -12,20 +12,16 @@ namespace {
 
 std::string U8(std::string_view sjis) { return platform::Cp932ToUtf8(sjis); }
 
-// These games test the interpreter's side of the hand-over alone: the text
-// display does not take the handed-over text, nothing is redrawn.
-void DetachTextDisplay(Engine& e) {
-  e.frame.text_due = nullptr;
-  e.frame.show_text = nullptr;
-  e.frame.present = nullptr;
-}
+// These games test the interpreter's side of the hand-over alone: their
+// frames run the script phase only, the text display does not take the text.
+void DetachTextDisplay(ScenarioGame& game) { game.RunScriptPhaseOnly(); }
 
 // A game with one message window laid out for text and choices.
 class WindowGame : public ScenarioGame {
  public:
   explicit WindowGame(const Scripts& scripts) : ScenarioGame(scripts) {
     Start();
-    DetachTextDisplay(engine());
+    DetachTextDisplay(*this);
     TextHandover& t = engine().text;
     t.windows.resize(1);
     MessageWindow& w = t.windows[0];
@@ -173,7 +169,7 @@ TEST(InterpreterScenarioTest, PageCodeBeforeAnEmptyLineOutsideModeTwo) {
 TEST(InterpreterScenarioTest, TextWithoutCurrentWindowIsReported) {
   ScenarioGame game(Scripts{{"START", "::START\nnop\nあ\n^ret\n::END\n"}});
   game.Start();
-  DetachTextDisplay(game.engine());
+  DetachTextDisplay(game);
   game.RunUntilBlocked();
   ASSERT_EQ(game.Messages().size(), 1u);
   EXPECT_EQ(game.Messages()[0], "デバッグ|テキストを表示するカレントウィンドウが設定されていません。");
@@ -192,6 +188,7 @@ TEST(InterpreterScenarioTest, ChoiceLineFillsTheSlots) {
   // Slots 24 pixels apart, 60 wide; the third text runs to three lines.
   EXPECT_EQ(t.choices[1].y, 8 + 24);
   EXPECT_EQ(t.choices[1].width, 60);
+  EXPECT_EQ(t.choices[1].height, 24);  // exactly one line: no taller
   EXPECT_EQ(t.choices[2].height, 3 * 24);
   EXPECT_EQ(t.choices[3].y, 8 + 3 * 24 + 2 * 24);
   EXPECT_EQ(game.host().CursorPos(), (platform::Point{100 + 10 + 4, 500 + 8 + 24 - 5}));
@@ -378,12 +375,17 @@ TEST(InterpreterScenarioTest, SkippingCarriesOutAClearTextTask) {
 TEST(InterpreterScenarioTest, AutoModeAdvancesAtTheDeadline) {
   WindowGame game(Scripts{{"START", "::START\nnop\nあいう\n^ret\n::END\n"}});
   Engine& e = game.engine();
-  int advances = 0;
-  e.interp.hooks.advance_request = [&](Engine& eng, int kind) {
-    EXPECT_EQ(kind, 0);
-    ++advances;
-    eng.text.wait_state = PND_NONE;
+  struct Advances : ScriptPresenter {
+    explicit Advances(Engine& engine) : e(engine) {}
+    void AdvanceRequest(int kind) override {
+      EXPECT_EQ(kind, 0);
+      ++count;
+      e.text.wait_state = PND_NONE;
+    }
+    Engine& e;
+    int count = 0;
   };
+  int& advances = game.UsePresenter(std::make_unique<Advances>(e)).count;
   e.settings[kSetAutoAdvance] = 1;
   game.RunUntilBlocked();
   // 3 characters x 50 ms + 1 s.

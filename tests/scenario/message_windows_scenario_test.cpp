@@ -5,6 +5,7 @@
 #include "persistence/read_marks_file.h"
 #include "platform/text_codec.h"
 #include "render/blend.h"
+#include "media/sound_writer.h"
 #include "resources/picture_writer.h"
 #include "scenario/scenario_support.h"
 #include "scene/message_windows.h"
@@ -51,14 +52,29 @@ class WindowScenario {
     }
     return engine().text.wait_state == state;
   }
-  // Text pixels (all channels bright) inside the window's text rows.
-  int TextPixels() {
+  // Text pixels drawn into the engine's presented image (not yet given to the host).
+  int DrawnTextPixels() {
     const CBuffer& s = engine().scene.Presented();
     int n = 0;
     for (int y = 405; y < 520; ++y)
       for (int x = 105; x < 260; ++x) {
         const uint8_t* p = reinterpret_cast<const uint8_t*>(s.Pixel32(x, y));
         n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+    return n;
+  }
+  // A pixel of the picture the host was given, 0xRRGGBB.
+  uint32_t HostPixel(int x, int y) {
+    const uint8_t* p = game_->host().Frame().data() + (static_cast<size_t>(y) * platform::kScreenWidth + x) * 4;
+    return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+  }
+  // Text pixels (all channels bright) that reached the host in the rows y0..y1.
+  int TextPixels(int y0 = 405, int y1 = 520) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 105; x < 260; ++x) {
+        const uint32_t p = HostPixel(x, y);
+        n += (p >> 16) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
       }
     return n;
   }
@@ -131,7 +147,7 @@ TEST(MessageWindowsScenarioTest, ImmediateCodeContinuesWithoutAClick) {
   // The second text went on where the first stopped: four characters on the first line.
   EXPECT_EQ(s.window().line, 1);
   EXPECT_EQ(s.engine().text.windows[0].cursor_x, 10);
-  EXPECT_EQ(s.engine().scene.windows[0].pp_icon.x, 10 + 4 * Advance(e));
+  EXPECT_EQ(s.engine().text.windows[0].pictures.pp_icon.x, 10 + 4 * Advance(e));
 }
 
 TEST(MessageWindowsScenarioTest, PageCodeWaitsAndTheClickClearsThePage) {
@@ -139,12 +155,12 @@ TEST(MessageWindowsScenarioTest, PageCodeWaitsAndTheClickClearsThePage) {
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_FPROMPT));
   EXPECT_TRUE(e.flags.save_enabled);  // a full page may be saved
-  EXPECT_GT(s.TextPixels(), 0);
+  EXPECT_GT(s.DrawnTextPixels(), 0);
   AdvanceRequest(e, 1);
   EXPECT_EQ(e.text.wait_state, PND_NONE);
   EXPECT_TRUE(e.text.pending_log.empty());
   EXPECT_EQ(s.window().cursor_y, 10);
-  EXPECT_EQ(s.TextPixels(), 0);
+  EXPECT_EQ(s.DrawnTextPixels(), 0);
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
   EXPECT_EQ(e.text.pending_log, Sjis8("う\\n"));
 }
@@ -153,10 +169,10 @@ TEST(MessageWindowsScenarioTest, PlayersToggleHidesAndTheFirstClickShowsAgain) {
   WindowScenario s("あいう\n", 3);
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
-  ASSERT_GT(s.TextPixels(), 0);
+  ASSERT_GT(s.DrawnTextPixels(), 0);
   ToggleWindows(e);
   EXPECT_EQ(s.window().state, kWindowHiddenByPlayer);
-  EXPECT_EQ(s.TextPixels(), 0);
+  EXPECT_EQ(s.DrawnTextPixels(), 0);
   // An automatic advance neither shows the window nor moves on.
   AdvanceRequest(e, 0);
   EXPECT_EQ(s.window().state, kWindowHiddenByPlayer);
@@ -164,7 +180,7 @@ TEST(MessageWindowsScenarioTest, PlayersToggleHidesAndTheFirstClickShowsAgain) {
   AdvanceRequest(e, 1);  // the first click only shows the window again, with its page
   EXPECT_EQ(s.window().state, kWindowShown);
   EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
-  EXPECT_GT(s.TextPixels(), 0);
+  EXPECT_GT(s.DrawnTextPixels(), 0);
   ToggleWindows(e);
   ToggleWindows(e);  // the toggle alternates
   EXPECT_EQ(s.window().state, kWindowShown);
@@ -203,13 +219,16 @@ TEST(MessageWindowsScenarioTest, HeldSkipResolvesThePromptAndEndsOnRelease) {
   WindowScenario s("あ\n%dbg=1\nwait(100000)\n", 3);
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
-  e.input.key(e, INPUT_CTRL);
-  EXPECT_EQ(e.text.display_mode, DISP_SKIP_HELD);
-  EXPECT_EQ(e.text.wait_state, PND_NONE);
-  e.input.skip_released(e);
-  EXPECT_EQ(e.text.display_mode, DISP_NORMAL);
+  // The held key keeps the frames running inside the input table until its release.
+  s.game().Hold(platform::kKeyLCtrl, 100);
+  s.game().RunFrame();
+  EXPECT_GE(e.Now(), 100u);
+  EXPECT_EQ(s.game().Int("dbg"), 1);  // the prompt was resolved
+  EXPECT_TRUE(s.game().Ended());      // and the timed wait ended at once while skipping
+  EXPECT_EQ(e.text.display_mode, DISP_NORMAL);  // the release ended held skipping
   e.text.display_mode = DISP_NOSKIP;
-  e.input.key(e, INPUT_CTRL);
+  s.game().Hold(platform::kKeyLCtrl, 100);
+  s.game().RunFrame();
   EXPECT_EQ(e.text.display_mode, DISP_NOSKIP);  // skipping switched off by the script
 }
 
@@ -218,7 +237,7 @@ TEST(MessageWindowsScenarioTest, SpeakerNameInBracketsWithoutAFrame) {
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
   // 【花子】 fills the first line; the text starts on the second.
-  EXPECT_EQ(e.scene.windows[0].pp_icon.y, 10 + 24);
+  EXPECT_EQ(e.text.windows[0].pictures.pp_icon.y, 10 + 24);
   EXPECT_EQ(Sjis8("花子"), e.text.speaker_name);
 }
 
@@ -226,7 +245,7 @@ TEST(MessageWindowsScenarioTest, SpeakerNameInThePlateWithAFrame) {
   WindowScenario s("[花子]「あい」\n", 3, true);
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
-  EXPECT_EQ(e.scene.windows[0].pp_icon.y, 10);  // the text on the first line
+  EXPECT_EQ(e.text.windows[0].pictures.pp_icon.y, 10);  // the text on the first line
   EXPECT_TRUE(e.text.speaker_name.empty());    // the closing bracket ended the speech
   EXPECT_EQ(s.window().width, 600);
   // The frame is drawn under the text.
@@ -288,10 +307,10 @@ TEST(MessageWindowsScenarioTest, WindowPicturesAreBoundedBySlotBudgetAndCount) {
   game.RunUntilBlocked();
 
   const Engine& e = game.engine();
-  EXPECT_FALSE(e.scene.windows[0].fp_icon.Loaded());
-  EXPECT_EQ(e.scene.windows[0].buttons.size(), kMaxWindowButtons);
+  EXPECT_FALSE(e.text.windows[0].pictures.fp_icon.Loaded());
+  EXPECT_EQ(e.text.windows[0].pictures.buttons.size(), kMaxWindowButtons);
   int frames = 0;
-  for (const WindowPictures& w : e.scene.windows) frames += w.frame.Loaded();
+  for (const MessageWindow& w : e.text.windows) frames += w.pictures.frame.Loaded();
   EXPECT_EQ(frames, fitting);
   EXPECT_LE(WindowPictureBytes(e), kWindowPictureBudget);
   std::vector<std::string> expected = {"ファイルオープンエラー|不正なグラフィック指定：wide",
@@ -339,7 +358,7 @@ TEST(MessageWindowsScenarioTest, AutoModeButtonAdvancesWithoutAClick) {
   b.picture.x = 500;
   b.picture.y = 10;
   b.word = "automode";
-  e.scene.windows[0].buttons.push_back(std::move(b));
+  e.text.windows[0].pictures.buttons.push_back(std::move(b));
   e.settings[kSetAutoMsPerChar] = 100;
   e.settings[kSetAutoExtraSeconds] = 0;
   e.host.WarpCursor({620, 420});
@@ -358,7 +377,7 @@ TEST(MessageWindowsScenarioTest, PromptIconCyclesItsCellsAndIsErasedByTheClick) 
   Engine& e = s.engine();
   ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
   // Two 10 x 10 cells: red above green.
-  WindowPicture& icon = e.scene.windows[0].pp_icon;
+  WindowPicture& icon = e.text.windows[0].pictures.pp_icon;
   ASSERT_EQ(icon.image.Create(kBufferHeap, 10, 20, nullptr), 0);
   FillColour(icon.image, 0, 0, 10, 10, 0x0000FF);
   FillColour(icon.image, 0, 10, 10, 10, 0x00FF00);
@@ -398,3 +417,231 @@ TEST(MessageWindowsScenarioTest, PagePromptInsideALineWaitsThere) {
 
 }  // namespace
 }  // namespace tul::test
+
+// Through the main loop as the player drives it: clicks and keys queued as the
+// host's events, and what reached the host's picture.
+namespace tul::test {
+namespace {
+
+TEST(MessageWindowsScenarioTest, ClickAndEnterAdvanceThroughTheInputTable) {
+  WindowScenario s("あいう\n%dbg=1\nえお\n%dbg=2\nwait(100000)\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().RunFor(50);
+  EXPECT_EQ(s.game().Int("dbg"), 0);  // the prompt waits for the player
+  s.game().Click(300, 300);
+  s.game().RunFor(20);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_EQ(s.game().Int("dbg"), 1);
+  s.game().Press(platform::kKeyEnter);
+  s.game().RunFor(20);
+  EXPECT_EQ(s.game().Int("dbg"), 2);
+}
+
+TEST(MessageWindowsScenarioTest, VoiceCodeDoesNotTakeACharacterStep) {
+  WindowScenario s("var $cv\n$cv=\"v\"\nあ\\cA01い\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_TEXT));
+  std::vector<uint64_t> shown;
+  for (int i = 0; i < 2000 && s.engine().text.wait_state != PND_PPROMPT; ++i) {
+    const int column = s.window().column;
+    s.game().RunFrame();
+    if (s.window().column > column) shown.push_back(s.engine().Now());
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1] - shown[0], 90u);  // the voice code and い in one step
+}
+
+TEST(MessageWindowsScenarioTest, NameLabelAloneContinuesOnACodeLine) {
+  WindowScenario s("[ミナ]\n\\nあい\n", 3);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_EQ(s.engine().text.pending_log, Sjis8("[ミナ]\\nあい\\n"));
+}
+
+TEST(MessageWindowsScenarioTest, RevealedTextReachesTheHost) {
+  WindowScenario s("あいう\n", 0);
+  ASSERT_EQ(s.TextPixels(), 0);
+  const uint64_t before = s.game().host().PresentCount();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_GT(s.game().host().PresentCount(), before);
+  EXPECT_GT(s.TextPixels(405, 430), 0);  // the first row, on the host's picture
+}
+
+TEST(MessageWindowsScenarioTest, SpeedZeroShowsACharacterEvery90Ms) {
+  WindowScenario s("あいうえ\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_TEXT));
+  std::vector<uint64_t> shown;  // when each character appeared
+  for (int i = 0; i < 2000 && s.engine().text.wait_state != PND_PPROMPT; ++i) {
+    const int column = s.window().column;
+    s.game().RunFrame();
+    if (s.window().column > column) shown.push_back(s.engine().Now());
+  }
+  ASSERT_EQ(shown.size(), 4u);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], 90u) << i;
+}
+
+TEST(MessageWindowsScenarioTest, PageOverflowingFourLinesWrapsToTheFirst) {
+  // 21 characters at five a line: the 21st goes back to the first row.
+  WindowScenario s("あいうえおかきくけこさしすせそたちつてとな\n", 3);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  EXPECT_GT(s.TextPixels(410 + 3 * 24, 410 + 4 * 24), 0);  // the fourth row
+  EXPECT_EQ(s.TextPixels(410 + 4 * 24 + 2, 410 + 5 * 24), 0);  // nothing below the page
+  EXPECT_EQ(s.window().line, 1);  // the 21st on row 0, then the prompt's new line
+}
+
+TEST(MessageWindowsScenarioTest, PromptIconCellsLast66Ms) {
+  WindowScenario s("あ\nwait(100000)\n", 3);
+  Engine& e = s.engine();
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  // Three 10 x 10 cells: red, green, blue from the top.
+  WindowPicture& icon = e.text.windows[0].pictures.pp_icon;
+  ASSERT_EQ(icon.image.Create(kBufferHeap, 10, 30, nullptr), 0);
+  FillColour(icon.image, 0, 0, 10, 10, 0x0000FF);
+  FillColour(icon.image, 0, 10, 10, 10, 0x00FF00);
+  FillColour(icon.image, 0, 20, 10, 10, 0xFF0000);
+  icon.cells = 3;
+  icon.opaque = true;
+  const int x = 100 + icon.x + 5, y = 400 + icon.y + 5;
+  std::vector<uint64_t> changes;
+  uint32_t last = s.HostPixel(x, y);
+  for (int i = 0; i < 600; ++i) {
+    s.game().RunFrame();
+    if (s.HostPixel(x, y) != last) {
+      last = s.HostPixel(x, y);
+      changes.push_back(e.Now());
+    }
+  }
+  // The animation is stepped by the composition, every 33 ms or the frame after.
+  ASSERT_GE(changes.size(), 5u);
+  for (size_t i = 2; i < changes.size(); ++i) {
+    EXPECT_GE(changes[i] - changes[i - 1], 66u) << i;
+    EXPECT_LT(changes[i] - changes[i - 1], 99u) << i;
+  }
+}
+
+}  // namespace
+}  // namespace tul::test
+
+// The text task ends with its line: what follows a clicked-away text line
+// keeps its own wait, and the old line is never shown again.
+namespace tul::test {
+namespace {
+
+struct AfterTextCase {
+  const char* name;
+  const char* before;     // lines before the text line
+  const char* statement;  // what follows the click
+  int speed;
+  uint32_t holds;        // the wait the statement sets, kept after the click
+  uint64_t lasts_ms;     // how long it holds without input (0: until a click)
+};
+
+class AfterTextLine : public testing::TestWithParam<AfterTextCase> {};
+
+TEST_P(AfterTextLine, KeepsItsOwnWait) {
+  const AfterTextCase& c = GetParam();
+  WindowScenario s(std::string(c.before) + "bgmon(\"song\",0)\nあいう\n" + c.statement + "\n%dbg=1\nwait(100000)\n", c.speed);
+  {
+    PcmFormat f{44100, 2, 16};
+    WriteFile(s.engine().config.game_dir / "bgm" / "song.wav", EncodeWave(std::vector<uint8_t>(f.BytesPerSecond() * 3, 0), f));
+  }
+  Engine& e = s.engine();
+  if (c.speed < 4) {
+    ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+    s.game().Click(300, 300);
+  }
+  // The statement's wait, not a page prompt, until it ends by itself.
+  for (int i = 0; i < 200 && e.text.wait_state != c.holds; ++i) s.game().RunFrame();
+  ASSERT_EQ(e.text.wait_state, c.holds) << c.name;
+  const uint64_t start = e.Now();
+  const int row = s.window().line;
+  while (s.game().Int("dbg") == 0 && e.Now() - start < 3000) {
+    s.game().RunFrame();
+    ASSERT_NE(e.text.wait_state, PND_PPROMPT) << c.name << " at " << e.Now() - start;
+    ASSERT_NE(e.text.wait_state, PND_FPROMPT) << c.name;
+    if (c.lasts_ms == 0 && e.Now() - start == 500) s.game().Click(300, 300);  // one click ends it
+  }
+  EXPECT_EQ(s.game().Int("dbg"), 1) << c.name;
+  EXPECT_EQ(s.window().line, row) << c.name;  // the old line was not drawn again
+  if (c.lasts_ms > 0) {
+    EXPECT_GE(e.Now() - start, c.lasts_ms - 34) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, AfterTextLine,
+    testing::Values(AfterTextCase{"Wait", "", "wait(1000)", 0, PND_TIMER, 1000},
+                    AfterTextCase{"WaitAtSpeed4", "", "wait(1000)", 4, PND_TIMER, 1000},
+                    AfterTextCase{"WaitInMode2", "mode(2)\n", "wait(1000)", 0, PND_TIMER, 1000},
+                    AfterTextCase{"Pause", "", "pause", 0, PND_PAUSE, 0},
+                    AfterTextCase{"MusicFade", "", "bgmoff(0,1000)", 0, PND_SOUNDFADE, 1000}),
+    [](const testing::TestParamInfo<AfterTextCase>& p) { return std::string(p.param.name); });
+
+TEST(MessageWindowsScenarioTest, LongWaitAfterATextLineIsNotEndedByAClick) {
+  WindowScenario s("あいう\nwait(100000)\n%dbg=1\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(500);
+  EXPECT_EQ(s.engine().text.wait_state, PND_TIMER);
+  const int row = s.window().line;
+  s.game().Click(300, 300);
+  s.game().RunFor(500);
+  EXPECT_EQ(s.engine().text.wait_state, PND_TIMER);
+  EXPECT_EQ(s.game().Int("dbg"), 0);
+  EXPECT_EQ(s.window().line, row);
+}
+
+TEST(MessageWindowsScenarioTest, CommandTextIsNeverShown) {
+  WindowScenario s("あいう\ndebug(\"K1\")\ncls(0)\nwait(300)\n■■■\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(20);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  // cls keeps the page's log; the command's argument text is never shown.
+  EXPECT_EQ(s.engine().text.pending_log, Sjis8("あいう\\n■■■\\n"));
+}
+
+TEST(MessageWindowsScenarioTest, HiddenWindowDoesNotWaitForAClick) {
+  WindowScenario s("あいう\nwndoff(300)\n%dbg=1\nwait(100000)\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  for (int i = 0; i < 2000 && s.game().Int("dbg") == 0; ++i) s.game().RunFrame();
+  EXPECT_EQ(s.game().Int("dbg"), 1);
+  s.game().RunFor(200);
+  EXPECT_EQ(s.engine().text.wait_state, PND_TIMER);
+  EXPECT_EQ(s.TextPixels(), 0);  // the old text is not drawn without its window
+}
+
+TEST(MessageWindowsScenarioTest, ChoiceAfterATextLineWaitsForItsPick) {
+  WindowScenario s("あいう\n/はい/いいえ//\n%dbg=1\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(300);
+  EXPECT_EQ(s.engine().text.wait_state, PND_SLCT);
+  s.game().Click(300, 300);
+  s.game().RunFor(300);
+  EXPECT_EQ(s.engine().text.wait_state, PND_SLCT);  // a click away from the choices picks nothing
+  EXPECT_EQ(s.game().Int("dbg"), 0);
+}
+
+TEST(MessageWindowsScenarioTest, TextInAMacroEndsWithItsLine) {
+  WindowScenario s("^macro(\"say\")\nあいう\nwait(1000)\n^endm\nsay\n%dbg=1\nwait(100000)\n", 0);
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(600);
+  EXPECT_EQ(s.engine().text.wait_state, PND_TIMER);
+  s.game().RunFor(600);
+  EXPECT_EQ(s.game().Int("dbg"), 1);
+}
+
+TEST(MessageWindowsScenarioTest, BackToTitleAfterATextLineRunsTheTitle) {
+  WindowScenario s("あいう\nbacktitle\n", 0);
+  WriteFile(s.engine().config.game_dir / "txt" / "TITLE.TXT", ScriptBytes("::START\nnop\n%dbg=7\nwait(1000)\n%dbg=8\npause\n::END\n"));
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(300, 300);
+  s.game().RunFor(1500);
+  EXPECT_EQ(s.game().Int("dbg"), 8);
+  EXPECT_EQ(s.engine().text.wait_state, PND_PAUSE);
+}
+
+}  // namespace
+}  // namespace tul::test
+

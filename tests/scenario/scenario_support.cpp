@@ -5,6 +5,7 @@
 #include "platform/text_codec.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "shell/app_base.h"
 #include "shell/main_loop.h"
 
 namespace tul::test {
@@ -22,22 +23,55 @@ ScenarioGame::ScenarioGame(const Scripts& scripts) {
   for (const auto& [name, text] : scripts) WriteFile(dir_.path() / "txt" / (name + ".TXT"), ScriptBytes(text));
   std::filesystem::create_directories(dir_.path() / "save");
   host_.SetLog(nullptr);
-  engine_ = std::make_unique<Engine>(host_, EngineConfig{dir_.path(), dir_.path() / "save"});
+  root_ = std::make_unique<CTulBase>(host_, EngineConfig{dir_.path(), dir_.path() / "save"});
 }
 
 ScenarioGame::ScenarioGame(const std::filesystem::path& game_dir) {
   std::filesystem::create_directories(dir_.path() / "save");
   host_.SetLog(nullptr);
-  engine_ = std::make_unique<Engine>(host_, EngineConfig{game_dir, dir_.path() / "save"});
+  root_ = std::make_unique<CTulBase>(host_, EngineConfig{game_dir, dir_.path() / "save"});
 }
 
-void ScenarioGame::Start() { InitEngineData(*engine_); }
+ScenarioGame::~ScenarioGame() {
+  if (started_) root_->Exit();
+}
+
+void ScenarioGame::Start() {
+  ASSERT_TRUE(StartRoot(*root_, nullptr));
+  started_ = true;
+}
 
 bool ScenarioGame::RunFrame() {
-  const bool runs_script = engine_->script_phase_toggle == 1;
-  FrameStep(*engine_);
-  host_.SleepMs(1);
+  const bool runs_script = engine().script_phase_toggle == 1;
+  if (script_only_) {
+    RunScriptPhaseOfFrame(engine());
+    host_.SleepMs(1);
+  } else {
+    RunIteration(engine());
+  }
   return runs_script;
+}
+
+void ScenarioGame::RunFor(uint64_t ms) {
+  const uint64_t end = host_.NowMs() + ms;
+  while (host_.NowMs() < end && RunIteration(engine())) {
+  }
+}
+
+void ScenarioGame::Click(int x, int y) {
+  using platform::InputEvent;
+  const uint64_t now = host_.NowMs();
+  InputEvent move{now, InputEvent::kMouseMove};
+  move.pos = {x, y};
+  host_.AddEvents({move, InputEvent{now, InputEvent::kMouseDown, 0}, InputEvent{now + 2, InputEvent::kMouseUp, 0}});
+}
+
+void ScenarioGame::Press(int key) { Hold(key, 2); }
+
+void ScenarioGame::Hold(int key, uint64_t ms) {
+  using platform::InputEvent;
+  const uint64_t now = host_.NowMs();
+  host_.AddEvents({InputEvent{now, InputEvent::kKeyPress, key}, InputEvent{now + ms, InputEvent::kKeyRelease, key}});
 }
 
 void ScenarioGame::RunPhase() {
@@ -48,7 +82,7 @@ void ScenarioGame::RunPhase() {
 int ScenarioGame::RunUntilBlocked(int limit) {
   int frames = 0;
   while (frames < limit && !Ended()) {
-    uint32_t w = engine_->text.wait_state;
+    uint32_t w = engine().text.wait_state;
     if (w != PND_NONE && w != PND_TIMER && w != PND_MOVIE) break;
     RunFrame();
     ++frames;
@@ -63,17 +97,17 @@ std::vector<std::string> ScenarioGame::Messages() const {
 }
 
 int32_t ScenarioGame::Int(const std::string& name) {
-  ScriptNode* node = FindGlobal(engine_->script, platform::Utf8ToCp932(name));
+  ScriptNode* node = FindGlobal(engine().script, platform::Utf8ToCp932(name));
   EXPECT_NE(node, nullptr) << name;
   return node ? node->Int() : 0;
 }
 
 std::string ScenarioGame::Text(const std::string& name) {
-  ScriptNode* node = FindGlobal(engine_->script, platform::Utf8ToCp932(name));
+  ScriptNode* node = FindGlobal(engine().script, platform::Utf8ToCp932(name));
   EXPECT_NE(node, nullptr) << name;
   return node ? platform::Cp932ToUtf8(node->text) : std::string();
 }
 
-bool ScenarioGame::Ended() const { return ScriptHasEnded(*engine_); }
+bool ScenarioGame::Ended() const { return ScriptHasEnded(root_->engine()); }
 
 }  // namespace tul::test

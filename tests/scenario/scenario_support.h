@@ -1,6 +1,8 @@
 // Small games played headless: scripts written in UTF-8 with LF line ends are
 // stored as the engine reads them (CP932, CR LF) in txt/, the engine is
-// started on a HeadlessHost and its frames are run one by one.
+// started as the program starts it on a HeadlessHost and driven through the
+// main loop's iterations (pump, input table, frame), with clicks and keys
+// queued as the host's events.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +12,7 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
-#include "shell/engine.h"
+#include "shell/tul_base.h"
 #include "test_support.h"
 
 namespace tul::test {
@@ -24,17 +26,40 @@ class ScenarioGame {
   // An existing game folder; saves go to a folder of the test's own.
   explicit ScenarioGame(const std::filesystem::path& game_dir);
 
-  Engine& engine() { return *engine_; }
+  ~ScenarioGame();
+
+  Engine& engine() { return root_->engine(); }
   platform::HeadlessHost& host() { return host_; }
 
-  // The engine's script-side start (the first script is START).
+  // The program's start-up on the engine (system files, the first script
+  // START, sound, the window hooks); the logo pictures are not loaded.
   void Start();
-  // One frame of the frame loop and a 1 ms sleep; answers whether the script phase ran.
+  // One iteration of the main loop; answers whether the script phase ran.
   bool RunFrame();
   // Frames up to and including the next one that runs the script phase.
   void RunPhase();
   // Frames until the script waits on something other than a timer or ended, at most `limit`.
   int RunUntilBlocked(int limit = 10000);
+  // Makes `presenter` the engine's (a test double); the game keeps it until
+  // the engine has shut down.
+  template <typename T>
+  T& UsePresenter(std::unique_ptr<T> presenter) {
+    T& p = *presenter;
+    presenter_ = std::move(presenter);
+    engine().presenter = &p;
+    return p;
+  }
+  // From now on a frame runs the script phase alone (no input, text display,
+  // composition or presentation), for tests of the interpreter's side.
+  void RunScriptPhaseOnly() { script_only_ = true; }
+  // Iterations until the clock has moved `ms` on.
+  void RunFor(uint64_t ms);
+
+  // Input through the host's event queue, starting now: a left click at
+  // (x, y) (released 2 ms later), a key pressed and released, a key held.
+  void Click(int x, int y);
+  void Press(int key);
+  void Hold(int key, uint64_t ms);
 
   // Message texts shown so far (UTF-8), "caption|text" each.
   std::vector<std::string> Messages() const;
@@ -46,7 +71,10 @@ class ScenarioGame {
  private:
   TempDir dir_;
   platform::HeadlessHost host_;
-  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<CTulBase> root_;
+  std::unique_ptr<ScriptPresenter> presenter_;
+  bool started_ = false;
+  bool script_only_ = false;
 };
 
 // UTF-8 with LF line ends as CP932 with CR LF.

@@ -25,7 +25,7 @@ TEST(SoundScenarioTest, MusicCommandsAndBackToTitle) {
   WriteTone(e.config.game_dir / "bgm" / "song.wav", 3);
   WriteTone(e.config.game_dir / "SE" / "rain.wav", 3);
   game.Start();
-  ASSERT_TRUE(InitSound(e));
+  ASSERT_TRUE(e.sound.available);
   game.RunUntilBlocked();
   EXPECT_EQ(game.Messages(), std::vector<std::string>{});
   EXPECT_EQ(ChannelFileName(e, kChannelMusic).empty(), false);
@@ -44,16 +44,10 @@ TEST(SoundScenarioTest, EffectThatWaitsHoldsTheScript) {
   Engine& e = game.engine();
   WriteTone(e.config.game_dir / "se" / "knock.wav", 1);
   game.Start();
-  ASSERT_TRUE(InitSound(e));
   for (int i = 0; i < 50; ++i) game.RunFrame();
   EXPECT_EQ(game.Int("after"), 0);  // still waiting for the effect
-  for (int i = 0; i < 3000 && game.Int("after") == 0; ++i) {
-    game.RunFrame();
-    platform::Message msg;
-    while (game.host().PumpOne(msg)) {
-      if (msg.id == platform::kMsgSoundEnd) OnSoundEnd(e, static_cast<int>(msg.wparam));
-    }
-  }
+  // The end-of-sound message reaches the engine through the loop's pump.
+  for (int i = 0; i < 3000 && game.Int("after") == 0; ++i) game.RunFrame();
   EXPECT_EQ(game.Int("after"), 1);
   ReleaseSound(e);
 }

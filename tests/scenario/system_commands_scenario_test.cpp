@@ -1,6 +1,9 @@
 // The system commands played headless through small scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "persistence/read_marks_file.h"
 #include "platform/text_codec.h"
 #include "scenario/scenario_support.h"
 #include "script/system_commands.h"
@@ -23,6 +26,22 @@ class CommandGame : public ScenarioGame {
     return more;
   }
 };
+
+TEST(SystemCommandsScenarioTest, MaxAndMinScanPastAnEmptySlot) {
+  CommandGame game("max(3,%nope,7)\n%a=%reg\nmin(3,%nope,1)\n%b=%reg");
+  EXPECT_EQ(game.Int("a"), 2);
+  EXPECT_EQ(game.Int("b"), 2);
+}
+
+TEST(SystemCommandsScenarioTest, BackTitleWritesTheTitlesReadMark) {
+  CommandGame game("backtitle", {{"TITLE", "::START\nnop\n%dbg=1\npause\n::END\n"}});
+  std::vector<persistence::ReadMarkRecord> marks;
+  persistence::LoadReadMarks(game.engine(), marks);
+  std::vector<std::string> keys;
+  for (const auto& m : marks) keys.push_back(m.key);
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "TITLE,START,"), keys.end());
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "START,START,"), keys.end());
+}
 
 TEST(SystemCommandsScenarioTest, MaxAndMinTakeTheFirstOnTies) {
   CommandGame game("max(3,7,7,1)\n%a=%reg\nmin(3,7,7,1)\n%b=%reg");
@@ -117,11 +136,11 @@ TEST(SystemCommandsScenarioTest, SwitchesAndMode) {
 }
 
 TEST(SystemCommandsScenarioTest, ExitPostsACloseRequest) {
+  // The close request reaches the window's quit confirmation through the loop's pump.
   CommandGame game("exit");
-  platform::Message m;
-  bool closed = false;
-  while (game.host().PumpOne(m)) closed |= m.id == platform::kMsgClose;
-  EXPECT_TRUE(closed);
+  game.RunFor(5);
+  EXPECT_EQ(game.Messages(), std::vector<std::string>{"メッセージ|終了してもよろしいですか？"});
+  EXPECT_TRUE(game.engine().flags.quit_requested);
 }
 
 TEST(SystemCommandsScenarioTest, FontOutlineAndBacklogLayout) {
@@ -159,12 +178,18 @@ TEST(SystemCommandsScenarioTest, BacklogWindowSettings) {
 TEST(SystemCommandsScenarioTest, FloatOpensScreensThroughTheHook) {
   ScenarioGame game(Scripts{{"START", "::START\nnop\nfloat(10,7)\nfloat(10,1)\nfloat(7)\nsaveenable\nfloat(7)\n"
                                        "float(11)\nfloat(12,\"https://example.org/\")\nfloat(12,\"../x\")\npause\n::END\n"}});
-  std::vector<std::pair<int, int>> opened;
-  game.Start();
-  game.engine().interp.hooks.open_system_screen = [&](Engine&, int f, int a) {
-    opened.emplace_back(f, a);
-    return true;
+  // The screens themselves are not drawn yet: a presenter that records them.
+  struct Screens : WindowPresenter {
+    using WindowPresenter::WindowPresenter;
+    bool OpenSystemScreen(int f, int a) override {
+      opened.emplace_back(f, a);
+      return true;
+    }
+    std::vector<std::pair<int, int>> opened;
   };
+  game.Start();
+  Screens& screens = game.UsePresenter(std::make_unique<Screens>(game.engine()));
+  std::vector<std::pair<int, int>>& opened = screens.opened;
   game.RunPhase();  // the scene reset allows saving again: disallow it for the first quick save
   game.engine().flags.save_enabled = false;
   game.RunUntilBlocked();
@@ -178,9 +203,13 @@ TEST(SystemCommandsScenarioTest, BackTitleLoadsTheTitleScript) {
   ScenarioGame game(Scripts{{"START", "::START\nnop\n^gsb(.SUB)\n::SUB\nvar %a\nbacktitle\n%a=9\n::END\n"},
                             {"TITLE", "::START\n%dbg=1\n%dbg+=2\npause\n::END\n"}});
   game.Start();
-  int seen_movie_wait = 0;
-  game.engine().interp.hooks.stop_movie = [&](Engine& e) { seen_movie_wait += e.text.wait_state == PND_MOVIE; };
-  game.engine().interp.hooks.save_read_marks = [&](Engine& e) { EXPECT_EQ(e.script.file_name, "TITLE"); };
+  struct Movies : WindowPresenter {
+    explicit Movies(Engine& e) : WindowPresenter(e), engine(e) {}
+    void StopMovie() override { seen_movie_wait += engine.text.wait_state == PND_MOVIE; }
+    Engine& engine;
+    int seen_movie_wait = 0;
+  };
+  int& seen_movie_wait = game.UsePresenter(std::make_unique<Movies>(game.engine())).seen_movie_wait;
   game.RunUntilBlocked();
   Engine& e = game.engine();
   EXPECT_EQ(game.Int("a"), 0);

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/png_reader.h"
 #include "platform/png_writer.h"
 #include "resources/archive.h"
 #include "test_support.h"
@@ -125,6 +126,23 @@ TEST(CliTest, ScreenshotIsWritten) {
   EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
 }
 
+TEST(CliTest, ScreenshotHoldsWhatReachedTheHost) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "txt" / "START.TXT",
+                  "::START\r\nnop\r\nfnt(20,0xFFFFFF,0,0)\r\nwnd(1)\r\nwnd(0,POS,100,400)\r\nwnd(0,SIZE,600,150)\r\n"
+                  "wnd(0,TXT,10,10,4,0,4,5)\r\nwndon(1)\r\n\x82\xa0\x82\xa2\r\nwait(100000)\r\n::END\r\n");
+  std::string png = (dir.path() / "shot.png").string();
+  CliResult r = Tul("play " + dir.path().string() + " --headless --until 1000 --shot 900:" + png);
+  ASSERT_EQ(r.code, 0) << r.out;
+  platform::RgbaImage image;
+  std::string error;
+  ASSERT_TRUE(platform::ReadPng(png, image, error)) << error;
+  int bright = 0;
+  for (int y = 405; y < 440; ++y)
+    for (int x = 105; x < 200; ++x) bright += image.rgba[(static_cast<size_t>(y) * image.width + x) * 4] > 200;
+  EXPECT_GT(bright, 0);  // あい in the window's first row
+}
+
 TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
   test::TempDir dir;
   test::WriteFile(dir.path() / "txt" / "START.TXT",
@@ -132,7 +150,14 @@ TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
   CliResult r = Tul("play " + dir.path().string() + " --headless");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("MSGBOX\tdebugコマンド実行\tdone"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("^gsb / ^jsb のない ^ret"), std::string::npos) << r.out;
+  // The same message on standard error with its file and line, also on one line.
+  EXPECT_NE(r.out.find("START:6: デバッグ: ^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
+            std::string::npos)
+      << r.out;
+  // One line a box: the line break inside the message is written as \n.
+  EXPECT_NE(r.out.find("MSGBOX\tデバッグ\t^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
+            std::string::npos)
+      << r.out;
 }
 
 

@@ -54,7 +54,7 @@ TEST(CmdLintTest, ReportsEachFaultWithFileAndLine) {
   EXPECT_EQ(r.output,
             "BAD: エラー: 「 BAD 」スクリプトファイルを展開できません。\n"
             "txt/START.TXT:3: デバッグ: 名前表示指定が不正です。\n"
-            "txt/START.TXT:4: 表示文字列が不正です。: [太郎\\nあa\n"
+            "txt/START.TXT:4: 表示文字列が不正です。: [太郎\\\\nあa\n"
             "txt/START.TXT:5: マクロ名設定エラー: マクロ名にキーワード wait は使用できません。\n"
             "SCR/SUB.scr:3: デバッグ: 選択肢の終わりを示す // がありません。\n"
             "SCR/SUB.scr:3: エラー: スクリプトの終わりを示す ::END がありません。\n");

@@ -1,6 +1,8 @@
 // Block matching over a line list and the command slots of the dispatch.
 #include <gtest/gtest.h>
 
+#include "shell/engine.h"
+#include "shell/tul_base.h"
 #include "script/command_dispatch.h"
 #include "script/command_table.h"
 #include "script/control_flow.h"
@@ -56,7 +58,21 @@ TEST(ControlWordsTest, IndexesOfTheTable) {
   }
 }
 
-void Marker(Engine&, ExecContext&, Cursor&) {}
+void Marker(ScriptContext&, ExecContext&, Cursor&) {}
+
+TEST(CommandDispatchTest, EveryTableNamesItsKeywordsAtTheirOpcodes) {
+  ScriptState state;
+  EXPECT_TRUE(InstallVariableCommands(state));
+  EXPECT_TRUE(InstallCommands(state));
+  EXPECT_NE(state.commands[138], nullptr);  // wait
+  EXPECT_NE(state.commands[224], nullptr);  // wndon
+  // A row whose keyword is not at its opcode, or is no keyword at all, fails.
+  const CommandRow wrong[] = {{"wait", 139, Marker}};
+  EXPECT_FALSE(InstallCommandRows(state, wrong));
+  const CommandRow unknown[] = {{"beep", 172, Marker}};
+  EXPECT_FALSE(InstallCommandRows(state, unknown));
+  EXPECT_EQ(state.commands[172], nullptr);
+}
 
 TEST(CommandDispatchTest, CgoffSharesTheHandlerOfBgoff) {
   ScriptState state;

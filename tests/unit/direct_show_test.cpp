@@ -9,7 +9,7 @@
 #include "movie_fixture.h"
 #include "platform/game_files.h"
 #include "platform/headless/headless_host.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "test_support.h"
 
 namespace tul {

@@ -21,7 +21,7 @@ class EditBoxTest : public ::testing::Test {
     box.SetFocus(true);
   }
   int Send(uint32_t id, const std::string& text = {}, uint64_t wparam = 0) {
-    return box.OnMessage(engine, Message{id, wparam, 0, text});
+    return box.OnMessage(Message{id, wparam, 0, text});
   }
   int Key(int code) { return Send(platform::kMsgKeyDown, {}, static_cast<uint64_t>(code)); }
 
@@ -83,8 +83,12 @@ TEST_F(EditBoxTest, EditingKeysMoveByWholeCharacters) {
 
 TEST_F(EditBoxTest, TabAndEnterGoToTheOwnerAndCompositionHoldsTheKeys) {
   Make(32);
-  std::vector<std::pair<int, int>> owner;
-  box.on_owner_key = [&](int id, int code) { owner.emplace_back(id, code); };
+  struct Keys : CEditBox::Owner {
+    void OwnerKey(int id, int code) override { seen.emplace_back(id, code); }
+    std::vector<std::pair<int, int>> seen;
+  } keys;
+  box.SetOwner(keys);
+  std::vector<std::pair<int, int>>& owner = keys.seen;
   Send(platform::kMsgTextInput, "ab");
   EXPECT_EQ(Key(platform::kKeyTab), 1);
   EXPECT_EQ(Key(platform::kKeyEnter), 1);
@@ -118,7 +122,7 @@ TEST_F(EditBoxTest, TextScriptLinesReachTheFocusedBox) {
   host.AddEvents(*events);
   host.AdvanceClock(10);
   Message msg;
-  while (host.PumpOne(msg)) engine.hooks.Dispatch(engine, msg);
+  while (host.PumpOne(msg)) engine.hooks.Dispatch(msg);
   EXPECT_EQ(box.Text(), Utf8ToCp932("こんにちは!"));
   engine.hooks.Remove(&box);
 }

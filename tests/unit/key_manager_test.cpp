@@ -1,4 +1,4 @@
-#include "shell/key_manager.h"
+#include "platform/key_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -101,12 +101,12 @@ TEST(KeyManager, LastWheelMessageWins) {
   Engine engine{host, EngineConfig{}};
   CKeyManager& keys = engine.keys;
   EXPECT_FALSE(keys.IsInputDown(INPUT_WHEEL));
-  EXPECT_EQ(keys.OnMessage(engine, {platform::kMsgMouseWheel, 1u << 16, 0, {}}), 0);  // never consumed
+  EXPECT_EQ(keys.OnMessage({platform::kMsgMouseWheel, 1u << 16, 0, {}}), 0);  // never consumed
   // Two notches down through the host's event queue: a signed delta << 16.
   host.AddEvents({{host.NowMs(), platform::InputEvent::kWheel, -2}});
   platform::Message wheel;
   ASSERT_TRUE(host.PumpOne(wheel));
-  keys.OnMessage(engine, wheel);
+  keys.OnMessage(wheel);
   EXPECT_TRUE(keys.IsInputDown(INPUT_WHEEL));
   EXPECT_EQ(keys.PendingWheel(), -2 * 65536);
   keys.ClearWheel();

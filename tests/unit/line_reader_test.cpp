@@ -44,6 +44,10 @@ TEST_F(LineReaderTest, PhysicalLinesBecomeLogicalLines) {
       {2, "[太郎]\r\nこんにちは\r\n続き\r\n", {"[太郎]こんにちは\\n続き"}, {}},
       {2, "[太郎]  こんにちは\r\n続き\r\n\r\n次\r\n", {"[太郎]こんにちは\\n続き", "", "次"}, {}},
       {1, "[太郎]#名前だけ\r\nです\r\n", {"[太郎]です"}, {}},
+      // A name label alone on its line also continues on a line that starts with a code.
+      {1, "[太郎]\r\n\\cA01「あ」\r\n", {"[太郎]\\cA01「あ」"}, {}},
+      {2, "[太郎]\r\n\\nあ\r\n", {"[太郎]\\nあ"}, {}},
+      {1, "あ\r\n\\nい\r\n", {"あ", "\\nい"}, {}},
       // Spaces vanish, escapes stay as written, '#' ends the text.
       {2, "あ い\tう\\c12え\\sname\\p #x\r\n", {"あいう\\c12え\\sname\\p"}, {}},
       {2, "@Nあ\\0\\Fい\r\n", {"@Nあ\\0\\Fい"}, {}},
@@ -86,10 +90,13 @@ TEST_F(LineReaderTest, CountsPhysicalLines) {
   ASSERT_TRUE(ReadLogicalLine(engine, c, line));
   EXPECT_EQ(c.line_start, 2);
   EXPECT_EQ(c.line, 4);
-  int reported = 0;
-  engine.script.message_observer = [&](std::string_view, std::string_view, int l) { reported = l; };
+  struct Lines : Diagnostics {
+    void Report(std::string_view, std::string_view, int l) override { reported = l; }
+    int reported = 0;
+  } lines;
+  engine.script.diagnostics = &lines;
   ASSERT_TRUE(ReadLogicalLine(engine, c, line));
-  EXPECT_EQ(reported, 4);
+  EXPECT_EQ(lines.reported, 4);
 }
 
 TEST_F(LineReaderTest, CutsOverlongLinesWithoutSplittingCharacters) {

@@ -1,3 +1,4 @@
+#include "shell/engine.h"
 #include "script/loader.h"
 
 #include "resources/archive.h"
@@ -69,16 +70,23 @@ TEST_F(LoaderTest, NumbersLinesAndEntersTheLabel) {
   EXPECT_EQ(macro->children->Find("1")->text, "%b=2");
   EXPECT_EQ(macro->children->Find("2")->text, "^endm");
 
-  // Loading it again finds the macro name taken (the macro list outlives the
-  // file), so the body becomes two ordinary lines and the labels move down.
+  // Loading the same file again (a return into it) takes its macro as
+  // defined: no message, the body passed over, the lines keep their numbers.
   LoadScript(engine, "MAIN", "NEXT");
-  EXPECT_EQ(s.top.line, 9);
-  EXPECT_EQ(Label(s.local_labels, "inner"), 9);
-  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"マクロ名設定エラー|マクロ名 m は既に使用されています。"});
+  EXPECT_EQ(s.top.line, 7);
+  EXPECT_EQ(Label(s.local_labels, "inner"), 7);
+  EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(s.macros.Size(), 1u);
-  EXPECT_EQ(Line(3), "");
-  EXPECT_EQ(Line(4), "%b=2");
-  EXPECT_EQ(Line(5), "^endm");
+  EXPECT_EQ(Line(4), ":loop");
+
+  // Another file with the same macro name is refused, and the body becomes
+  // two ordinary lines.
+  WriteTxt("OTHER", "::START\r\n^macro(\"m\")\r\n%c=3\r\n^endm\r\n::END\r\n");
+  LoadScript(engine, "OTHER");
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"マクロ名設定エラー|マクロ名 m は既に使用されています。"});
+  EXPECT_EQ(Line(2), "%c=3");
+  EXPECT_EQ(Line(3), "^endm");
+  EXPECT_EQ(macro->children->Find("1")->text, "%b=2");
 }
 
 TEST_F(LoaderTest, RefusesMacroNamesThatAreKeywords) {

@@ -1,3 +1,4 @@
+#include "shell/engine.h"
 #include "platform/sdl/sdl_audio.h"
 
 #include <gtest/gtest.h>

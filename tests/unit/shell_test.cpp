@@ -10,12 +10,14 @@
 #include "platform/headless/headless_host.h"
 #include "render/blend_tables.h"
 #include "platform/instance_lock.h"
+#include "script/interpreter.h"
 #include "script/persistent_store.h"
+#include "script/variables.h"
 #include "shell/app_base.h"
 #include "shell/main_loop.h"
-#include "shell/settings.h"
-#include "shell/show_message.h"
-#include "shell/speakers.h"
+#include "base/settings.h"
+#include "platform/show_message.h"
+#include "base/speakers.h"
 #include "test_support.h"
 
 namespace tul {
@@ -87,104 +89,120 @@ TEST_F(ShellFixture, LoopPacingOnTheVirtualClock) {
   EXPECT_FALSE(PumpAndPace(e));
 }
 
+// The keys the input table hands to the choice display and the backlog.
+struct KeyRecorder : ScriptPresenter {
+  explicit KeyRecorder(Engine& engine) : e(engine) {}
+  void PlayerKey(int key) override {
+    keys.push_back(key);
+    modes.push_back(e.text.display_mode);
+  }
+  Engine& e;
+  std::vector<int> keys;
+  std::vector<int> modes;  // the display mode when each key arrived
+};
+
 TEST_F(ShellFixture, ScriptPhaseRunsEveryOtherFrameWhileWaiting) {
+  test::WriteFile(dir.path() / "txt" / "START.TXT", "::START\r\nnop\r\n%dbg+=1\r\n%dbg+=1\r\n%dbg+=1\r\nwait(100000)\r\n::END\r\n");
   Engine e(host, Config());
-  int steps = 0, composes = 0;
-  e.script_step = [&](Engine& eng) {
-    ++steps;
-    // Three statements that go on, then one that waits.
-    eng.flags.continue_flag = steps % 4 != 0;
-  };
-  e.frame.compose = [&](Engine&) { ++composes; };
-  std::vector<int> steps_after_frame;
-  for (int frame = 0; frame < 6; ++frame) {
+  InitEngineData(e);
+  std::vector<int> dbg_after_frame;
+  std::vector<int> toggle_after_frame;
+  for (int frame = 0; frame < 7; ++frame) {
     FrameStep(e);
-    steps_after_frame.push_back(steps);
+    dbg_after_frame.push_back(FindGlobal(e.script, "dbg")->Int());
+    toggle_after_frame.push_back(e.script_phase_toggle);
     host.AdvanceClock(20);
   }
-  // The toggle starts at 0: frames 1, 3, 5 run the script phase, each up to the waiting statement.
-  EXPECT_EQ(steps_after_frame, (std::vector<int>{0, 4, 4, 8, 8, 12}));
+  // The toggle starts at 0: frame 1 runs the scene reset, frame 3 the statements
+  // up to the wait (which leave the toggle set); while it waits, the step runs
+  // every other frame.
+  EXPECT_EQ(dbg_after_frame, (std::vector<int>{0, 0, 0, 3, 3, 3, 3}));
+  EXPECT_EQ(toggle_after_frame[1], 0);
+  EXPECT_NE(toggle_after_frame[5], toggle_after_frame[4]);
+  EXPECT_NE(toggle_after_frame[6], toggle_after_frame[5]);
   // Composition at most once per 33 ms: of the script frames at 20, 60 and 100 ms
   // the first is too close to the start.
-  EXPECT_EQ(composes, 2);
+  EXPECT_EQ(e.scene.prompt_time, 2u);
 }
 
 TEST_F(ShellFixture, ReturnToTitleEndsTheScriptPhase) {
+  test::WriteFile(dir.path() / "txt" / "START.TXT", "::START\r\nnop\r\n%dbg+=1\r\n%dbg+=1\r\npause\r\n::END\r\n");
   Engine e(host, Config());
-  int steps = 0;
-  e.script_step = [&](Engine& eng) {
-    ++steps;
-    eng.flags.continue_flag = true;
-    eng.flags.return_to_title = true;
-  };
+  InitEngineData(e);
+  e.phase = ScriptPhase::kRunning;
+  e.flags.return_to_title = true;
   e.script_phase_toggle = 1;
   FrameStep(e);
-  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(FindGlobal(e.script, "dbg")->Int(), 1);  // one statement, then the phase ended
   EXPECT_FALSE(e.flags.return_to_title);
 }
 
 TEST_F(ShellFixture, InputScanOrderAndActionOnRelease) {
   Engine e(host, Config());
+  KeyRecorder recorder(e);
+  e.presenter = &recorder;
   e.app_state = APP_ACTIVE;
-  std::vector<int> keys;
-  int frames_while_held = 0;
-  e.input.key = [&](Engine&, int k) { keys.push_back(k); };
-  e.script_step = [&](Engine&) { ++frames_while_held; };
 
   // Page Down together with Left: Left ends the scan, Page Down is ignored.
   host.SetKey(platform::kKeyPageDown, true);
   host.SetKey(platform::kKeyLeft, true);
   DispatchInput(e);
-  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(recorder.keys.empty());
 
   // Page Down alone acts once, on release; frames keep running while it is held.
   host.SetKey(platform::kKeyLeft, false);
   host.AddEvents({{host.NowMs() + 200, platform::InputEvent::kKeyRelease, platform::kKeyPageDown}});
   DispatchInput(e);
-  EXPECT_EQ(keys, std::vector<int>{512});
+  EXPECT_EQ(recorder.keys, std::vector<int>{512});
   EXPECT_GE(host.NowMs(), 200u);
-  EXPECT_GT(frames_while_held, 10);
+  EXPECT_GE(e.scene.prompt_time, 3u);  // the composition ran meanwhile
 
-  // Up comes before Page Up in the table.
+  // Up comes before Page Up in the table; each row sends its own code.
   host.SetKey(platform::kKeyPageUp, true);
   host.SetKey(platform::kKeyKp8, true);
-  host.AddEvents({{host.NowMs() + 10, platform::InputEvent::kKeyRelease, platform::kKeyKp8}});
+  host.AddEvents({{host.NowMs() + 10, platform::InputEvent::kKeyRelease, platform::kKeyKp8},
+                  {host.NowMs() + 10, platform::InputEvent::kKeyRelease, platform::kKeyPageUp}});
   DispatchInput(e);
-  EXPECT_EQ(keys, (std::vector<int>{512, 4}));
+  const struct {
+    int key, code;
+  } rows[] = {{platform::kKeyDown, 8}, {platform::kKeyUp, 4}, {platform::kKeyHome, 1024}, {platform::kKeyEnd, 2048}};
+  for (const auto& row : rows) {
+    host.SetKey(row.key, true);
+    host.AddEvents({{host.NowMs() + 10, platform::InputEvent::kKeyRelease, row.key}});
+    DispatchInput(e);
+  }
+  EXPECT_EQ(recorder.keys, (std::vector<int>{512, 4, 8, 4, 1024, 2048}));
 }
 
 TEST_F(ShellFixture, HeldCtrlSkipsEveryFrameAndEndsOnRelease) {
   Engine e(host, Config());
+  KeyRecorder recorder(e);
+  e.presenter = &recorder;
   e.app_state = APP_ACTIVE;
-  std::vector<int> keys;
-  int released = 0;
-  e.input.key = [&](Engine&, int k) { keys.push_back(k); };
-  e.input.skip_released = [&](Engine&) { ++released; };
+  e.phase = ScriptPhase::kEnded;  // no script: the frames while Ctrl is held do nothing else
   host.SetKey(platform::kKeyLCtrl, true);
   host.SetKey(platform::kKeyHome, true);  // seen by the skip dispatch while Ctrl is held
   host.AddEvents({{host.NowMs() + 5, platform::InputEvent::kKeyRelease, platform::kKeyHome},
                   {host.NowMs() + 50, platform::InputEvent::kKeyRelease, platform::kKeyLCtrl}});
   DispatchInput(e);
-  ASSERT_GE(keys.size(), 2u);
-  EXPECT_EQ(keys[0], 128);
-  EXPECT_EQ(keys[1], 1024);
-  EXPECT_EQ(released, 1);
+  ASSERT_EQ(recorder.keys, std::vector<int>{1024});
+  EXPECT_EQ(recorder.modes[0], DISP_SKIP_HELD);  // Ctrl's row came first
+  EXPECT_EQ(e.text.display_mode, DISP_NORMAL);   // and ended with the release
 }
 
 TEST_F(ShellFixture, DecideActsOnlyWhileTheGameRuns) {
   Engine e(host, Config());
-  int decides = 0;
-  e.input.decide = [&](Engine&, int arg) { decides += arg; };
+  e.text.wait_state = PND_PAUSE;  // a click ends a pause
   host.SetMouseButton(0, true);
   host.AddEvents({{host.NowMs() + 5, platform::InputEvent::kMouseUp, 0}});
   e.app_state = APP_QUITTING;
   DispatchInput(e);
-  EXPECT_EQ(decides, 0);
+  EXPECT_EQ(e.text.wait_state, PND_PAUSE);
   e.app_state = APP_ACTIVE;
   host.SetMouseButton(0, true);
   host.AddEvents({{host.NowMs() + 5, platform::InputEvent::kMouseUp, 0}});
   DispatchInput(e);
-  EXPECT_EQ(decides, 1);
+  EXPECT_EQ(e.text.wait_state, PND_NONE);
 }
 
 TEST_F(ShellFixture, SecondInstanceExitsSilently) {

@@ -1,3 +1,4 @@
+#include "shell/engine.h"
 #include "media/sound_channels.h"
 
 #include <gtest/gtest.h>
@@ -5,43 +6,28 @@
 #include <map>
 
 #include "media/sound_commands.h"
+#include "media/sound_script.h"
+#include "script/interpreter.h"
 #include "resources/archive.h"
 #include "sound_fixture.h"
 
 namespace tul {
 namespace {
 
-// The script and scene state sound talks to, kept in the test.
-struct FakeScript {
-  uint32_t wait = kWaitNone;
-  int display_mode = 1;
-  bool unread = false;
+// The scene's lip-sync objects as sound sees them, kept in the test.
+struct FakeLipSync : LipSyncSprites {
   bool lip_objects = false;
   int mouth_starts = 0, mouth_resets = 0;
-  std::map<std::string, SoundVariable, std::less<>> vars;
-
-  void Bind(SoundLinks& l) {
-    l.wait_state = [this](Engine&) { return wait; };
-    l.set_wait_state = [this](Engine&, uint32_t w) { wait = w; };
-    l.display_mode = [this](Engine&) { return display_mode; };
-    l.get_variable = [this](Engine&, std::string_view n) -> std::optional<SoundVariable> {
-      auto it = vars.find(n);
-      if (it == vars.end()) return std::nullopt;
-      return it->second;
-    };
-    l.set_variable = [this](Engine&, std::string_view n, const SoundVariable& v) { vars[std::string(n)] = v; };
-    l.current_line_unread = [this](Engine&) { return unread; };
-    l.lip_sync_active = [this](Engine&) { return lip_objects; };
-    l.start_mouths = [this](Engine&) { ++mouth_starts; };
-    l.reset_mouths = [this](Engine&) { ++mouth_resets; };
-  }
+  bool Active() override { return lip_objects; }
+  void StartMouths() override { ++mouth_starts; }
+  void ResetMouths() override { ++mouth_resets; }
 };
 
 class SoundChannelsTest : public test::SoundTest {
  protected:
   Engine& Start(bool with_sound = true) {
     Engine& e = StartEngine(with_sound);
-    script.Bind(e.sound.links);
+    e.sound.lip_sync_sprites = &script;
     return e;
   }
   // A short WAV (the given seconds) at a channel's own format.
@@ -63,7 +49,14 @@ class SoundChannelsTest : public test::SoundTest {
   }
   const std::string& Playing(int ch) { return ChannelFileName(*engine, ch); }
 
-  FakeScript script;
+  // The script's variables and read marks, as sound reads them.
+  SoundVariable Var(std::string_view name) { return GetSoundVariable(*engine, name).value_or(SoundVariable{}); }
+  void SetLineUnread(bool unread) {
+    engine->script.top.line = 10;
+    RecordReadMark(*engine).SetInt(unread ? 0 : 20);
+  }
+
+  FakeLipSync script;
 };
 
 TEST_F(SoundChannelsTest, LooseFilesComeBeforeTheArchive) {
@@ -130,20 +123,20 @@ TEST_F(SoundChannelsTest, EffectSlotsAndTheEffectWait) {
   for (int ch = 4; ch <= 18; ++ch) EXPECT_TRUE(Playing(ch).empty()) << ch;
   EXPECT_EQ(Playing(3), "c.wav");
   EXPECT_EQ(e.sound.record.se_mode, kSoundOnceWait);
-  EXPECT_EQ(script.wait, kWaitEffect);
+  EXPECT_EQ(engine->text.wait_state, PND_FADE);
   host.AdvanceClock(999);
   DeliverEnds();
-  EXPECT_EQ(script.wait, kWaitEffect);
+  EXPECT_EQ(engine->text.wait_state, PND_FADE);
   host.AdvanceClock(1);
   DeliverEnds();
-  EXPECT_EQ(script.wait, kWaitNone) << "the end of the effect releases the script";
+  EXPECT_EQ(engine->text.wait_state, PND_NONE) << "the end of the effect releases the script";
   EXPECT_TRUE(Playing(3).empty());
 
   // Stopping it early releases the wait too, keeping the backlog's.
   ASSERT_TRUE(CmdSeOn(e, "c", 1, 0));
-  script.wait = kWaitBacklog;
+  engine->text.wait_state = PND_BACKLOG;
   CmdSeOff(e, 0);
-  EXPECT_EQ(script.wait, kWaitBacklog);
+  EXPECT_EQ(engine->text.wait_state, PND_BACKLOG);
   EXPECT_TRUE(Playing(3).empty());
 }
 
@@ -169,22 +162,22 @@ TEST_F(SoundChannelsTest, BgmOnDoesNotRestartTheSameMusic) {
   auto path = Write("bgm/song.ogg", OggClip(0, 1));
   Engine& e = Start();
   ASSERT_TRUE(CmdBgmOn(e, SoundVariable{false, 0, "song"}, 0));
-  EXPECT_EQ(script.vars["bgm"].text, "song");
+  EXPECT_EQ(Var("bgm").text, "song");
   std::filesystem::remove(path);
   EXPECT_TRUE(CmdBgmOn(e, SoundVariable{false, 0, "song"}, 0));
   EXPECT_EQ(Playing(0), "song.ogg") << "not restarted (it would not be found now)";
   CmdBgmOff(e, 1, 0);
-  EXPECT_TRUE(script.vars["bgm"].text.empty());
+  EXPECT_TRUE(Var("bgm").text.empty());
   EXPECT_TRUE(Playing(0).empty());
   Write("bgm/song.ogg", OggClip(0, 1));
   ASSERT_TRUE(CmdBgmOn(e, SoundVariable{false, 0, "song"}, 0));
   EXPECT_EQ(Playing(0), "song.ogg") << "after bgmoff the name plays again";
   EXPECT_TRUE(CmdBgmOn(e, SoundVariable{true, 7, {}}, 0));
-  EXPECT_TRUE(script.vars["bgm"].is_number);
-  EXPECT_EQ(script.vars["bgm"].number, 7);
+  EXPECT_TRUE(Var("bgm").is_number);
+  EXPECT_EQ(Var("bgm").number, 7);
   CmdBgmOff(e, 1, 0);
-  EXPECT_TRUE(script.vars["bgm"].is_number) << "a number is cleared to 0";
-  EXPECT_EQ(script.vars["bgm"].number, 0);
+  EXPECT_TRUE(Var("bgm").is_number) << "a number is cleared to 0";
+  EXPECT_EQ(Var("bgm").number, 0);
 }
 
 TEST_F(SoundChannelsTest, FadesRunOnTheEngineClock) {
@@ -193,7 +186,7 @@ TEST_F(SoundChannelsTest, FadesRunOnTheEngineClock) {
   e.settings.bgm_attenuation = 60;
   ASSERT_TRUE(CmdBgmOn(e, SoundVariable{false, 0, "song"}, 0));
   CmdBgmOff(e, 0, 0);
-  EXPECT_EQ(script.wait, kWaitSoundFade);
+  EXPECT_EQ(engine->text.wait_state, PND_SOUNDFADE);
   EXPECT_EQ(e.sound.fades[0].duration, 1200u);
   host.AdvanceClock(600);
   UpdateSoundFrame(e);
@@ -203,18 +196,18 @@ TEST_F(SoundChannelsTest, FadesRunOnTheEngineClock) {
   EXPECT_TRUE(Playing(0).empty());
   EXPECT_TRUE(e.sound.record.bgm_name.empty());
   EXPECT_EQ(e.sound.record.bgm_mode, kSoundNone);
-  EXPECT_EQ(script.wait, kWaitNone);
+  EXPECT_EQ(engine->text.wait_state, PND_NONE);
   EXPECT_FALSE(e.sound.fades[0].active);
 
   // Skipping, or the immediate flag, stops at once.
   for (int mode : {4, 8}) {
     ASSERT_TRUE(CmdBgmOn(e, SoundVariable{false, 0, "song"}, 0));
-    script.display_mode = mode;
+    engine->text.display_mode = mode;
     CmdBgmOff(e, 0, 500);
     EXPECT_TRUE(Playing(0).empty()) << mode;
     EXPECT_FALSE(e.sound.fades[0].active);
   }
-  script.display_mode = 1;
+  engine->text.display_mode = 1;
   ASSERT_TRUE(CmdBgmOn(e, SoundVariable{false, 0, "song"}, 0));
   CmdBgmOff(e, 0, -5);
   EXPECT_EQ(e.sound.fades[0].duration, 1200u) << "a negative time fades over the default";
@@ -225,7 +218,7 @@ TEST_F(SoundChannelsTest, FadesRunOnTheEngineClock) {
   UpdateSoundFrame(e);
   EXPECT_FALSE(e.sound.fades[0].active);
   EXPECT_TRUE(Playing(0).empty());
-  EXPECT_EQ(script.wait, kWaitNone);
+  EXPECT_EQ(engine->text.wait_state, PND_NONE);
 }
 
 TEST_F(SoundChannelsTest, SpeakerRecognitionAndSwitches) {
@@ -293,10 +286,10 @@ TEST_F(SoundChannelsTest, VoicesFollowTheDisplayModeAndReadMarks) {
       {8, 0, 1, true, true},  {8, 0, 0, true, false},  {0, 0, 1, false, false},
   };
   for (const Case& c : cases) {
-    script.display_mode = c.display_mode;
+    engine->text.display_mode = c.display_mode;
     e.settings[kSetTextSpeed] = c.text_speed;
     e.settings.skip_read_only = c.skip_read_only;
-    script.unread = c.unread;
+    SetLineUnread(c.unread);
     CmdCvOn(e, "aa01");
     EXPECT_EQ(!Playing(2).empty(), c.plays) << c.display_mode << " " << c.text_speed << " " << c.unread;
     CmdCvOff(e);
@@ -347,7 +340,7 @@ TEST_F(SoundChannelsTest, SwitchesOfTheConfiguration) {
   EXPECT_EQ(Playing(0), "song.ogg");
   SetMusicSwitch(e, false);
   EXPECT_TRUE(Playing(0).empty());
-  EXPECT_EQ(script.vars["bgm"].text, "song.ogg");
+  EXPECT_EQ(Var("bgm").text, "song.ogg");
   EXPECT_EQ(e.sound.record.bgm_name, "song.ogg");
 
   ASSERT_TRUE(CmdEnvOn(e, "rain", 0));
@@ -370,7 +363,7 @@ TEST_F(SoundChannelsTest, CommandsWithoutSoundGoOnSilently) {
   host.AdvanceClock(2000);
   UpdateSoundFrame(e);
   CmdSeOff(e, -1);
-  EXPECT_EQ(script.wait, kWaitNone);
+  EXPECT_EQ(engine->text.wait_state, PND_NONE);
   EXPECT_EQ(host.MessageBoxes().size(), boxes);
 }
 

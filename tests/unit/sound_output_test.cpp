@@ -1,3 +1,4 @@
+#include "shell/engine.h"
 #include "media/sound_output.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "persistence/global_file.h"
 #include "persistence/read_marks_file.h"
 #include "persistence_fixture.h"
-#include "shell/speakers.h"
+#include "base/speakers.h"
 
 namespace tul::persistence {
 namespace {
@@ -192,6 +192,24 @@ TEST(SystemRecordTest, OutOfRangeValuesTakeTheirDefault) {
   EXPECT_EQ(s.voice_char_attenuation[0], d.voice_char_attenuation[0]);
   EXPECT_EQ(s.voice_attenuation, 12);  // its neighbours are still read
   EXPECT_EQ(s.voice_char_attenuation[1], 7);
+}
+
+TEST(SystemRecordTest, RangeEndsAreKept) {
+  struct Case {
+    size_t word;  // counted from the word after the face name
+    uint32_t value;
+    bool kept;
+  } cases[] = {{0, 8, true}, {0, 96, true}, {0, 7, false}, {0, 97, false}, {10, 100, true}, {10, 101, false}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> record = EncodeSystemRecord(Changed());
+    const size_t word = 11 + 3 + c.word;  // "IPAGothic": 3 words
+    for (size_t i = 0; i < 4; ++i) record[word * 4 + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    SystemSettings s;
+    DecodeSystemRecord(record, s);
+    const int read = c.word == 0 ? s.font_height : s[kSetWindowOpacity];
+    const int fallback = c.word == 0 ? Defaults().font_height : Defaults()[kSetWindowOpacity];
+    EXPECT_EQ(read, c.kept ? static_cast<int>(c.value) : fallback) << c.word << " " << c.value;
+  }
 }
 
 TEST(SystemRecordTest, LongFaceNamesAreCutWithoutSplittingACharacter) {

@@ -1,3 +1,4 @@
+#include "shell/engine.h"
 #include "script/variable_commands.h"
 
 #include "script/command_table.h"

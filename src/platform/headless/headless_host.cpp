@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/diagnostics.h"
 #include "platform/text_codec.h"
 
 namespace tul::platform {
@@ -221,7 +222,7 @@ MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::strin
                                        MsgButtons buttons, MsgIcon) {
   LoggedBox box{Cp932ToUtf8(caption_sjis), Cp932ToUtf8(text_sjis)};
   if (log_) {
-    std::fprintf(log_, "MSGBOX\t%s\t%s\n", box.caption_utf8.c_str(), box.text_utf8.c_str());
+    std::fprintf(log_, "MSGBOX\t%s\t%s\n", EscapeForLine(box.caption_utf8).c_str(), EscapeForLine(box.text_utf8).c_str());
     std::fflush(log_);
   }
   boxes_.push_back(std::move(box));

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_host.h"
 
+#include "platform/desktop_host.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -549,5 +551,7 @@ void SdlHost::StopTextInput() { SDL_StopTextInput(); }
 AudioDevice& SdlHost::Audio() { return *audio_; }
 
 bool SdlHost::OpenDocument(std::string_view target_utf8) { return SpawnOpener(target_utf8); }
+
+std::unique_ptr<Host> CreateDesktopHost() { return std::make_unique<SdlHost>(); }
 
 }  // namespace tul::platform

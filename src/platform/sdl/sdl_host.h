@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include "platform/desktop_host.h"
+
 #include <array>
 #include <deque>
 #include <memory>
@@ -87,10 +89,6 @@ class SdlHost : public Host {
   std::thread::id window_thread_;  // the window is drawn from the thread that made it
   std::vector<uint8_t> shown_;  // BGRA copy of the presented picture, for the box's background
 };
-
-// Why no window can be shown: empty when a display is named ($DISPLAY,
-// $WAYLAND_DISPLAY) or a video driver is chosen explicitly ($SDL_VIDEODRIVER).
-std::string NoDisplayReason();
 
 // The engine's key code of an SDL scancode, or -1.
 int KeyCodeOfScancode(SDL_Scancode sc);

@@ -9,7 +9,7 @@
 #include "scene/window_pictures.h"
 #include "script/interpreter.h"
 #include "script/messages.h"
-#include "shell/engine.h"
+#include "scene/scene_context.h"
 
 namespace tul {
 namespace {
@@ -22,7 +22,7 @@ struct WindowRef {
   int index = -1;
 };
 
-WindowRef Current(Engine& engine) {
+WindowRef Current(SceneContext& engine) {
   WindowRef r;
   r.index = engine.text.current_window;
   r.w = engine.text.CurrentWindow();
@@ -31,14 +31,14 @@ WindowRef Current(Engine& engine) {
   return r;
 }
 
-bool AnyHiddenByPlayer(const Engine& engine) {
+bool AnyHiddenByPlayer(const SceneContext& engine) {
   return std::any_of(engine.text.windows.begin(), engine.text.windows.end(),
                      [](const MessageWindow& w) { return w.state == kWindowHiddenByPlayer; });
 }
 
-void StopVoice(Engine& engine) { StopEffect(engine, kChannelVoice); }
+void StopVoice(SceneContext& engine) { StopEffect(engine, kChannelVoice); }
 
-void StopVoiceOnAdvance(Engine& engine) {
+void StopVoiceOnAdvance(SceneContext& engine) {
   if (engine.settings.voice_stop_on_advance == 1) StopVoice(engine);
 }
 
@@ -47,12 +47,12 @@ platform::Rect IconRect(const MessageWindow& w, const WindowPicture& icon) {
 }
 
 
-void ReportNoWindow(Engine& engine) {
-  ShowScriptMessage(engine, kCapDebug, "PND_FPROMPT がアクティブなウィンドウのない状態で発行されました。", {});
+void ReportNoWindow(SceneContext& engine) {
+  ShowScriptMessage(engine, Caption::kDebug, "PND_FPROMPT がアクティブなウィンドウのない状態で発行されました。", {});
 }
 
 // Draws one button with its cell over the window, its area restored first.
-void DrawButton(Engine& engine, const WindowRef& ref, WindowButton& b, int cell) {
+void DrawButton(SceneContext& engine, const WindowRef& ref, WindowButton& b, int cell) {
   b.shown_cell = cell;
   const platform::Rect r = IconRect(*ref.w, b.picture);
   RestoreFromScene(engine, r);
@@ -63,11 +63,11 @@ void DrawButton(Engine& engine, const WindowRef& ref, WindowButton& b, int cell)
   engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
 }
 
-int RestingCell(const Engine& engine, const WindowButton& b) {
+int RestingCell(const SceneContext& engine, const WindowButton& b) {
   return b.word == "automode" && engine.settings[kSetAutoAdvance] == 1 ? 2 : 0;
 }
 
-void ResolvePendingPrompt(Engine& engine) {
+void ResolvePendingPrompt(SceneContext& engine) {
   TextHandover& t = engine.text;
   WindowRef ref = Current(engine);
   StopVoice(engine);
@@ -87,41 +87,45 @@ void ResolvePendingPrompt(Engine& engine) {
     t.speaker_name.clear();
   }
   // Only a waiting prompt is resolved: text being revealed goes on revealing.
-  if (state == PND_PAUSE || state == PND_PPROMPT || state == PND_FPROMPT) t.wait_state = PND_NONE;
+  if (state == PND_PAUSE || state == PND_PPROMPT || state == PND_FPROMPT) ReleaseWait(engine);
 }
 
-void ClearPage(Engine& engine, const WindowRef& ref) {
+void ClearPage(SceneContext& engine, const WindowRef& ref) {
   TextHandover& t = engine.text;
   ref.w->CursorToOrigin();
   WindowRedraw(engine, kPresentedImage, ref.index, kSceneImage);
   const platform::Rect r = WindowRect(engine, ref.index);
   engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
   t.pending_log.clear();
-  ResetTextCursors(engine);
+  ResetTextCursors(t);
   t.speaker_name.clear();
-  if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
+  ReleaseWait(engine);
 }
 
 // True when a page prompt inside a line stopped the display before the end of
 // its text: the rest is shown before the script goes on, so that the next text
 // line cannot replace the text still being revealed.
-bool TextRemains(Engine& engine) {
+bool TextRemains(SceneContext& engine) {
   const std::string& buf = engine.text.text_buffer;
-  const size_t cursor = DeepestContext(engine.script).cursor;
+  const size_t cursor = engine.text.display_cursor;
   return engine.text.effects.HeadKind() == TASK_TEXT && cursor < buf.size() && buf[cursor] != '\0';
 }
 
-void AdvanceAtPagePrompt(Engine& engine, int kind) {
+void AdvanceAtPagePrompt(SceneContext& engine, int kind) {
   WindowRef ref = Current(engine);
   if (!ref.w) return ReportNoWindow(engine);
   if (WindowButton* b = kind == 1 ? ButtonUnderMouse(engine) : nullptr) return RunWindowButton(engine, *b);
   StopVoiceOnAdvance(engine);
   if (ref.w->state != kWindowShown) return;
   if (ref.pics->pp_icon.Loaded()) ErasePromptIcon(engine, ref.pics->pp_icon, true);
-  engine.text.wait_state = TextRemains(engine) ? PND_TEXT : PND_NONE;
+  if (TextRemains(engine)) {
+    HoldWait(engine, PND_TEXT);
+  } else {
+    ReleaseWaitFor(engine, PND_PPROMPT);
+  }
 }
 
-void AdvanceAtFullPrompt(Engine& engine, int kind) {
+void AdvanceAtFullPrompt(SceneContext& engine, int kind) {
   WindowRef ref = Current(engine);
   if (!ref.w) return ReportNoWindow(engine);
   if (ref.w->state != kWindowShown) return;
@@ -131,8 +135,10 @@ void AdvanceAtFullPrompt(Engine& engine, int kind) {
   if (ref.w->state == kWindowShown) ClearPage(engine, ref);
 }
 
+}  // namespace
+
 // The hover look of the window buttons while the player is asked for input.
-void UpdateButtonHover(Engine& engine) {
+void UpdateButtonHover(SceneContext& engine) {
   const uint32_t state = engine.text.wait_state;
   if (state != PND_PPROMPT && state != PND_FPROMPT && state != PND_SLCT) return;
   WindowRef ref = Current(engine);
@@ -146,55 +152,13 @@ void UpdateButtonHover(Engine& engine) {
 }
 
 // A mouse press shows the pressed cell of the window button under the cursor.
-void PressRequest(Engine& engine) {
+void PressRequest(SceneContext& engine) {
   WindowRef ref = Current(engine);
   if (WindowButton* b = ButtonUnderMouse(engine)) DrawButton(engine, ref, *b, 2);
 }
 
-void ComposeStep(Engine& engine) {
-  ++engine.scene.prompt_time;
-  const int head = engine.text.effects.HeadKind();
-  if (head == TASK_CLEAR_TEXT || head == TASK_CLEAR_TEXT_QUIET) ClearWindowText(engine, head);
-  PromptIconAnimator(engine);
-}
 
-// A whole-screen redraw the interpreter asked for: the scene without windows,
-// then the current window with its page.
-void RecomposeWindows(Engine& engine) {
-  TextHandover& t = engine.text;
-  t.full_redraw = false;
-  t.window_redraw_requested = false;
-  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
-  engine.scene.dirty.AddAll();
-  WindowRef ref = Current(engine);
-  if (!ref.w || ref.w->state != kWindowShown) return;
-  std::string page = t.pending_log;
-  if (t.wait_state == PND_TEXT) {
-    const ExecContext& ctx = DeepestContext(engine.script);
-    const size_t end = std::min(ctx.cursor, t.text_buffer.size());
-    if (ctx.page_start < end) page.append(t.text_buffer, ctx.page_start, end - ctx.page_start);
-  }
-  RedrawPageText(engine, page);
-}
-
-void PresentScene(Engine& engine) {
-  TextHandover& t = engine.text;
-  if (t.full_redraw || (t.window_redraw_requested && !TextStepDue(engine))) RecomposeWindows(engine);
-  engine.scene.dirty.Flush(engine.host, engine.scene.Presented());
-}
-
-int CreateFont(Engine& engine, int size) {
-  FontDesc desc;
-  desc.height = size;
-  desc.weight = 400;
-  desc.face = engine.settings.font_face.empty() ? std::string(kDefaultFontFace) : engine.settings.font_face;
-  engine.font.SetFont(desc);
-  return engine.font.CellWidth();
-}
-
-}  // namespace
-
-WindowButton* ButtonUnderMouse(Engine& engine) {
+WindowButton* ButtonUnderMouse(SceneContext& engine) {
   WindowRef ref = Current(engine);
   if (!ref.w || ref.w->state != kWindowShown || ref.pics->buttons.empty()) return nullptr;
   const platform::Point p = engine.keys.Cursor();
@@ -204,7 +168,7 @@ WindowButton* ButtonUnderMouse(Engine& engine) {
   return nullptr;
 }
 
-void RunWindowButton(Engine& engine, WindowButton& button) {
+void RunWindowButton(SceneContext& engine, WindowButton& button) {
   if (button.word == "automode") {
     int& on = engine.settings[kSetAutoAdvance];
     on = on == 1 ? 0 : 1;
@@ -216,7 +180,7 @@ void RunWindowButton(Engine& engine, WindowButton& button) {
   if (ref.w) DrawButton(engine, ref, button, RestingCell(engine, button));
 }
 
-void ErasePromptIcon(Engine& engine, const WindowPicture& icon, bool p_icon) {
+void ErasePromptIcon(SceneContext& engine, const WindowPicture& icon, bool p_icon) {
   WindowRef ref = Current(engine);
   if (!ref.w || !icon.Loaded()) return;
   const platform::Rect r = IconRect(*ref.w, icon);
@@ -229,7 +193,7 @@ void ErasePromptIcon(Engine& engine, const WindowPicture& icon, bool p_icon) {
   engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
 }
 
-void PromptIconAnimator(Engine& engine) {
+void PromptIconAnimator(SceneContext& engine) {
   TextHandover& t = engine.text;
   WindowRef ref = Current(engine);
   if (!ref.w || ref.w->state != kWindowShown) return;
@@ -251,7 +215,7 @@ void PromptIconAnimator(Engine& engine) {
   DrawWindowPicture(engine.scene.Presented(), icon, r.x, r.y, cell, 255);
 }
 
-void AdvanceRequest(Engine& engine, int kind) {
+void AdvanceRequest(SceneContext& engine, int kind) {
   TextHandover& t = engine.text;
   const uint32_t state = t.wait_state;
   if (kind == 1 && IsSkipping(t.display_mode) && state != PND_SLCT && state != PND_BUTTON) return;
@@ -265,7 +229,7 @@ void AdvanceRequest(Engine& engine, int kind) {
     case PND_FPROMPT:
       return AdvanceAtFullPrompt(engine, kind);
     case PND_PAUSE:
-      t.wait_state = PND_NONE;
+      ReleaseWaitFor(engine, PND_PAUSE);
       return;
     case PND_TEXT:
       if (t.display_mode != DISP_NOSKIP) t.display_mode = DISP_REVEAL;
@@ -275,13 +239,13 @@ void AdvanceRequest(Engine& engine, int kind) {
   }
 }
 
-void StartSkipHeld(Engine& engine) {
+void StartSkipHeld(SceneContext& engine) {
   if (engine.text.display_mode == DISP_NOSKIP) return;
   engine.text.display_mode = DISP_SKIP_HELD;
   ResolvePendingPrompt(engine);
 }
 
-void StartSkip(Engine& engine) {
+void StartSkip(SceneContext& engine) {
   TextHandover& t = engine.text;
   if (t.display_mode == DISP_SKIP) {
     t.display_mode = DISP_NORMAL;
@@ -295,11 +259,11 @@ void StartSkip(Engine& engine) {
   ResolvePendingPrompt(engine);
 }
 
-void StopSkip(Engine& engine) {
+void StopSkip(SceneContext& engine) {
   if (engine.text.display_mode == DISP_SKIP) engine.text.display_mode = DISP_NORMAL;
 }
 
-void ToggleWindows(Engine& engine) {
+void ToggleWindows(SceneContext& engine) {
   TextHandover& t = engine.text;
   if (t.display_mode == DISP_SKIP) {
     t.display_mode = DISP_NORMAL;
@@ -323,7 +287,7 @@ void ToggleWindows(Engine& engine) {
   engine.scene.dirty.AddAll();
 }
 
-void ShowWindowsAgain(Engine& engine) {
+void ShowWindowsAgain(SceneContext& engine) {
   RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
   engine.scene.dirty.AddAll();
   for (MessageWindow& w : engine.text.windows) {
@@ -333,36 +297,5 @@ void ShowWindowsAgain(Engine& engine) {
   if (ref.w && ref.w->state == kWindowShown) RedrawPageText(engine, engine.text.pending_log);
 }
 
-void InitSceneData(Engine& engine) {
-  engine.scene = SceneState{};
-  for (CBuffer& image : engine.scene.images) {
-    if (image.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, &engine.use_mmx) != 0) {
-      engine.host.ShowMessageBox(Sjis("vsライブラリエラー"), Sjis("VirtualScreen生成エラー"), platform::MsgButtons::kOk,
-                                 platform::MsgIcon::kError);
-    }
-  }
-  InstallWindowCommands(engine.script);
-  FrameParts& frame = engine.frame;
-  frame.scene_update = UpdateButtonHover;
-  frame.compose = ComposeStep;
-  frame.text_due = [](Engine& e) { return TextStepDue(e); };
-  frame.show_text = ShowTextStep;
-  frame.present = PresentScene;
-  InputHandlers& input = engine.input;
-  input.enter_pressed = PressRequest;
-  input.decide = [](Engine& e, int) { AdvanceRequest(e, 1); };
-  input.cancel = ToggleWindows;
-  input.key = [](Engine& e, int key) {
-    if (key == INPUT_CTRL) StartSkipHeld(e);
-  };
-  input.start_skip = [](Engine& e) {
-    if (e.text.display_mode != DISP_NOSKIP) StartSkip(e);
-  };
-  input.skip_released = [](Engine& e) {
-    if (e.text.display_mode == DISP_SKIP_HELD) e.text.display_mode = DISP_NORMAL;
-  };
-  engine.interp.hooks.advance_request = AdvanceRequest;
-  engine.interp.hooks.create_font = CreateFont;
-}
 
 }  // namespace tul

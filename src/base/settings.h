@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/font_lookup.h"
 
 namespace tul {
 
@@ -63,7 +62,7 @@ struct SystemSettings {
 };
 
 // "ＭＳ ゴシック" in Shift-JIS, the face the font lookup resolves by default.
-inline constexpr std::string_view kDefaultFontFace = platform::kDefaultFaceSjis;
+inline constexpr std::string_view kDefaultFontFace = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
 
 // The defaults record of the configuration screen.
 SystemSettings ConfigDefaults();

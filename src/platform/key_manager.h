@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/host.h"
-#include "shell/thread.h"
-#include "shell/win_hooks.h"
+#include "base/thread.h"
+#include "platform/win_hooks.h"
 
 namespace tul {
 
@@ -119,7 +119,7 @@ class CKeyManager : public IWinHook {
 
   int glide_option = 0;  // copy of the mouse-glide setting
 
-  int OnMessage(Engine& engine, const platform::Message& msg) override;
+  int OnMessage(const platform::Message& msg) override;
 
  private:
   platform::Host& host_;

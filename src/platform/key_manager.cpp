@@ -1,4 +1,4 @@
-#include "shell/key_manager.h"
+#include "platform/key_manager.h"
 
 #include <cmath>
 
@@ -159,7 +159,7 @@ bool CKeyManager::IsInputDown(uint32_t mask, Point* where) {
   return held;
 }
 
-int CKeyManager::OnMessage(Engine&, const Message& msg) {
+int CKeyManager::OnMessage(const Message& msg) {
   // The delta is the signed high half of a 32-bit value: a notch down is negative.
   if (msg.id == kMsgMouseWheel) pending_wheel_ = static_cast<int32_t>(static_cast<uint32_t>(msg.wparam));
   return 0;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "render/buffer.h"
+#include "resources/picture_decode.h"
+
 namespace tul {
 
 // The shared wait state: the script runs only while it is PND_NONE.
@@ -65,9 +68,43 @@ struct EffectQueue {
   }
 };
 
+// A picture of a message window: the loaded record (its name is what a save
+// keeps) and its pixels as a 32-bit image of stacked cells.
+struct WindowPicture {
+  PictureRecord record;
+  CBuffer image;
+  bool opaque = false;  // true colour without alpha: copied, or blended at a constant opacity
+  int x = 0, y = 0;     // relative to the window
+  int cells = 1;
+  int cell = 0;
+
+  bool Loaded() const { return !image.Empty(); }
+  int CellHeight() const { return cells > 0 ? image.Height() / cells : image.Height(); }
+};
+
+struct WindowButton {
+  WindowPicture picture;  // normal, highlighted and pressed cells
+  std::string word;       // what a click does
+  int state = 0;          // 3: disabled
+  int shown_cell = 0;
+  WindowPicture overlay;  // drawn over the window while the button is shown
+};
+
+enum : int { kButtonDisabled = 3 };
+
+// The picture part of a message window record.
+struct WindowPictures {
+  WindowPicture frame;
+  WindowPicture fp_icon;
+  bool fp_follows_cursor = false;
+  WindowPicture pp_icon;
+  std::vector<WindowButton> buttons;
+};
+
 enum WindowState : uint8_t { kWindowHiddenByPlayer = 0, kWindowShown = 1, kWindowHiddenByScript = 2 };
 
-// The layout part of a message window record.
+// One message window: its layout and state (which the interpreter lays text
+// and choices out in) and its pictures (which the message windows draw).
 struct MessageWindow {
   int16_t x = 0, y = 0, width = 0, height = 0;
   int8_t tint_percent = 0;
@@ -83,6 +120,7 @@ struct MessageWindow {
   std::array<uint8_t, 3> area_color{};
   int16_t area_x = 0, area_y = 0, area_width = 0, area_height = 0;
   uint8_t area_opacity = 0;
+  WindowPictures pictures;
 
   void CursorToOrigin() {
     cursor_x = origin_x;
@@ -125,6 +163,10 @@ struct TextHandover {
   // The prepared text line (at most kTextBufferBytes - 1 bytes) and, for
   // commands with their own argument syntax, their argument text.
   std::string text_buffer;
+  // The text display's place in the line: the next byte to show and the first
+  // byte not yet copied to the page's log. A new text line sets both to 0.
+  size_t display_cursor = 0;
+  size_t log_start = 0;
   // Text already shown on the current page.
   std::string pending_log;
   std::string speaker_name;
@@ -162,5 +204,17 @@ struct TextHandover {
 
 // Backlog window defaults of a fresh engine.
 void ResetBacklogWindow(TextHandover& text);
+// The display cursor and log start back to the buffer's start.
+inline void ResetTextCursors(TextHandover& text) { text.display_cursor = text.log_start = 0; }
+
+// The prepared line goes to the text display of the current window: its
+// cursors at the start, the text task alone at the head of the queue, the
+// script waiting for it.
+inline void HandOverLine(TextHandover& text) {
+  text.text_window = text.current_window;
+  ResetTextCursors(text);
+  text.effects.ResetTo(EffectTask{TASK_TEXT});
+  text.wait_state = PND_TEXT;
+}
 
 }  // namespace tul

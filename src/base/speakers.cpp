@@ -1,4 +1,4 @@
-#include "shell/speakers.h"
+#include "base/speakers.h"
 
 #include <array>
 

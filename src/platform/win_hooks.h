@@ -8,13 +8,11 @@
 
 namespace tul {
 
-struct Engine;
-
 class IWinHook {
  public:
   virtual ~IWinHook() = default;
   // 0: not handled, the next hook sees the message; anything else ends the dispatch.
-  virtual int OnMessage(Engine& engine, const platform::Message& msg) = 0;
+  virtual int OnMessage(const platform::Message& msg) = 0;
 };
 
 class CWinHookList {
@@ -25,7 +23,7 @@ class CWinHookList {
   void Clear();
   // Calls the hooks in registration order until one handles the message. A hook
   // may add or remove hooks while it runs; removed hooks are not called any more.
-  int Dispatch(Engine& engine, const platform::Message& msg);
+  int Dispatch(const platform::Message& msg);
 
  private:
   std::recursive_mutex lock_;

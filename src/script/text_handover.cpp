@@ -1,4 +1,4 @@
-#include "scene/text_handover.h"
+#include "script/text_handover.h"
 
 namespace tul {
 

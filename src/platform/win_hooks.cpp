@@ -1,4 +1,4 @@
-#include "shell/win_hooks.h"
+#include "platform/win_hooks.h"
 
 #include <algorithm>
 
@@ -19,12 +19,12 @@ void CWinHookList::Clear() {
   hooks_.clear();
 }
 
-int CWinHookList::Dispatch(Engine& engine, const platform::Message& msg) {
+int CWinHookList::Dispatch(const platform::Message& msg) {
   std::lock_guard guard(lock_);
   const std::vector<IWinHook*> snapshot = hooks_;
   for (IWinHook* hook : snapshot) {
     if (std::find(hooks_.begin(), hooks_.end(), hook) == hooks_.end()) continue;
-    if (int result = hook->OnMessage(engine, msg)) return result;
+    if (int result = hook->OnMessage(msg)) return result;
   }
   return 0;
 }

@@ -1,8 +1,8 @@
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <algorithm>
 
-#include "shell/speakers.h"
+#include "base/speakers.h"
 
 namespace tul {
 

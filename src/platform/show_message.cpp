@@ -1,18 +1,20 @@
-#include "shell/show_message.h"
+#include "platform/show_message.h"
 
 #include "platform/text_codec.h"
-#include "shell/engine.h"
 
 namespace tul {
 
 std::string Sjis(std::string_view utf8) { return platform::Utf8ToCp932(utf8); }
 
-void ShowMessage(platform::Host& host, std::string_view text_sjis) {
-  host.ShowAndFocus();
-  host.ShowMessageBox("TUL", text_sjis, platform::MsgButtons::kOk, platform::MsgIcon::kWarning);
+platform::MsgAnswer ShowBox(platform::Host& host, Caption caption, std::string_view text_sjis,
+                            platform::MsgButtons buttons) {
+  return host.ShowMessageBox(Sjis(CaptionText(caption)), text_sjis, buttons, CaptionIcon(caption));
 }
 
-void ShowMessage(Engine& engine, std::string_view text_sjis) { ShowMessage(engine.host, text_sjis); }
+void ShowMessage(platform::Host& host, std::string_view text_sjis) {
+  host.ShowAndFocus();
+  ShowBox(host, Caption::kStartUp, text_sjis);
+}
 
 void ShowLastError(platform::Host& host, int error_code) {
   if (error_code == 0) return;

@@ -10,9 +10,10 @@
 #include "script/interpreter.h"
 #include "script/lexer.h"
 #include "script/messages.h"
+#include "script/text_codes.h"
 #include "script/text_line.h"
 #include "script/variables.h"
-#include "shell/engine.h"
+#include "scene/scene_context.h"
 
 namespace tul {
 namespace {
@@ -20,7 +21,6 @@ namespace {
 constexpr uint16_t kDash = 0x815C;  // ― keeps its left edge clean of outline
 constexpr char kOpenName[] = "\x81\x79";   // 【
 constexpr char kCloseName[] = "\x81\x7A";  // 】
-constexpr size_t kVoiceNameMax = 16;
 constexpr int kFastestSpeed = 4;  // never waits at the end of a line
 constexpr uint32_t kSpeedDelayMs[] = {90, 45, 16};
 // The name plate's text position relative to the window.
@@ -32,14 +32,10 @@ int OutlineWidth(const FontMetrics& f) { return static_cast<int>(f.outline >> 24
 
 std::string_view Rest(std::string_view text, size_t pos) { return pos < text.size() ? text.substr(pos) : std::string_view(); }
 
-// Whole characters from `pos`: two bytes for a lead byte, else one.
-size_t CharLength(std::string_view text, size_t pos) {
-  return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
-}
 
 // The outline rings (eight stamps per pixel of width, the dash without its
 // left-hand ones) and then the character itself, drawn in one pass.
-void DrawGlyph(Engine& engine, std::string_view ch, int x, int y) {
+void DrawGlyph(SceneContext& engine, std::string_view ch, int x, int y) {
   const FontMetrics& f = engine.text.font;
   const bool dash = CodeAt(ch, 0) == kDash;
   const uint32_t outline_colour = f.outline & 0xFFFFFF;
@@ -56,19 +52,19 @@ void DrawGlyph(Engine& engine, std::string_view ch, int x, int y) {
   engine.font.DrawStamped(ch, engine.scene.Presented(), x, y, stamps);
 }
 
-void MarkCharacter(Engine& engine, const MessageWindow& w) {
+void MarkCharacter(SceneContext& engine, const MessageWindow& w) {
   const TextHandover& t = engine.text;
   const int o = OutlineWidth(t.font);
   engine.scene.dirty.Add(w.x + w.cursor_x - o, w.y + w.cursor_y - o, Advance(t, w) + 2 * o, Pitch(t, w) + 2 * o);
 }
 
-void MarkWindow(Engine& engine, int window) {
+void MarkWindow(SceneContext& engine, int window) {
   const platform::Rect r = WindowRect(engine, window);
   engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
 }
 
 // Draws the character at text[pos] at the cursor, moves on and applies the line-break rule.
-void PutCharacter(Engine& engine, MessageWindow& w, std::string_view text, size_t pos, size_t len) {
+void PutCharacter(SceneContext& engine, MessageWindow& w, std::string_view text, size_t pos, size_t len) {
   DrawGlyph(engine, text.substr(pos, len), w.x + w.cursor_x, w.y + w.cursor_y);
   MarkCharacter(engine, w);
   ++w.column;
@@ -77,7 +73,7 @@ void PutCharacter(Engine& engine, MessageWindow& w, std::string_view text, size_
 }
 
 // Quotation marks of the spoken text; the speaker is forgotten when they close.
-void CountQuotes(Engine& engine, uint16_t code) {
+void CountQuotes(SceneContext& engine, uint16_t code) {
   int& depth = engine.scene.quote_depth;
   if (code == 0x8169 || code == 0x8175 || code == 0x8177) ++depth;
   if (code == 0x816A || code == 0x8176 || code == 0x8178) {
@@ -91,19 +87,19 @@ void AppendLog(TextHandover& t, std::string_view piece) {
   t.pending_log.append(piece.substr(0, std::min(room, piece.size())));
 }
 
-void AppendShown(TextHandover& t, ExecContext& ctx) {
-  const size_t end = std::min(ctx.cursor, t.text_buffer.size());
-  if (ctx.page_start < end) AppendLog(t, std::string_view(t.text_buffer).substr(ctx.page_start, end - ctx.page_start));
+// The text from the log start to the display cursor goes to the page's log.
+void AppendShown(TextHandover& t) {
+  const size_t end = std::min(t.display_cursor, t.text_buffer.size());
+  if (t.log_start < end) AppendLog(t, std::string_view(t.text_buffer).substr(t.log_start, end - t.log_start));
 }
 
 // The speaker name of "[name]" at text[pos]; answers the index past "]".
-size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t pos) {
+size_t DrawSpeakerName(SceneContext& engine, int window, std::string_view text, size_t pos) {
   TextHandover& t = engine.text;
   MessageWindow& w = t.windows[static_cast<size_t>(window)];
   WindowPictures& pics = *PicturesOf(engine, window);
-  size_t end = pos + 1;
-  while (end < text.size() && text[end] != ']') end += CharLength(text, end);
-  const std::string_view name = text.substr(pos + 1, std::min(end, text.size()) - (pos + 1));
+  const TextPiece piece = ReadTextPiece(text, pos);
+  const std::string_view name = piece.operand;
   engine.scene.quote_depth = 0;
 
   w.CursorToOrigin();
@@ -117,8 +113,8 @@ size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t
     const platform::Rect plate = NamePlateRect(engine, w);
     const int y = w.y + kNameTextY + plate.h / 2 - (OutlineWidth(t.font) + t.font.size) / 2;
     int x = w.x + kNameTextX + advance;
-    for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
-      DrawGlyph(engine, name.substr(i, CharLength(name, i)), x, y);
+    for (size_t i = 0; i < name.size(); i += CharLengthAt(name, i)) {
+      DrawGlyph(engine, name.substr(i, CharLengthAt(name, i)), x, y);
       x += advance;
     }
     w.cursor_y = static_cast<int16_t>(w.cursor_y - Pitch(t, w));
@@ -126,8 +122,8 @@ size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t
     engine.scene.dirty.Add(plate.x, plate.y, plate.w, plate.h);
   } else {
     std::string bracketed = kOpenName + std::string(name) + kCloseName;
-    for (size_t i = 0; i < bracketed.size(); i += CharLength(bracketed, i)) {
-      DrawGlyph(engine, std::string_view(bracketed).substr(i, CharLength(bracketed, i)), w.x + w.cursor_x, w.y + w.cursor_y);
+    for (size_t i = 0; i < bracketed.size(); i += CharLengthAt(bracketed, i)) {
+      DrawGlyph(engine, std::string_view(bracketed).substr(i, CharLengthAt(bracketed, i)), w.x + w.cursor_x, w.y + w.cursor_y);
       ++w.column;
       w.cursor_x = static_cast<int16_t>(w.cursor_x + advance);
       if (w.column >= w.chars_per_line) NewTextLine(w, t.font);
@@ -135,17 +131,16 @@ size_t DrawSpeakerName(Engine& engine, int window, std::string_view text, size_t
     engine.scene.dirty.Add(w.x + w.origin_x, w.y + w.origin_y, advance * std::max(w.chars_per_line, 1) + OutlineWidth(t.font),
                            Pitch(t, w) * 2);
   }
-  if (end < text.size()) ++end;  // past "]"
   w.column = 0;
   w.line = 0;
   w.cursor_x = w.origin_x;
   w.cursor_y = static_cast<int16_t>(w.cursor_y + Pitch(t, w));
-  return end;
+  return pos + piece.length;
 }
 
 // Shows the current window when the player or a name had hidden it, and
 // brings back windows an effect hid.
-void OpenForText(Engine& engine, int window, MessageWindow& w) {
+void OpenForText(SceneContext& engine, int window, MessageWindow& w) {
   TextHandover& t = engine.text;
   SceneState& scene = engine.scene;
   const bool was_hidden = w.state == kWindowHiddenByPlayer;
@@ -168,7 +163,7 @@ void OpenForText(Engine& engine, int window, MessageWindow& w) {
 }
 
 // The text speed's pause between characters; false while it lasts.
-bool SpeedAllows(Engine& engine) {
+bool SpeedAllows(SceneContext& engine) {
   TextHandover& t = engine.text;
   SystemSettings& s = engine.settings;
   if (t.display_mode != DISP_NORMAL) return true;
@@ -183,41 +178,41 @@ bool SpeedAllows(Engine& engine) {
   return true;
 }
 
-void StartPrompt(Engine& engine, uint32_t state, int window) {
+void StartPrompt(SceneContext& engine, uint32_t state, int window) {
   engine.scene.prompt_time = 0;
-  engine.text.wait_state = state;
+  HoldWait(engine, state);
   MarkWindow(engine, window);
 }
 
 class TextStep {
  public:
-  TextStep(Engine& engine, int window)
+  TextStep(SceneContext& engine, int window)
       : e_(engine), t_(engine.text), window_(window), w_(t_.windows[static_cast<size_t>(window)]),
-        pics_(*PicturesOf(engine, window)), ctx_(DeepestContext(engine.script)) {}
+        pics_(*PicturesOf(engine, window)) {}
 
   void Run() {
     const std::string_view buf = t_.text_buffer;
     while (t_.wait_state != PND_PPROMPT) {
-      size_t& cur = ctx_.cursor;
-      const unsigned char b = cur < buf.size() ? static_cast<unsigned char>(buf[cur]) : 0;
-      if (b == 0) return EndOfText();
-      if (b == '[') {
-        cur = DrawSpeakerName(e_, window_, buf, cur);
-        continue;
-      }
-      if ((b == '\\' || b == '@') && cur + 1 < buf.size()) {
-        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(buf[cur + 1])));
-        if (letter == 'n') {
-          NewTextLine(w_, t_.font);
-          cur += 2;
+      size_t& cur = t_.display_cursor;
+      const TextPiece piece = ReadTextPiece(buf, cur);
+      switch (piece.code) {
+        case TextCode::kEnd: return EndOfText();
+        case TextCode::kSpeaker:
+          cur = DrawSpeakerName(e_, window_, buf, cur);
           continue;
-        }
-        if (letter == 'c') return Voice();
-        if (letter == 'p') return PagePrompt();
-        if (letter == 'f') return FullPrompt();
-        if (letter == 'i') return Immediate();
+        case TextCode::kNewLine:
+          NewTextLine(w_, t_.font);
+          cur += piece.length;
+          continue;
+        case TextCode::kVoice:
+          if (!Voice(piece)) return;  // reported: the step ends
+          continue;
+        case TextCode::kPagePrompt: return PagePrompt();
+        case TextCode::kFullPrompt: return FullPrompt();
+        case TextCode::kImmediate: return Immediate();
+        default: break;  // characters, and the bytes of any other pair
       }
-      const size_t len = CharLength(buf, cur);
+      const size_t len = CharLengthAt(buf, cur);  // a pair of single bytes goes one at a time
       PutCharacter(e_, w_, buf, cur, len);
       CountQuotes(e_, CodeAt(buf, cur));
       cur += len;
@@ -230,11 +225,17 @@ class TextStep {
  private:
   bool PromptsAllowed() const { return t_.display_mode <= DISP_REVEAL && e_.settings[kSetTextSpeed] < kFastestSpeed; }
 
+  // The line has been shown in full: the text task ends with it, so that no
+  // later statement's wait is taken over by a prompt of this line.
   void EndOfText() {
-    if (ctx_.cursor == 0) return;
-    AppendShown(t_, ctx_);
+    t_.effects.PopHead();
+    if (t_.display_cursor == 0) {  // nothing to show
+      ReleaseWaitFor(e_, PND_TEXT);
+      return;
+    }
+    AppendShown(t_);
     AppendLog(t_, "\\n");
-    ctx_.page_start = 0;
+    t_.log_start = 0;
     RecordReadMark(e_);
     PlacePromptIcon(e_, pics_, w_, false);
     NewTextLine(w_, t_.font);
@@ -242,31 +243,26 @@ class TextStep {
       StartPrompt(e_, PND_PPROMPT, window_);
       t_.display_mode = DISP_NORMAL;
     } else {
-      t_.wait_state = PND_NONE;
+      ReleaseWaitFor(e_, PND_TEXT);
     }
   }
 
-  void Voice() {
-    const std::string_view buf = t_.text_buffer;
-    size_t i = ctx_.cursor + 2;
-    while (i < buf.size() && i - (ctx_.cursor + 2) < kVoiceNameMax) {
-      const unsigned char b = static_cast<unsigned char>(buf[i]);
-      if (IsLeadByte(b) || b == 0 || b == '@' || b == '\\') break;
-      ++i;
-    }
-    const std::string name(buf.substr(ctx_.cursor + 2, i - (ctx_.cursor + 2)));
+  // The voice code: false when the variable `cv` is missing (reported).
+  bool Voice(const TextPiece& piece) {
+    const std::string name(piece.operand);
     // Past the name either way: a missing variable is reported once, not every frame.
-    ctx_.cursor = i;
+    t_.display_cursor += piece.length;
     const ScriptNode* cv = FindGlobal(e_.script, "cv");
     if (!cv) {
-      ShowScriptMessage(e_, kCapDebug, "cvコマンドが未使用です。", {});
-      return;
+      ShowScriptMessage(e_, Caption::kDebug, "cvコマンドが未使用です。", {});
+      return false;
     }
     t_.backlog_voice = name;
     const int mode = t_.display_mode;
     if ((mode == DISP_NORMAL || mode == DISP_REVEAL) && e_.settings[kSetTextSpeed] < kFastestSpeed) {
       PlaySoundFile(e_, 1, cv->text + name, "cv", 0);
     }
+    return true;
   }
 
   void PagePrompt() {
@@ -274,14 +270,14 @@ class TextStep {
       PlacePromptIcon(e_, pics_, w_, false);
       StartPrompt(e_, PND_PPROMPT, window_);
     }
-    ctx_.cursor += 2;
-    AppendShown(t_, ctx_);
-    ctx_.page_start = ctx_.cursor;
+    t_.display_cursor += 2;
+    AppendShown(t_);
+    t_.log_start = t_.display_cursor;
   }
 
   void FullPrompt() {
     t_.effects.PopHead();
-    ctx_.cursor += 2;
+    t_.display_cursor += 2;
     if (IsSkipping(t_.display_mode)) {
       t_.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT, window_});
       return;
@@ -289,17 +285,17 @@ class TextStep {
     if (pics_.fp_follows_cursor) PlacePromptIcon(e_, pics_, w_, true);
     StartPrompt(e_, PND_FPROMPT, window_);
     e_.flags.save_enabled = e_.flags.load_enabled = true;
-    AppendShown(t_, ctx_);
-    ctx_.page_start = 0;
+    AppendShown(t_);
+    t_.log_start = 0;
     RecordReadMark(e_);
   }
 
   void Immediate() {
-    ctx_.cursor += 2;
-    AppendShown(t_, ctx_);
-    ctx_.page_start = 0;
+    t_.display_cursor += 2;
+    AppendShown(t_);
+    t_.log_start = 0;
     RecordReadMark(e_);
-    t_.wait_state = PND_NONE;
+    ReleaseWaitFor(e_, PND_TEXT);
     t_.effects.PopHead();
   }
 
@@ -315,36 +311,35 @@ class TextStep {
     }
   }
 
-  Engine& e_;
+  SceneContext& e_;
   TextHandover& t_;
   int window_;
   MessageWindow& w_;
   WindowPictures& pics_;
-  ExecContext& ctx_;
 };
 
 }  // namespace
 
-bool TextStepDue(const Engine& engine) {
+bool TextStepDue(const SceneContext& engine) {
   const TextHandover& t = engine.text;
   return t.effects.HeadKind() == TASK_TEXT && t.wait_state != PND_PPROMPT && t.wait_state != PND_FPROMPT &&
          t.wait_state != PND_BACKLOG;
 }
 
-void PlacePromptIcon(Engine& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon) {
+void PlacePromptIcon(SceneContext& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon) {
   WindowPicture& icon = f_icon ? pics.fp_icon : pics.pp_icon;
   const bool fits = w.column < w.chars_per_line;
   icon.x = fits ? w.cursor_x : w.origin_x;
   icon.y = fits ? w.cursor_y : w.cursor_y + Pitch(engine.text, w);
 }
 
-void ShowTextStep(Engine& engine) {
+void ShowTextStep(SceneContext& engine) {
   TextHandover& t = engine.text;
   const int window = t.current_window;
   if (!t.CurrentWindow() || !PicturesOf(engine, window)) {
     // Nowhere to show it (the interpreter has said so): the line is passed over.
     t.effects.PopHead();
-    if (t.wait_state == PND_TEXT) t.wait_state = PND_NONE;
+    ReleaseWaitFor(engine, PND_TEXT);
     return;
   }
   MessageWindow& w = *t.CurrentWindow();
@@ -358,42 +353,30 @@ void ShowTextStep(Engine& engine) {
   TextStep(engine, window).Run();
 }
 
-void DrawPageText(Engine& engine, int window, std::string_view text) {
+void DrawPageText(SceneContext& engine, int window, std::string_view text) {
   MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
   size_t i = 0;
   while (i < text.size()) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == '[') {
-      i = DrawSpeakerName(engine, window, text, i);
-      continue;
+    const TextPiece piece = ReadTextPiece(text, i);
+    switch (piece.code) {
+      case TextCode::kEnd: i = text.size(); continue;
+      case TextCode::kSpeaker: i = DrawSpeakerName(engine, window, text, i); continue;
+      case TextCode::kNewLine: NewTextLine(w, engine.text.font); i += piece.length; continue;
+      // Voices and prompts are passed over: nothing waits or plays.
+      case TextCode::kVoice:
+      case TextCode::kPagePrompt:
+      case TextCode::kFullPrompt:
+      case TextCode::kImmediate: i += piece.length; continue;
+      default: break;
     }
-    if ((b == '\\' || b == '@') && i + 1 < text.size()) {
-      const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-      if (letter == 'n') {
-        NewTextLine(w, engine.text.font);
-        i += 2;
-        continue;
-      }
-      if (letter == 'c') {
-        const size_t start = i += 2;
-        while (i < text.size() && i - start < kVoiceNameMax && !IsLeadByte(static_cast<unsigned char>(text[i])) &&
-               text[i] != '@' && text[i] != '\\')
-          ++i;
-        continue;
-      }
-      if (letter == 'p' || letter == 'f' || letter == 'i') {
-        i += 2;
-        continue;
-      }
-    }
-    const size_t len = CharLength(text, i);
+    const size_t len = CharLengthAt(text, i);
     PutCharacter(engine, w, text, i, len);
     i += len;
   }
   if (w.column >= w.chars_per_line) NewTextLine(w, engine.text.font);
 }
 
-void RedrawPageText(Engine& engine, std::string_view text) {
+void RedrawPageText(SceneContext& engine, std::string_view text) {
   const int window = engine.text.current_window;
   MessageWindow* w = engine.text.CurrentWindow();
   if (!w || !PicturesOf(engine, window)) return;
@@ -403,11 +386,7 @@ void RedrawPageText(Engine& engine, std::string_view text) {
   DrawPageText(engine, window, text);
 }
 
-void ResetTextCursors(Engine& engine) {
-  for (ExecContext* c = &engine.script.top; c; c = c->next.get()) c->cursor = c->page_start = 0;
-}
-
-void ClearWindowText(Engine& engine, int kind) {
+void ClearWindowText(SceneContext& engine, int kind) {
   TextHandover& t = engine.text;
   const int window = t.effects.tasks.empty() ? t.current_window : t.effects.tasks.front().window;
   const int index = window >= 0 ? window : t.current_window;
@@ -418,8 +397,8 @@ void ClearWindowText(Engine& engine, int kind) {
   }
   t.effects.PopHead();
   t.pending_log.clear();
-  ResetTextCursors(engine);
-  if (t.wait_state != PND_BACKLOG) t.wait_state = PND_NONE;
+  ResetTextCursors(t);
+  ReleaseWait(engine);
 }
 
 }  // namespace tul

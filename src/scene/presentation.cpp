@@ -1,0 +1,75 @@
+// The scene's presentation: the screen images, the composition's tasks every
+// 33 ms, the whole-screen redraw the interpreter asks for, what changed handed
+// to the host, and what the interpreter asks of the message windows.
+#include <algorithm>
+
+#include "platform/show_message.h"
+#include "scene/message_windows.h"
+#include "scene/scene_context.h"
+
+namespace tul {
+
+void ComposeStep(SceneContext& engine) {
+  ++engine.scene.prompt_time;
+  const int head = engine.text.effects.HeadKind();
+  if (head == TASK_CLEAR_TEXT || head == TASK_CLEAR_TEXT_QUIET) ClearWindowText(engine, head);
+  PromptIconAnimator(engine);
+}
+
+namespace {
+
+// A whole-screen redraw the interpreter asked for: the scene without windows,
+// then the current window with its page.
+void RecomposeWindows(SceneContext& engine) {
+  TextHandover& t = engine.text;
+  t.full_redraw = false;
+  t.window_redraw_requested = false;
+  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  engine.scene.dirty.AddAll();
+  const MessageWindow* w = t.CurrentWindow();
+  if (!w || w->state != kWindowShown) return;
+  std::string page = t.pending_log;
+  if (t.wait_state == PND_TEXT) {
+    const size_t end = std::min(t.display_cursor, t.text_buffer.size());
+    if (t.log_start < end) page.append(t.text_buffer, t.log_start, end - t.log_start);
+  }
+  RedrawPageText(engine, page);
+}
+
+}  // namespace
+
+void PresentScene(SceneContext& engine) {
+  TextHandover& t = engine.text;
+  if (t.full_redraw || (t.window_redraw_requested && !TextStepDue(engine))) RecomposeWindows(engine);
+  engine.scene.dirty.Flush(engine.host, engine.scene.Presented());
+}
+
+int WindowPresenter::CreateFont(int size) {
+  SceneContext& engine = engine_;
+  FontDesc desc;
+  desc.height = size;
+  desc.weight = 400;
+  desc.face = engine.settings.font_face.empty() ? std::string(kDefaultFontFace) : engine.settings.font_face;
+  engine.font.SetFont(desc);
+  return engine.font.CellWidth();
+}
+
+void InitSceneData(SceneContext& engine) {
+  engine.scene = SceneState{};
+  for (CBuffer& image : engine.scene.images) {
+    if (image.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, &engine.use_mmx) != 0) {
+      ShowBox(engine.host, Caption::kVirtualScreen, Sjis("VirtualScreen生成エラー"));
+    }
+  }
+}
+
+void WindowPresenter::ResetScene() { ClearScreenImages(engine_); }
+
+void WindowPresenter::AdvanceRequest(int kind) { tul::AdvanceRequest(engine_, kind); }
+
+ModalPump& NoModalPump() {
+  static ModalPump none;
+  return none;
+}
+
+}  // namespace tul
