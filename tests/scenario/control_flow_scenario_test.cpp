@@ -101,6 +101,15 @@ TEST(ControlFlowScenarioTest, AnEndlessLoopEndsOnAConfirmedQuit) {
   EXPECT_FALSE(game.Ended());
 }
 
+TEST(ControlFlowScenarioTest, HeadlessEveryRepeatedMessageIsLogged) {
+  // A drawn box offers to hide a message seen three times in a row; the log keeps them all.
+  ScenarioGame game(Scripts{{"START", Game("^wh(%i<6)\n%i+=1\nvar %r\n^endw")}});
+  game.Start();
+  game.RunUntilBlocked();
+  ASSERT_EQ(game.Messages().size(), 7u);  // six redeclarations and the closing ^ret
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(game.Messages()[i], game.Messages()[0]);
+}
+
 TEST(ControlFlowScenarioTest, ReturnIntoAFileThatDefinesMacros) {
   ScenarioGame game(Scripts{{"START", "::START\nnop\nvar %r\n^macro(\"m\")\n%r+=1\n^endm\nm\n^gsb(SUB.S)\n%r+=10\n"
                                        "pause\n::END\n"},
