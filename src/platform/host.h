@@ -61,9 +61,11 @@ using tul::Rect;
 
 enum class ScreenMode : int { kWindowed = 0, kScaledFull = 1, kCentredFull = 2 };
 
-enum class MsgButtons { kOk, kOkCancel, kYesNo };
+// kOkOrHide: OK and "今後このメッセージを表示しない", the drawing host's own offer
+// for a message repeated; the engine asks for the other three.
+enum class MsgButtons { kOk, kOkCancel, kYesNo, kOkOrHide };
 using tul::MsgIcon;
-enum class MsgAnswer { kOk, kCancel, kYes, kNo };
+enum class MsgAnswer { kOk, kCancel, kYes, kNo, kHide };
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;

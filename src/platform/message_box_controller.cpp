@@ -13,11 +13,14 @@ MsgAnswer MessageBoxController::AnswerOf(int index) const {
     case MsgButtons::kOk: return MsgAnswer::kOk;
     case MsgButtons::kOkCancel: return first ? MsgAnswer::kOk : MsgAnswer::kCancel;
     case MsgButtons::kYesNo: return first ? MsgAnswer::kYes : MsgAnswer::kNo;
+    case MsgButtons::kOkOrHide: return first ? MsgAnswer::kOk : MsgAnswer::kHide;
   }
   return MsgAnswer::kOk;
 }
 
-MsgAnswer MessageBoxController::EscapeAnswer() const { return AnswerOf(count_ - 1); }
+MsgAnswer MessageBoxController::EscapeAnswer() const {
+  return AnswerOf(buttons_ == MsgButtons::kOkOrHide ? 0 : count_ - 1);  // Escape never hides a message
+}
 
 void MessageBoxController::MoveFocus(int step) {
   state_.focused = ((state_.focused + step) % count_ + count_) % count_;

@@ -27,7 +27,8 @@ class MessageBoxController {
   void MouseMove(Point p);
   void MouseDown(Point p, int button);
   std::optional<MsgAnswer> MouseUp(Point p, int button);
-  // The window's close button, and Escape: Cancel, No, or OK when alone.
+  // The window's close button, and Escape: Cancel, No, or OK when alone or
+  // beside the offer to hide the message.
   MsgAnswer EscapeAnswer() const;
   MsgAnswer AnswerOf(int index) const;
 

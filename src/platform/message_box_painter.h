@@ -13,7 +13,7 @@ namespace tul::platform {
 
 constexpr int kMaxMessageBoxButtons = 2;
 
-// Buttons from left to right: OK | OK, Cancel | Yes, No.
+// Buttons from left to right: OK | OK, Cancel | Yes, No | OK, hide this message.
 inline int MessageBoxButtonCount(MsgButtons buttons) { return buttons == MsgButtons::kOk ? 1 : 2; }
 
 struct MessageBoxContent {

@@ -48,11 +48,13 @@ constexpr uint32_t kWarningYellow = 0x0000C8F8;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
 constexpr const char kEllipsis[] = "\x81\x63";  // …
-// Per button set, left to right: OK | OK, キャンセル | はい, いいえ.
-constexpr std::string_view kButtonLabels[3][2] = {
+// Per button set, left to right: OK | OK, キャンセル | はい, いいえ | OK, 今後このメッセージを表示しない.
+constexpr std::string_view kButtonLabels[4][2] = {
     {"OK", ""},
     {"OK", "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b"},
-    {"\x82\xcd\x82\xa2", "\x82\xa2\x82\xa2\x82\xa6"}};
+    {"\x82\xcd\x82\xa2", "\x82\xa2\x82\xa2\x82\xa6"},
+    {"OK", "\x8d\xa1\x8c\xe3\x82\xb1\x82\xcc\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57\x82\xf0\x95\x5c"
+           "\x8e\xa6\x82\xb5\x82\xc8\x82\xa2"}};
 
 // '@' and a digit are plain text in a message, never picture glyphs.
 uint32_t PlainCharacter(std::string_view s, size_t pos, int& length) { return CharacterKey(s, pos, length, false); }
@@ -263,11 +265,18 @@ bool CMessageBoxPainter::Paint(const platform::MessageBoxContent& content, const
   int text_width = 0;
   for (const auto& line : lines) text_width = std::max(text_width, line.extent);
   const int text_height = static_cast<int>(lines.size()) * kLinePitch;
+  // Every button of a set is as wide as its longest label needs.
+  const auto& labels = kButtonLabels[static_cast<int>(content.buttons)];
+  int button_width = kButtonWidth;
+  for (int i = 0; i < count; ++i) {
+    const auto label = WrapMessageText(font_, labels[i], kMaxBoxWidth, 1);
+    if (!label.empty()) button_width = std::max(button_width, label[0].extent + 2 * kMargin);
+  }
 
   UseFont(kTextHeight, 700);
   const auto caption = WrapMessageText(font_, content.caption_sjis, kMaxBoxWidth - 2 * kMargin, 1);
   const int caption_width = caption.empty() ? 0 : caption[0].extent;
-  const int buttons_width = count * kButtonWidth + (count - 1) * kButtonGap;
+  const int buttons_width = count * button_width + (count - 1) * kButtonGap;
   const int content_height = std::max({text_height, icon_area ? kIconSize : 0, kLinePitch});
   const int w = std::clamp(std::max({icon_area + text_width, caption_width, buttons_width}) + 2 * kMargin,
                            kMinBoxWidth, kMaxBoxWidth);
@@ -289,12 +298,11 @@ bool CMessageBoxPainter::Paint(const platform::MessageBoxContent& content, const
     DrawLine(target, lines[i].sjis, box_.x + kMargin + icon_area, text_top + static_cast<int>(i) * kLinePitch,
              kTextInk);
 
-  const auto& labels = kButtonLabels[static_cast<int>(content.buttons)];
   layout.count = count;
   const int left = box_.x + (w - buttons_width) / 2;
   const int top = box_.y + h - kMargin - kButtonHeight;
   for (int i = 0; i < count; ++i) {
-    const Rect r{left + i * (kButtonWidth + kButtonGap), top, kButtonWidth, kButtonHeight};
+    const Rect r{left + i * (button_width + kButtonGap), top, button_width, kButtonHeight};
     layout.buttons[static_cast<size_t>(i)] = r;
     DrawButton(target, r, labels[i], state.focused == i, state.hovered == i, state.pressed == i);
   }

@@ -16,6 +16,11 @@ namespace {
 constexpr uint64_t kSlowIterationMs = 33;
 constexpr uint32_t kInactiveSleepMs = 30;
 constexpr uint64_t kComposeIntervalMs = 33;
+// A frame's statements run until one waits, so a loop that never waits would
+// hold the frame for ever. Every this many statements of one phase the host is
+// pumped and paced once: the window can be closed, and the time limit and the
+// stop signals end the run. Normal frames run far fewer and are not touched.
+constexpr int kStatementsPerPump = 4096;
 
 bool WaitingForPlayer(Engine& engine) {
   const uint32_t state = engine.text.wait_state;
@@ -157,6 +162,7 @@ bool RunScriptPhaseOfFrame(Engine& engine) {
     return false;
   }
   engine.script_phase_toggle = 0;
+  int statements = 0;
   do {
     engine.flags.continue_flag = false;
     engine.flags.in_script_step = true;
@@ -166,6 +172,9 @@ bool RunScriptPhaseOfFrame(Engine& engine) {
         engine.app_state == APP_DESTROYED) {
       engine.flags.return_to_title = false;
       engine.flags.continue_flag = false;
+    }
+    if (engine.flags.continue_flag && ++statements % kStatementsPerPump == 0 && !PumpAndPace(engine)) {
+      engine.flags.continue_flag = false;  // quit: the phase ends where it stands
     }
   } while (engine.flags.continue_flag);
   return true;

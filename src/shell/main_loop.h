@@ -21,7 +21,8 @@ int WaitForRelease(Engine& engine, uint32_t mask, bool skipping);
 // One frame of engine work.
 void FrameStep(Engine& engine);
 // The toggle test and the script phase of a frame (its statements up to the
-// first that waits); false when the toggle skipped it.
+// first that waits, pumping the host now and then through a long run); false
+// when the toggle skipped it.
 bool RunScriptPhaseOfFrame(Engine& engine);
 // One iteration of the main loop: the pump, the input table and the frame.
 // False once quit has been requested (nothing else runs then).

@@ -4,6 +4,7 @@
 #include "scenario/scenario_support.h"
 #include "script/control_flow.h"
 #include "script/interpreter.h"
+#include "shell/main_loop.h"
 
 namespace tul::test {
 namespace {
@@ -55,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"NestedSwitchTaken",
                  "%n=1\n%i=2\n^sw(%n)\n^case(1)\n^sw(%i)\n^case(1)\n%r=1\n^case(2)\n%r=2\n^ends\n%r+=10\n^case(3)\n%r=3\n^ends", 12},
         FlowCase{"WhileCounts", "^wh(%i<5)\n%i+=1\n%r+=2\n^endw", 10},
+        // Far more statements than one frame pumps the host after: the same result.
+        FlowCase{"LongLoopInOneFrame", "^wh(%i<20000)\n%i+=1\n%r+=2\n^endw", 40000},
         FlowCase{"WhileFalseOnEntry", "%i=9\n^wh(%i<5)\n%r=1\n^endw\n%r+=7", 7},
         // The inner loop is false on entry: execution goes on after its own ^endw.
         FlowCase{"NestedWhileFalseOnEntry",
@@ -80,6 +83,31 @@ TEST(ControlFlowScenarioTest, StringSwitchTakesTheMatchingCase) {
   game.Start();
   game.RunUntilBlocked();
   EXPECT_EQ(game.Int("r"), 2);
+}
+
+TEST(ControlFlowScenarioTest, AnEndlessLoopEndsOnAConfirmedQuit) {
+  ScenarioGame game(Scripts{{"START", Game("^wh(1==1)\n%r+=1\n^endw")}});
+  game.Start();
+  using platform::InputEvent;
+  game.host().AddEvents({InputEvent{game.host().NowMs() + 100, InputEvent::kQuit}});
+  int iterations = 0;
+  while (RunIteration(game.engine())) ++iterations;
+  // The close message was answered inside the loop's frame; the run ends as a quit does.
+  EXPECT_LT(iterations, 10);
+  EXPECT_EQ(game.engine().app_state, APP_DESTROYED);
+  ASSERT_EQ(game.Messages().size(), 1u);
+  EXPECT_NE(game.Messages()[0].find("終了してもよろしいですか"), std::string::npos) << game.Messages()[0];
+  EXPECT_GT(game.Int("r"), 1000);  // the loop ran until then
+  EXPECT_FALSE(game.Ended());
+}
+
+TEST(ControlFlowScenarioTest, HeadlessEveryRepeatedMessageIsLogged) {
+  // A drawn box offers to hide a message seen three times in a row; the log keeps them all.
+  ScenarioGame game(Scripts{{"START", Game("^wh(%i<6)\n%i+=1\nvar %r\n^endw")}});
+  game.Start();
+  game.RunUntilBlocked();
+  ASSERT_EQ(game.Messages().size(), 7u);  // six redeclarations and the closing ^ret
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(game.Messages()[i], game.Messages()[0]);
 }
 
 TEST(ControlFlowScenarioTest, ReturnIntoAFileThatDefinesMacros) {

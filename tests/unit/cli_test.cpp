@@ -292,6 +292,7 @@ TEST(CliTest, EveryWaitEndsAtTheTimeLimitAndOnQuit) {
       {"a window fade of 2147483647 ms", "",
        "::START\r\nnop\r\nwnd(1)\r\nwnd(0,SIZE,600,150)\r\nwnd(0,ADD,0,0,600,150,0)\r\nwndon(2147483647)\r\n"
        "^ret\r\n::END\r\n"},
+      {"a loop without a wait", "", "::START\r\nnop\r\n^wh(1==1)\r\n^endw\r\n^ret\r\n::END\r\n"},
   };
   for (const Case& c : cases) {
     // At the time limit, and (without one) on a quit the player confirms.

@@ -188,15 +188,31 @@ TEST_F(MessageBoxPainterTest, FocusAndHoverRedrawOnlyTheButtons) {
 }
 
 TEST_F(MessageBoxPainterTest, TheReportedButtonsAnswerAClickOnThem) {
-  ASSERT_TRUE(Paint("TUL", Sjis("続けますか？"), MsgButtons::kYesNo, MsgIcon::kQuestion));
-  for (int i = 0; i < 2; ++i) {
-    platform::MessageBoxController box(MsgButtons::kYesNo);
-    box.SetLayout(layout);
-    const Rect& r = layout.buttons[static_cast<size_t>(i)];
-    const platform::Point centre{r.x + r.w / 2, r.y + r.h / 2};
-    box.MouseDown(centre, 0);
-    EXPECT_EQ(box.MouseUp(centre, 0), i == 0 ? platform::MsgAnswer::kYes : platform::MsgAnswer::kNo);
+  using platform::MsgAnswer;
+  const struct {
+    MsgButtons buttons;
+    MsgAnswer left, right;
+  } sets[] = {{MsgButtons::kYesNo, MsgAnswer::kYes, MsgAnswer::kNo},
+              {MsgButtons::kOkOrHide, MsgAnswer::kOk, MsgAnswer::kHide}};
+  for (const auto& set : sets) {
+    ASSERT_TRUE(Paint("TUL", Sjis("続けますか？"), set.buttons, MsgIcon::kQuestion));
+    for (int i = 0; i < 2; ++i) {
+      platform::MessageBoxController box(set.buttons);
+      box.SetLayout(layout);
+      const Rect& r = layout.buttons[static_cast<size_t>(i)];
+      const platform::Point centre{r.x + r.w / 2, r.y + r.h / 2};
+      box.MouseDown(centre, 0);
+      EXPECT_EQ(box.MouseUp(centre, 0), i == 0 ? set.left : set.right);
+    }
+    // The buttons sit side by side on the screen, each as wide as the other.
+    const Rect& a = layout.buttons[0];
+    const Rect& b = layout.buttons[1];
+    EXPECT_EQ(a.w, b.w);
+    EXPECT_LT(a.x + a.w, b.x);
+    EXPECT_TRUE(Within(b, Rect{0, 0, kScreenWidth, kScreenHeight}));
   }
+  // "今後このメッセージを表示しない" needs far more than the usual width.
+  EXPECT_GT(layout.buttons[1].w, 14 * 18);
 }
 
 TEST_F(MessageBoxPainterTest, RefusesPicturesOfAnotherShape) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@ class FakePainter : public MessageBoxPainter {
     last_state = state;
     first_shown_pixel = shown[0];
     caption.assign(content.caption_sjis);
+    buttons = content.buttons;
     layout.count = MessageBoxButtonCount(content.buttons);
     layout.buttons = {Rect{400, 500, 100, 40}, Rect{600, 500, 100, 40}};
     return succeed;
@@ -30,6 +32,7 @@ class FakePainter : public MessageBoxPainter {
   MessageBoxState last_state;
   uint8_t first_shown_pixel = 0;
   std::string caption;
+  MsgButtons buttons = MsgButtons::kOk;
 };
 
 // The window on SDL's dummy video driver; the events the player would make are queued beforehand.
@@ -194,6 +197,45 @@ TEST_F(SdlHostMessageBoxTest, WithoutAPainterOrWhenPaintingFailsSdlsOwnBoxIsUsed
   host->SetMessageBoxPainter(nullptr);
   EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOkCancel, MsgIcon::kNone), MsgAnswer::kOk);
   EXPECT_EQ(painter.calls, 1);
+}
+
+TEST_F(SdlHostMessageBoxTest, TheThirdSameMessageInARowOffersToStopShowingIt) {
+  auto show = [&](std::string_view text, MsgButtons buttons = MsgButtons::kOk) {
+    return host->ShowMessageBox("TUL", text, buttons, MsgIcon::kNone);
+  };
+  // Another message between two of the same starts the count again.
+  for (const char* text : {"x", "x", "y", "x", "x"}) {
+    Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(show(text), MsgAnswer::kOk);
+    EXPECT_EQ(painter.buttons, MsgButtons::kOk) << text;
+  }
+  // The third in a row: Escape answers OK and hides nothing.
+  Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(show("x"), MsgAnswer::kOk);
+  EXPECT_EQ(painter.buttons, MsgButtons::kOkOrHide);
+  // The fourth: the player chooses to stop seeing it; the engine is told OK.
+  Tap(SDL_SCANCODE_RIGHT);
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(show("x"), MsgAnswer::kOk);
+  EXPECT_EQ(painter.buttons, MsgButtons::kOkOrHide);
+  const int drawn = painter.calls;
+  // From now on the message goes to standard error alone, even after another one.
+  // Were it drawn, nothing would answer it: the time limit ends such a box.
+  host->SetTimeLimit(host->NowMs() + 3000);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(show("x"), MsgAnswer::kOk);
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(show("y"), MsgAnswer::kOk);
+  EXPECT_EQ(show("x"), MsgAnswer::kOk);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TUL: x\nTUL: x\n");
+  host->SetTimeLimit(std::numeric_limits<uint64_t>::max());
+  EXPECT_GT(painter.calls, drawn);  // "y" was drawn
+  const int after_y = painter.calls;
+  // A question with the same text is still asked.
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(show("x", MsgButtons::kOkCancel), MsgAnswer::kOk);
+  EXPECT_GT(painter.calls, after_y);
+  EXPECT_EQ(painter.buttons, MsgButtons::kOkCancel);
 }
 
 TEST_F(SdlHostMessageBoxTest, ABoxFromAnotherThreadIsNotDrawnInTheWindow) {

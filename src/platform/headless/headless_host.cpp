@@ -229,7 +229,8 @@ MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::strin
   MsgAnswer answer = next_answer_;
   next_answer_ = MsgAnswer::kYes;
   switch (buttons) {
-    case MsgButtons::kOk: return MsgAnswer::kOk;
+    case MsgButtons::kOk:
+    case MsgButtons::kOkOrHide: return MsgAnswer::kOk;  // every message is logged, none is hidden
     case MsgButtons::kOkCancel:
       return (answer == MsgAnswer::kYes || answer == MsgAnswer::kOk) ? MsgAnswer::kOk : MsgAnswer::kCancel;
     case MsgButtons::kYesNo:

@@ -394,15 +394,23 @@ void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {
 
 MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                                   MsgButtons buttons, MsgIcon icon) {
-  const MessageBoxContent content{caption_sjis, text_sjis, buttons, icon};
-  if (StopRequested()) {
-    // The run is ending: no box waits for a click (SDL's own box could not be
-    // ended); the text still reaches the player.
+  MessageBoxContent content{caption_sjis, text_sjis, buttons, icon};
+  // A message only informs (OK alone): the same one again and again offers to
+  // stop showing it; a question is always asked.
+  const auto verdict = buttons == MsgButtons::kOk ? repeated_boxes_.Note(caption_sjis, text_sjis)
+                                                  : RepeatedBoxes::Verdict::kShow;
+  if (verdict == RepeatedBoxes::Verdict::kOfferToHide) content.buttons = MsgButtons::kOkOrHide;
+  if (StopRequested() || verdict == RepeatedBoxes::Verdict::kHidden) {
+    // The run is ending (no box waits for a click, SDL's own box could not be
+    // ended) or the player stopped this message: the text still reaches them.
     std::fprintf(stderr, "%s: %s\n", Cp932ToUtf8(caption_sjis).c_str(), Cp932ToUtf8(text_sjis).c_str());
     return MessageBoxController(buttons).EscapeAnswer();
   }
-  if (auto answer = ShowDrawnMessageBox(content)) return *answer;
-  return ShowSdlMessageBox(content);
+  std::optional<MsgAnswer> answer = ShowDrawnMessageBox(content);
+  if (!answer) answer = ShowSdlMessageBox(content);
+  if (*answer != MsgAnswer::kHide) return *answer;
+  repeated_boxes_.Hide(caption_sjis, text_sjis);
+  return MsgAnswer::kOk;
 }
 
 std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& content) {
@@ -523,12 +531,18 @@ MsgAnswer SdlHost::ShowSdlMessageBox(const MessageBoxContent& content) {
   data.window = window_;
   data.title = caption.c_str();
   data.message = text.c_str();
-  if (content.buttons == MsgButtons::kOk) {
-    data.numbuttons = 1;
-    data.buttons = ok;
-  } else {
-    data.numbuttons = 2;
-    data.buttons = content.buttons == MsgButtons::kYesNo ? yes_no : ok_cancel;
+  SDL_MessageBoxButtonData ok_or_hide[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},
+      {0, 0, "今後このメッセージを表示しない"}};
+  data.numbuttons = 2;
+  switch (content.buttons) {
+    case MsgButtons::kOk:
+      data.numbuttons = 1;
+      data.buttons = ok;
+      break;
+    case MsgButtons::kOkCancel: data.buttons = ok_cancel; break;
+    case MsgButtons::kYesNo: data.buttons = yes_no; break;
+    case MsgButtons::kOkOrHide: data.buttons = ok_or_hide; break;
   }
   int pressed = 1;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {

@@ -17,6 +17,7 @@
 
 #include "platform/host.h"
 #include "platform/message_box_painter.h"
+#include "platform/repeated_boxes.h"
 
 namespace tul::platform {
 
@@ -86,6 +87,7 @@ class SdlHost : public Host {
   std::unique_ptr<AudioDevice> audio_;
   MessageBoxPainter* box_painter_ = nullptr;
   bool in_drawn_box_ = false;
+  RepeatedBoxes repeated_boxes_;  // the messages the player chose to stop seeing
   std::thread::id window_thread_;  // the window is drawn from the thread that made it
   std::vector<uint8_t> shown_;  // BGRA copy of the presented picture, for the box's background
 };
