@@ -8,6 +8,8 @@
 // (Mpix/s); decoders count output bytes (MB/s), beside memcpy of a screen.
 #include <benchmark/benchmark.h>
 
+#include "bench_screens.h"
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -33,16 +35,7 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;
 constexpr int64_t kPixels = int64_t{kW} * kH;
-int kPairedOn = 1;
-
-CBuffer Screen(uint32_t seed, bool paired) {
-  CBuffer b;
-  b.Create(kBufferHeap, kW, kH, paired ? &kPairedOn : nullptr);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW * 4; ++x) b.Row(y)[x] = static_cast<uint8_t>(rng());
-  return b;
-}
+using bench::RandomScreen;
 
 // A sprite-like picture: opaque middle, transparent border, soft edge between.
 std::vector<uint8_t> SpritePixels() {
@@ -73,7 +66,7 @@ void Pixels(benchmark::State& state) { state.SetItemsProcessed(state.iterations(
 
 template <bool kPaired>
 void BM_AlphaBlit(benchmark::State& state) {
-  CBuffer dst = Screen(1, kPaired), src = SpriteBuffer();
+  CBuffer dst = RandomScreen(1, kPaired), src = SpriteBuffer();
   for (auto _ : state) {
     AlphaBlit(dst, 0, 0, kW, kH, src, 0, 0);
     benchmark::DoNotOptimize(dst.Pixels());
@@ -85,7 +78,7 @@ BENCHMARK(BM_AlphaBlit<false>)->Name("AlphaBlit/scalar");
 
 template <bool kPaired>
 void BM_ConstAlphaBlit(benchmark::State& state) {
-  CBuffer dst = Screen(1, kPaired), src = Screen(2, false);
+  CBuffer dst = RandomScreen(1, kPaired), src = RandomScreen(2, false);
   for (auto _ : state) {
     ConstAlphaBlit(dst, 0, 0, kW, kH, src, 0, 0, 100);
     benchmark::DoNotOptimize(dst.Pixels());
@@ -97,7 +90,7 @@ BENCHMARK(BM_ConstAlphaBlit<false>)->Name("ConstAlphaBlit/scalar");
 
 template <bool kPaired>
 void BM_FadeBlend(benchmark::State& state) {
-  CBuffer a = Screen(1, false), b = Screen(2, false), out = Screen(3, kPaired);
+  CBuffer a = RandomScreen(1, false), b = RandomScreen(2, false), out = RandomScreen(3, kPaired);
   for (auto _ : state) {
     FadeBlend(a, b, out, 0.4);
     benchmark::DoNotOptimize(out.Pixels());
@@ -109,7 +102,7 @@ BENCHMARK(BM_FadeBlend<false>)->Name("FadeBlend/scalar");
 
 template <bool kPaired>
 void BM_RuleBlend(benchmark::State& state) {
-  CBuffer p = Screen(1, false), q = Screen(2, false), out = Screen(3, kPaired);
+  CBuffer p = RandomScreen(1, false), q = RandomScreen(2, false), out = RandomScreen(3, kPaired);
   std::vector<uint8_t> mask_bytes(static_cast<size_t>(kPixels));
   for (size_t i = 0; i < mask_bytes.size(); ++i) mask_bytes[i] = static_cast<uint8_t>(i % 1280 / 5);
   CBuffer mask;
@@ -127,7 +120,7 @@ BENCHMARK(BM_RuleBlend<false>)->Name("RuleBlend/scalar");
 // blended by the source alpha.
 template <bool kBlend>
 void BM_ScaleRect(benchmark::State& state) {
-  CBuffer src = kBlend ? SpriteBuffer() : Screen(1, false), dst = Screen(2, false);
+  CBuffer src = kBlend ? SpriteBuffer() : RandomScreen(1, false), dst = RandomScreen(2, false);
   for (auto _ : state) {
     ScaleRect(dst, 0, 0, kW, kH, src, 320, 180, 640, 360, kBlend);
     benchmark::DoNotOptimize(dst.Pixels());
@@ -139,7 +132,7 @@ BENCHMARK(BM_ScaleRect<true>)->Name("ScaleRect/blend");
 
 template <bool kPaired, bool kAdd>
 void BM_Saturate(benchmark::State& state) {
-  CBuffer dst = Screen(1, kPaired), src = Screen(2, false);
+  CBuffer dst = RandomScreen(1, kPaired), src = RandomScreen(2, false);
   for (auto _ : state) {
     (kAdd ? AddBlit : SubBlit)(dst, 0, 0, kW, kH, src, 0, 0);
     benchmark::DoNotOptimize(dst.Pixels());
@@ -153,7 +146,7 @@ BENCHMARK(BM_Saturate<false, false>)->Name("SubBlit/scalar");
 
 void BM_TableBlend(benchmark::State& state) {
   static const BlendTables tables;
-  CBuffer dst = Screen(1, false), src = Screen(2, false);
+  CBuffer dst = RandomScreen(1, false), src = RandomScreen(2, false);
   for (auto _ : state) {
     TableBlend(dst, 0, 0, kW, kH, src, 0, 0, tables.BlendRow(100));
     benchmark::DoNotOptimize(dst.Pixels());
@@ -165,7 +158,7 @@ BENCHMARK(BM_TableBlend)->Name("TableBlend");
 // The transition kernels at mid progress, full screen, pictures A and B into the output.
 template <typename Kernel>
 void Transition(benchmark::State& state, Kernel kernel) {
-  CBuffer a = Screen(1, false), b = Screen(2, false), out = Screen(3, true);
+  CBuffer a = RandomScreen(1, false), b = RandomScreen(2, false), out = RandomScreen(3, true);
   for (auto _ : state) {
     kernel(a, b, out);
     benchmark::DoNotOptimize(out.Pixels());
@@ -201,7 +194,7 @@ void RegisterTransitions() {
 }
 
 void BM_Memcpy(benchmark::State& state) {
-  CBuffer src = Screen(1, false), dst = Screen(2, false);
+  CBuffer src = RandomScreen(1, false), dst = RandomScreen(2, false);
   for (auto _ : state) {
     std::memcpy(dst.Pixels(), src.Pixels(), static_cast<size_t>(kPixels) * 4);
     benchmark::DoNotOptimize(dst.Pixels());
@@ -214,7 +207,7 @@ BENCHMARK(BM_Memcpy)->Name("ref/memcpy");
 #if TUL_HAVE_PIXMAN
 // OVER of a premultiplied copy of the same sprite onto the same kind of screen.
 void BM_PixmanOver(benchmark::State& state) {
-  CBuffer dst = Screen(1, false), src = SpriteBuffer();
+  CBuffer dst = RandomScreen(1, false), src = SpriteBuffer();
   for (int y = 0; y < kH; ++y) {
     uint8_t* p = src.Row(y);
     for (int x = 0; x < kW; ++x, p += 4)
@@ -234,7 +227,7 @@ BENCHMARK(BM_PixmanOver)->Name("ref/pixman_over");
 
 // OVER with a constant mask: pixman's counterpart of ConstAlphaBlit.
 void BM_PixmanOverConst(benchmark::State& state) {
-  CBuffer dst = Screen(1, false), src = Screen(2, false);
+  CBuffer dst = RandomScreen(1, false), src = RandomScreen(2, false);
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
   pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
   pixman_color_t grey = {0, 0, 0, 100 * 257};
@@ -253,7 +246,7 @@ BENCHMARK(BM_PixmanOverConst)->Name("ref/pixman_over_const");
 // OVER through an 8-bit mask: two pictures and a mask in, one out, the shape
 // of RuleBlend's work.
 void BM_PixmanOverMask(benchmark::State& state) {
-  CBuffer dst = Screen(1, false), src = Screen(2, false);
+  CBuffer dst = RandomScreen(1, false), src = RandomScreen(2, false);
   std::vector<uint8_t> mask_bytes(static_cast<size_t>(kPixels));
   for (size_t i = 0; i < mask_bytes.size(); ++i) mask_bytes[i] = static_cast<uint8_t>(i % 1280 / 5);
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
@@ -272,7 +265,7 @@ BENCHMARK(BM_PixmanOverMask)->Name("ref/pixman_over_mask");
 
 // Nearest-neighbour 2x scale, pixman's counterpart of ScaleRect.
 void BM_PixmanScale(benchmark::State& state) {
-  CBuffer src = Screen(1, false), dst = Screen(2, false);
+  CBuffer src = RandomScreen(1, false), dst = RandomScreen(2, false);
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
   pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
   pixman_transform_t t;
@@ -291,7 +284,7 @@ BENCHMARK(BM_PixmanScale)->Name("ref/pixman_scale_nearest");
 
 // ADD of one screen onto another: pixman's counterpart of AddBlit.
 void BM_PixmanAdd(benchmark::State& state) {
-  CBuffer dst = Screen(1, false), src = Screen(2, false);
+  CBuffer dst = RandomScreen(1, false), src = RandomScreen(2, false);
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
   pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
   for (auto _ : state) {

@@ -4,6 +4,8 @@
 // full image in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench_screens.h"
+
 #include <cstring>
 #include <random>
 
@@ -15,16 +17,7 @@ namespace tul {
 namespace {
 
 constexpr int kW = 1280, kH = 720;
-int kPairedOn = 1;
-
-CBuffer Screen(uint32_t seed, bool paired) {
-  CBuffer b;
-  b.Create(kBufferHeap, kW, kH, paired ? &kPairedOn : nullptr);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW * 4; ++x) b.Row(y)[x] = static_cast<uint8_t>(rng());
-  return b;
-}
+using bench::RandomScreen;
 
 CBuffer Builtin(const char* name, int w, int h) {
   CBuffer b;
@@ -46,7 +39,7 @@ WeatherPictures BuiltinWeather() {
 template <bool kPaired>
 void BM_WeatherPass(benchmark::State& state) {
   const int argument = static_cast<int>(state.range(0));
-  CBuffer screen = Screen(1, kPaired);
+  CBuffer screen = RandomScreen(1, kPaired);
   WeatherSet weather(BuiltinWeather());
   weather.Fall(argument);
   if (!weather.Active()) state.SkipWithError("built-in pictures did not decode");
@@ -63,8 +56,8 @@ BENCHMARK(BM_WeatherPass<false>)->Name("WeatherPass/petals/scalar")->Arg(3);
 // A 256 x 256 overlay at full strength, scrolling, tiled over the image (6 x 4 pieces, clipped).
 template <bool kPaired>
 void BM_OverlayPass(benchmark::State& state) {
-  CBuffer screen = Screen(1, kPaired);
-  CBuffer picture = Screen(2, false);
+  CBuffer screen = RandomScreen(1, kPaired);
+  CBuffer picture = RandomScreen(2, false);
   CBuffer fog;
   fog.Create(kBufferHeap, 256, 256, nullptr);
   for (int y = 0; y < 256; ++y) std::memcpy(fog.Row(y), picture.Row(y), 256 * 4);
@@ -83,7 +76,7 @@ BENCHMARK(BM_OverlayPass<true>)->Name("OverlayPass/paired");
 BENCHMARK(BM_OverlayPass<false>)->Name("OverlayPass/scalar");
 
 void BM_Memcpy(benchmark::State& state) {
-  CBuffer src = Screen(1, false), dst = Screen(2, false);
+  CBuffer src = RandomScreen(1, false), dst = RandomScreen(2, false);
   for (auto _ : state) {
     std::memcpy(dst.Pixels(), src.Pixels(), static_cast<size_t>(kW) * kH * 4);
     benchmark::DoNotOptimize(dst.Pixels());
