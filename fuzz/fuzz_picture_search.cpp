@@ -13,22 +13,18 @@
 
 #include "fuzz_support.h"
 #include "resources/picture_loader.h"
-#include "shell/engine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Game {
-  Game() : dir(tul::fuzz::ScratchDir("picsearch")), engine(host, tul::EngineConfig{dir, dir / "save"}) {
+struct Game : tul::fuzz::ScratchGame {
+  Game() : ScratchGame("picsearch", "save") {
     fs::create_directories(dir / "GRP");
     fs::create_directories(dir / "save");
     fs::create_symlink(fs::path(TUL_DEMO_GAME_DIR) / "GRP.AOS", dir / "GRP.AOS");
     engine.archives.OpenAll(dir);
   }
-  fs::path dir;
-  tul::fuzz::QuietHost host;
-  tul::Engine engine;
 };
 
 }  // namespace

@@ -9,17 +9,11 @@
 #include "persistence/global_file.h"
 #include "persistence/read_marks_file.h"
 #include "persistence/system_file.h"
-#include "shell/engine.h"
 
 namespace {
 
-struct Game {
-  Game() : dir(tul::fuzz::ScratchDir("savefiles")), engine(host, tul::EngineConfig{dir, dir / "save"}) {
-    std::filesystem::create_directories(dir / "save");
-  }
-  std::filesystem::path dir;
-  tul::fuzz::QuietHost host;
-  tul::Engine engine;
+struct Game : tul::fuzz::ScratchGame {
+  Game() : ScratchGame("savefiles", "save") { std::filesystem::create_directories(dir / "save"); }
 };
 
 }  // namespace

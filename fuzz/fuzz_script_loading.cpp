@@ -9,17 +9,13 @@
 #include "fuzz_support.h"
 #include "resources/archive.h"
 #include "script/loader.h"
-#include "shell/engine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Game {
-  Game() : dir(tul::fuzz::ScratchDir("scrload")), engine(host, tul::EngineConfig{dir, dir / "no-save-folder"}) {}
-  fs::path dir;
-  tul::fuzz::QuietHost host;
-  tul::Engine engine;
+struct Game : tul::fuzz::ScratchGame {
+  Game() : ScratchGame("scrload", "no-save-folder") {}
 };
 
 }  // namespace

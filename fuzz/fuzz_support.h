@@ -1,5 +1,5 @@
-// Shared pieces of the fuzz targets: a host that forgets its message boxes and
-// a scratch folder removed when the run ends.
+// Shared pieces of the fuzz targets: a host that forgets its message boxes, a
+// scratch folder removed when the run ends and an engine playing in it.
 #pragma once
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/headless/headless_host.h"
+#include "shell/engine.h"
 
 namespace tul::fuzz {
 
@@ -55,5 +56,15 @@ inline void WriteBytes(const std::filesystem::path& path, const uint8_t* data, s
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                 static_cast<std::streamsize>(size));
 }
+
+// An engine on a quiet host whose game folder is this target's scratch
+// folder, with the save folder `save_name` inside it.
+struct ScratchGame {
+  ScratchGame(std::string_view target, std::string_view save_name)
+      : dir(ScratchDir(target)), engine(host, EngineConfig{dir, dir / save_name}) {}
+  std::filesystem::path dir;
+  QuietHost host;
+  Engine engine;
+};
 
 }  // namespace tul::fuzz
