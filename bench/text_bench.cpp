@@ -90,15 +90,25 @@ struct Page {
   }
 };
 
-void DrawPage(benchmark::State& state, bool paired) {
+// The font, the screen and the page both page benchmarks draw with.
+struct PageDesk {
+  explicit PageDesk(bool paired) : font(host) {
+    host.SetLog(nullptr);
+    font.SetFont(Gothic(Page::kHeight));
+    screen.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, paired ? &kUseMmx : nullptr);
+  }
+  static constexpr int kUseMmx = 1;
   platform::HeadlessHost host;
-  host.SetLog(nullptr);
-  CAntiFont font(host);
-  font.SetFont(Gothic(Page::kHeight));
-  const int use_mmx = 1;
+  CAntiFont font;
   CBuffer screen;
-  screen.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, paired ? &use_mmx : nullptr);
   Page page;
+};
+
+void DrawPage(benchmark::State& state, bool paired) {
+  PageDesk d(paired);
+  CAntiFont& font = d.font;
+  CBuffer& screen = d.screen;
+  const Page& page = d.page;
   for (auto _ : state) {
     for (int l = 0; l < Page::kLines; ++l)
       font.DrawString(page.lines[static_cast<size_t>(l)], screen, 8, 8 + l * Page::kLineStep, 0x00FFFFFF,
@@ -128,14 +138,10 @@ std::vector<GlyphStamp> OutlineStamps(int width) {
 }
 
 void DrawOutlinedPage(benchmark::State& state, bool paired, bool one_pass) {
-  platform::HeadlessHost host;
-  host.SetLog(nullptr);
-  CAntiFont font(host);
-  font.SetFont(Gothic(Page::kHeight));
-  const int use_mmx = 1;
-  CBuffer screen;
-  screen.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, paired ? &use_mmx : nullptr);
-  Page page;
+  PageDesk d(paired);
+  CAntiFont& font = d.font;
+  CBuffer& screen = d.screen;
+  const Page& page = d.page;
   const std::vector<GlyphStamp> stamps = OutlineStamps(2);
   for (auto _ : state) {
     for (int l = 0; l < Page::kLines; ++l) {
