@@ -38,6 +38,10 @@ void FadedAlphaBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& s
 // treats the alpha byte the same way, the scalar form leaves it.
 void AddBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy);
 void SubBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy);
+// out := src with |delta| (at most 255) added to (delta > 0) or taken from
+// blue, green and red, saturating; alpha copied. The fades to and from black
+// and white.
+void ShiftBrightness(const CBuffer& src, CBuffer& out, int delta);
 // Colour 0x00BBGGRR with alpha 0; clipped to the destination only.
 void FillColour(CBuffer& dst, int x, int y, int w, int h, uint32_t colour);
 // Byte by byte: equal bytes stay, others become table[s * 256 + d] (a row of BlendTable).
