@@ -18,6 +18,9 @@
 namespace tul {
 namespace {
 
+// The largest side of an overlay picture (a tile of the screen or a little more).
+constexpr int kMaxOverlaySide = 4096;
+
 // The task record of a sprite effect: p1 the sprite, p2-p7 the arguments,
 // then the start time and the sprite's place when it started.
 enum SpriteTaskField : int { kSprite = 0, kStartTime = 7, kStartX = 8, kStartY = 9 };
@@ -187,12 +190,17 @@ void CmdFilter(ScriptContext& script, ExecContext&, Cursor&) {
   const std::string_view name = ArgText(engine, 1);
   const auto bytes = ReadAbmFile(engine, name);
   if (!bytes) return;  // a missing picture leaves the overlay as it is
+  // The size comes from the file: bounded before the buffer is made; an
+  // empty picture would never advance the tiling.
+  const auto h = ReadPictureHeader(bytes->data(), bytes->size());
   CBuffer picture;
-  if (!DecodeAlphaRun(bytes->data(), bytes->size(), picture) || picture.Width() == 0 || picture.Height() == 0) {
+  const bool sized = h && h->width > 0 && h->height > 0 && h->width <= kMaxOverlaySide &&
+                     h->height <= kMaxOverlaySide &&
+                     picture.Create(kBufferHeap, h->width, h->height, &engine.use_mmx) == 0;
+  if (!sized || !DecodeAlphaRun(bytes->data(), bytes->size(), picture)) {
     ShowMessage(engine.host, Sjis("m_pcPixFr の作成に失敗しました。"));
     return;
   }
-  picture.SetUseMmx(&engine.use_mmx);
   engine.scene.overlay.Filter(n, dx, dy, std::move(picture), name);
 }
 
