@@ -114,10 +114,14 @@ uint32_t ElapsedSince(SceneContext& engine, int32_t start) {
 int DurationOr1000(int ms) { return ms <= 0 ? 1000 : ms; }
 
 void StartTransition(SceneContext& engine, const EffectTask& task) {
+  engine.text.effects.SetTransition(task);
+  HoldForEffect(engine);
+}
+
+void HoldForEffect(SceneContext& engine) {
   for (MessageWindow& w : engine.text.windows) w.state = kWindowHiddenByScript;
   engine.scene.windows_hidden_for_effect = true;
   engine.scene.effects.StartTask();
-  engine.text.effects.SetTransition(task);
   HoldWait(engine, PND_FADE);
   if (engine.script.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = false;
 }

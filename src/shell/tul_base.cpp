@@ -11,6 +11,7 @@
 #include "platform/font_lookup.h"
 #include "scene/effects.h"
 #include "scene/screen_transitions.h"
+#include "scene/sprite_effects.h"
 #include "scene/sprites.h"
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
@@ -52,7 +53,8 @@ bool InstallCommands(ScriptState& state) {
   const bool sprites = InstallSpriteCommands(state);
   const bool transitions = InstallTransitionCommands(state);
   const bool effects = InstallEffectCommands(state);
-  return system && sound && windows && sprites && transitions && effects;
+  const bool sprite_effects = InstallSpriteEffectCommands(state);
+  return system && sound && windows && sprites && transitions && effects && sprite_effects;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
