@@ -249,3 +249,63 @@ TEST(EffectsScenarioTest, WeatherAndOverlayLieAboveNormalAndBelowSystemSprites) 
 
 }  // namespace
 }  // namespace tul::test
+
+namespace tul::test {
+namespace {
+
+// Each effect ends within its time (or steps), leaves nothing running and the
+// sprite where the effect puts it; bad times take their defaults.
+TEST(EffectsScenarioTest, SpriteEffectsEndWhereTheyShould) {
+  const struct {
+    const char* effect;
+    int x, y;       // the sprite's place afterwards
+    bool shown;
+    uint64_t most;  // ms the effect may take
+  } cases[] = {
+      {"ef(1,1,100,100,60,300)", 160, 100, true, 400},         // slide right by 60
+      {"ef(1,5,400,300,0,0)", 400, 300, true, 1100},           // no duration: 1000 ms
+      {"ef(1,7,400,300,0,-5)", 100, 100, false, 1100},         // faded out and hidden
+      {"ef(1,18,16,8,20)", 100, 100, true, 100},                // below one step: one step
+      {"ef(-1,19,16,8,200)", 100, 100, true, 300},
+      {"ef(-1,29,16,8,200)", 100, 100, true, 300},
+      {"ef(1,20)", 100, 100, true, 16 * 34 + 40},               // squash: 16 steps
+      {"ef(-1,25)", 100, 100, true, 16 * 34 + 40},
+      {"ef(0,28)", 100, 100, true, 16 * 34 + 40},               // the diagonal slide
+      {"ef(1,30,200,200,1,0)", 100, 100, false, 1100},          // turned away and hidden
+      {"efex(1,11,500,50)\nefex(1,2,400)", 500, 50, true, 500},  // a registered move, played
+      {"efex(1,13,500,50)\nefex(1,1,0)", 100, 100, false, 1100},
+  };
+  for (const auto& c : cases) {
+    EffectsGame game(std::string("bgon(\"red\",0,0)\nchon(1,\"box\",100,100,0,0)\nud(0)\n") + c.effect + "\npause");
+    game.RunUntilHead(kTaskCut);
+    game.RunUntilHead(0);
+    game.RunFrame();
+    ASSERT_NE(game.Head(), 0) << c.effect;
+    const uint64_t start = game.e().Now();
+    game.RunUntilPaused();
+    EXPECT_LE(game.e().Now() - start, c.most) << c.effect;
+    const PictureRecord& box = *game.e().scene.sprites.At(1);
+    EXPECT_EQ(Shown(box), c.shown) << c.effect;
+    if (c.shown) {
+      EXPECT_EQ(box.x, c.x) << c.effect;
+      EXPECT_EQ(box.y, c.y) << c.effect;
+      EXPECT_EQ(game.Presented(c.x + 5, c.y + 5), 0x00FF00u) << c.effect;
+    } else {
+      EXPECT_EQ(game.Presented(c.x + 5, c.y + 5), kRed) << c.effect;
+    }
+    EXPECT_EQ(game.e().text.effects.HeadKind(), 0) << c.effect;
+    EXPECT_TRUE(game.Messages().empty()) << c.effect;
+  }
+}
+
+TEST(EffectsScenarioTest, AnEighthRegisteredMoveIsDropped) {
+  std::string moves;
+  for (int i = 0; i < 8; ++i) moves += "efex(1,11," + std::to_string(110 + i) + ",100)\n";
+  EffectsGame game("bgon(\"red\",0,0)\nchon(1,\"box\",100,100,0,0)\nud(0)\n" + moves + "pause");
+  game.RunUntilPaused();
+  const EffectQueue& q = game.e().text.effects;
+  for (int i = 1; i < kEffectRecords; ++i) EXPECT_EQ(q.records[static_cast<size_t>(i)].p[3], 109 + i);
+}
+
+}  // namespace
+}  // namespace tul::test
