@@ -80,6 +80,7 @@ class EffectsGame : private GameFolder, public ScenarioGame {
     WriteFile(folder.path() / "GRP" / "red.bmp", SolidPicture(1280, 720, 0, 0, 255));
     WriteFile(folder.path() / "GRP" / "blue.bmp", SolidPicture(1280, 720, 255, 0, 0));
     WriteFile(folder.path() / "GRP" / "box.bmp", SolidPicture(200, 200, 0, 255, 0));
+    WriteFile(folder.path() / "GRP" / "half.bmp", SolidPicture(640, 720, 0, 255, 0));
     WriteFile(folder.path() / "GRP" / "ramp.msk", RampMask());
     WriteFile(folder.path() / "GRP" / "haze.abm", Haze());
     return folder.path();
@@ -229,6 +230,27 @@ TEST(EffectsScenarioTest, MonoFiltersShownSpritesAndLaterLoadsUntilSwitchedOff) 
   EXPECT_EQ(game.Presented(10, 10), 0xFF00FFu);   // negative of green: the shown sprite
   EXPECT_EQ(game.Presented(310, 10), 0xFF00FFu);  // loaded while the filter was on
   EXPECT_EQ(game.Presented(610, 10), 0x00FF00u);  // loaded after mono -1
+}
+
+TEST(EffectsScenarioTest, SnowFallsOverTheBackgroundAndUnderASystemSprite) {
+  EffectsGame game("bgon(\"red\",0,0)\nch(2,4,1)\nchon(2,\"half\",640,0,0,0)\nfall(1)\nud(0)\npause");
+  game.RunUntilHead(kTaskCut);
+  game.e().text.windows.resize(1);
+  game.e().text.current_window = 0;
+  game.e().text.windows[0].state = kWindowShown;
+  game.RunUntilPaused();
+  game.RunFor(3000);
+  int flakes = 0;
+  for (int y = 0; y < 720; y += 2) {
+    for (int x = 0; x < 1280; x += 2) {
+      if (x < 640) {
+        flakes += game.HostPixel(x, y) != kRed;
+      } else {
+        ASSERT_EQ(game.HostPixel(x, y), 0x00FF00u) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(flakes, 100);
 }
 
 TEST(EffectsScenarioTest, WeatherAndOverlayLieAboveNormalAndBelowSystemSprites) {
