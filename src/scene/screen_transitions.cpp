@@ -146,6 +146,11 @@ void StartUd(SceneContext& engine, int type, int argument, std::string_view mask
 
 void StartFade(SceneContext& engine, int kind, int duration) {
   SceneRebuild(engine);
+  // The shown windows leave the screen before the first step.
+  for (size_t i = 0; i < engine.text.windows.size(); ++i) {
+    if (engine.text.windows[i].state != kWindowShown) continue;
+    RestoreFromScene(engine, WindowRect(engine, static_cast<int>(i)));
+  }
   if (kind == kTaskFadeInWhite) {
     CBuffer& presented = engine.scene.Presented();
     FillColour(presented, 0, 0, presented.Width(), presented.Height(), kWhite);
