@@ -132,6 +132,42 @@ TEST(SpritesScenarioTest, ChoffOfAllHidesTheNormalSpritesAndKeepsSystemSprites) 
   EXPECT_TRUE(Shown(g.Sprite(3)));
 }
 
+TEST(SpritesScenarioTest, ChonOnAClassThreeSpriteHidesItAndBgMovesTheBackground) {
+  SpriteGame g;
+  g.Picture("p.bmp", WriteBmp24(8, 8, Solid(8, 8, kRed).data()));
+  g.Start("spr(3)\nbgon(\"p\",0,0)\nbg(2,30,40)\nchon(2,\"p\",0,0,0,0)\nch(2,4,3)\nchon(2,\"p\",0,0,0,0)\n");
+  g.RunToPause();
+  EXPECT_FALSE(Shown(g.Sprite(2)));
+  EXPECT_EQ(g.Sprite(0).x, 30);
+  EXPECT_EQ(g.Sprite(0).y, 40);
+}
+
+// A shown multi-frame picture leaves the scene as the picture before the
+// next transition when it is replaced or a sprite is hidden.
+TEST(SpritesScenarioTest, ReplacingOrHidingBesideAMultiFramePictureKeepsTheSceneAsThePreviousOne) {
+  SpriteGame g;
+  AbmInput anim;
+  anim.type = kAbmType1;
+  anim.width = 20, anim.height = 20;
+  anim.frames = {{{}, Solid(20, 20, kBlue)}};
+  anim.sequences = {{0, {0}}};
+  g.Picture("anim.abm", WriteAbm(anim));
+  g.Picture("p.bmp", WriteBmp24(8, 8, Solid(8, 8, kRed).data()));
+  g.Start("spr(3)\nchon(1,\"anim\",0,0,0,0)\nchon(2,\"p\",0,0,0,0)\n%dbg=1\nwait(10)\nchon(1,\"anim\",0,0,0,0)\n%dbg=2\n"
+          "wait(10)\nchoff(2)\n%dbg=3\nwait(10)\nchon(2,\"p\",0,0,0,0)\n%dbg=4\n");
+  g.game().RunScriptPhaseOnly();
+  Engine& e = g.engine();
+  const auto marked_until = [&](int dbg, uint32_t mark) {
+    *e.scene.Image(kSceneImage).Pixel32(3, 3) = mark;
+    while (g.game().Int("dbg") != dbg && !g.game().Ended()) g.game().RunFrame();
+    return *e.scene.Image(kPreviousScene).Pixel32(3, 3);
+  };
+  while (g.game().Int("dbg") != 1) g.game().RunFrame();
+  EXPECT_EQ(marked_until(2, 0x11111111), 0x11111111u);  // chon over a shown kind 1
+  EXPECT_EQ(marked_until(3, 0x22222222), 0x22222222u);  // choff while a kind 1 is shown
+  EXPECT_EQ(marked_until(4, 0x33333333), 0x22222222u);  // chon of a still picture: no copy
+}
+
 // The cut shows the rebuilt scene: a background that leaves the screen
 // uncovered lies on black, not on the scene before it.
 TEST(SpritesScenarioTest, ASmallTrueColourBackgroundIsDrawnOverBlack) {
