@@ -348,6 +348,36 @@ TEST(SpritesScenarioTest, AMovingOverlayRedrawsTheWindowOverTheSceneUntilTheScre
   EXPECT_EQ(g.game().host().PresentCount(), presents);
 }
 
+// The frame's hover update: a window button under the mouse shows its
+// highlighted cell, and its normal cell again when the mouse leaves; nothing
+// changes while the window is not the active one.
+TEST(SpritesScenarioTest, WindowButtonsFollowTheMouseWhileTheWindowIsActive) {
+  SpriteGame g;
+  std::vector<uint8_t> cells = Solid(40, 60, kRed);
+  const std::vector<uint8_t> green = Solid(40, 20, kGreen);
+  std::memcpy(cells.data() + 40 * 20 * 4, green.data(), green.size());
+  g.Picture("button.bmp", WriteBmp24(40, 60, cells.data()));
+  g.Start("fnt(20,0xFFFFFF,0,0)\nwnd(1)\nwnd(0,POS,100,400)\nwnd(0,SIZE,600,150)\nwnd(0,TXT,10,10,4,0,4,5)\n"
+          "wnd(0,BTN,\"button\",\"startskip\",500,20,\"\",0,0)\nspr(1)\nud(0)\nwndon(1)\n「あ」\n");
+  g.engine().settings[kSetTextSpeed] = 3;
+  g.RunToPause();
+  ASSERT_EQ(g.engine().text.wait_state, PND_PPROMPT);
+  const auto move_to = [&](int x, int y) {
+    platform::InputEvent move{g.game().host().NowMs(), platform::InputEvent::kMouseMove};
+    move.pos = {x, y};
+    g.game().host().AddEvents({move});
+    g.game().RunFor(50);
+  };
+  EXPECT_EQ(g.HostPixel(610, 430), kRed);
+  move_to(610, 430);
+  EXPECT_EQ(g.HostPixel(610, 430), kGreen);
+  move_to(300, 100);
+  EXPECT_EQ(g.HostPixel(610, 430), kRed);
+  g.game().host().SetActive(false);
+  move_to(610, 430);
+  EXPECT_EQ(g.HostPixel(610, 430), kRed);
+}
+
 // The player's hide toggle takes the windows and the system sprites away and
 // brings both back.
 TEST(SpritesScenarioTest, TheHideToggleLeavesOutSystemSprites) {
