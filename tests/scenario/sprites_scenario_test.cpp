@@ -254,7 +254,7 @@ TEST(SpritesScenarioTest, BadSpriteArgumentsAreReported) {
   g.Picture("p.bmp", WriteBmp24(8, 8, Solid(8, 8, kRed).data()));
   g.Picture("wide.bmp", WriteBmp24(kMaxSpriteSide + 4, 1, Solid(kMaxSpriteSide + 4, 1, kRed).data()));
   g.Start("spr(100000)\nchon(300,\"p\",0,0,0,0)\nchoff(256)\nch(-2,2,0,0)\nchon(1,\"p\",0,0,3,1)\nchon(2,\"p\",0,0,0,-1)\n"
-          "chon(3,\"p\",0,0,0,2)\nch(4,1,-5,10)\nch(4,1,100000,100000)\nbg(1,0,7)\nchon(4,\"wide\",0,0,0,0)\n"
+          "chon(3,\"p\",0,0,0,2)\nch(4,1,-5,10)\nch(-1,1,100000,100000)\nbg(1,0,7)\nchon(4,\"wide\",0,0,0,0)\n"
           "chon(5,0,0,0,0,0)\nbmp(3)\nud(0)\n");
   g.RunToPause();
   EXPECT_EQ(g.game().Messages(), (std::vector<std::string>{
