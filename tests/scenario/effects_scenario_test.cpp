@@ -269,11 +269,6 @@ TEST(EffectsScenarioTest, WeatherAndOverlayLieAboveNormalAndBelowSystemSprites) 
   EXPECT_EQ(system, 0x00FF00u);  // the system sprite over the haze
 }
 
-}  // namespace
-}  // namespace tul::test
-
-namespace tul::test {
-namespace {
 
 // Each effect ends within its time (or steps), leaves nothing running and the
 // sprite where the effect puts it; bad times take their defaults.
@@ -327,6 +322,35 @@ TEST(EffectsScenarioTest, AnEighthRegisteredMoveIsDropped) {
   game.RunUntilPaused();
   const EffectQueue& q = game.e().text.effects;
   for (int i = 1; i < kEffectRecords; ++i) EXPECT_EQ(q.records[static_cast<size_t>(i)].p[3], 109 + i);
+}
+
+
+// "raster 0" eases the sway off in a loop of its own, and a quit request ends
+// that loop before the sway has settled.
+TEST(EffectsScenarioTest, RasterStopsInItsOwnLoopAndAQuitEndsIt) {
+  for (const bool quit : {false, true}) {
+    EffectsGame game("bgon(\"red\",0,0)\nud(0)\nraster(1)\nwait(1500)\nraster(0)\npause");
+    game.RunUntilHead(kTaskCut);
+    while (game.e().text.wait_state != PND_TIMER) game.RunFrame();
+    const uint64_t wait_end = game.e().interp.timer_start + 1500;
+    if (quit) game.host().AddEvents({platform::InputEvent{wait_end + 40, platform::InputEvent::kQuit}});
+    // The frame that ends the wait runs raster 0 and its loop.
+    uint64_t start = 0;
+    while (game.e().text.wait_state == PND_TIMER) {
+      ASSERT_NE(game.e().scene.raster_phase, kRasterOff);
+      start = game.e().Now();
+      game.RunFrame();
+    }
+    const uint64_t took = game.e().Now() - start;
+    EXPECT_EQ(game.e().scene.raster_phase, kRasterOff) << quit;
+    if (quit) {
+      EXPECT_LT(took, 200u);
+    } else {
+      EXPECT_GT(took, 500u);  // from 64 the amplitude falls by 2 a step
+      EXPECT_LT(took, 2000u);
+      EXPECT_EQ(game.e().scene.raster.amplitude, 0);
+    }
+  }
 }
 
 }  // namespace
