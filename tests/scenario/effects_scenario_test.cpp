@@ -223,6 +223,24 @@ TEST(EffectsScenarioTest, ShakesKeepTheWindowShownAndMovesHideIt) {
   }
 }
 
+// A window the shake keeps shown stays on the screen during it and after it.
+TEST(EffectsScenarioTest, AShakeDrawsTheWindowItKeepsShown) {
+  EffectsGame game("bgon(\"red\",0,0)\nchon(1,\"box\",100,100,0,0)\nud(0)\n"
+                   "wnd(1)\nwnd(0,POS,600,400)\nwnd(0,SIZE,400,200)\nwnd(0,TXT,10,10,4,0,4,5)\n"
+                   "wnd(0,FRM,\"box\",0,0)\nwndon(0)\nef(1,11)\npause");
+  game.RunUntilHead(48);
+  const uint32_t window = game.Presented(700, 500);
+  EXPECT_NE(window, kRed);  // the window's frame over the red background
+  int steps = 0;
+  while (game.Head() == 48) {
+    game.RunFrame();
+    ++steps;
+    ASSERT_EQ(game.HostPixel(700, 500), window) << steps;
+  }
+  game.RunUntilPaused();
+  EXPECT_EQ(game.HostPixel(700, 500), window);
+}
+
 TEST(EffectsScenarioTest, MonoFiltersShownSpritesAndLaterLoadsUntilSwitchedOff) {
   EffectsGame game("chon(1,\"box\",0,0,0,0)\nmono(4)\nchon(2,\"box\",300,0,0,0)\nmono(-1)\n"
                    "chon(3,\"box\",600,0,0,0)\nud(0)\npause");
