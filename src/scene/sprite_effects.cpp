@@ -403,13 +403,15 @@ void CmdEf(ScriptContext& script, ExecContext&, Cursor&) {
     task.p[kStartX] = r->x;
     task.p[kStartY] = r->y;
   }
-  MessageWindow* current = engine.text.CurrentWindow();
-  const uint8_t window_state = current ? current->state : uint8_t{kWindowHiddenByScript};
+  // The shakes that keep the window shown leave every window as it is.
+  std::vector<uint8_t> window_states;
+  for (const MessageWindow& w : engine.text.windows) window_states.push_back(w.state);
+  const bool flag = engine.scene.windows_hidden_for_effect;
   StartTransition(engine, task);
   if (kind == 64 && r != nullptr) PrepareTurn(engine, *r);
-  if (KeepsWindow(selector) && current) {
-    current->state = window_state;
-    engine.scene.windows_hidden_for_effect = false;
+  if (KeepsWindow(selector)) {
+    for (size_t i = 0; i < window_states.size(); ++i) engine.text.windows[i].state = window_states[i];
+    engine.scene.windows_hidden_for_effect = flag;
   }
 }
 
