@@ -58,13 +58,16 @@ bool TakesWholeScene(int kind) { return IsDecayingShake(kind) || IsSquash(kind) 
 // Selectors 11-19 and 29 leave the current window shown.
 bool KeepsWindow(int selector) { return (selector >= 11 && selector <= 19) || selector == 29; }
 
-// x as the sprite's anchor means it (like chon's x), and the other way for a turn's centre.
+// x as chon takes it (a named position, then the sprite's anchor), and the
+// other way for a turn's centre.
 int AnchoredX(int x, const PictureRecord& r) {
+  x = NamedX(x);
   if (r.anchor == 1) return x - r.width / 2;
   if (r.anchor == 2) return x - r.width;
   return x;
 }
 int CentreX(int x, const PictureRecord& r) {
+  x = NamedX(x);
   if (r.anchor == 1) return x + r.width / 2;
   if (r.anchor == 2) return x + r.width;
   return x;

@@ -299,6 +299,7 @@ TEST(EffectsScenarioTest, SpriteEffectsEndWhereTheyShould) {
   } cases[] = {
       {"ef(1,1,100,100,60,300)", 160, 100, true, 400},         // slide right by 60
       {"ef(1,5,400,300,0,0)", 400, 300, true, 1100},           // no duration: 1000 ms
+      {"ef(1,5,CENTER,300,0,300)", 640, 300, true, 400},        // a named position as chon takes it
       {"ef(1,7,400,300,0,-5)", 100, 100, false, 1100},         // faded out and hidden
       {"ef(1,18,16,8,20)", 100, 100, true, 100},                // below one step: one step
       {"ef(-1,19,16,8,200)", 100, 100, true, 300},
