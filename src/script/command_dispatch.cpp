@@ -47,7 +47,12 @@ bool AttachCommand(ScriptState& state, std::string_view keyword, CommandHandler 
 bool InstallCommandRows(ScriptState& state, std::span<const CommandRow> rows) {
   bool all = true;
   for (const CommandRow& row : rows) {
-    if (FindCommand(row.keyword) != row.opcode || !AttachCommand(state, row.keyword, row.handler)) all = false;
+    if (FindCommand(row.keyword) != row.opcode || !AttachCommand(state, row.keyword, row.handler)) {
+      all = false;
+      continue;
+    }
+    state.forms[static_cast<size_t>(row.opcode)] = row.form;
+    if (row.keyword == "bgoff") state.forms[static_cast<size_t>(FindCommand("cgoff"))] = row.form;
   }
   return all;
 }

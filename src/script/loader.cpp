@@ -95,6 +95,7 @@ bool SameScriptName(std::string_view a, std::string_view b) {
 void ResetLines(ScriptState& state) {
   state.lines.Clear();
   state.line_index.assign(1, nullptr);
+  state.physical_lines.assign(1, 0);
   state.section_labels.Clear();
   state.local_labels.Clear();
 }
@@ -150,7 +151,7 @@ void RegisterMacro(ScriptContext& engine, std::string_view name, Cursor& c, std:
                       c.line_start);
     return;
   }
-  NodeList* body = nullptr;
+  ScriptNode* defined = nullptr;
   if (ScriptNode* known = state.macros.Find(macro_name)) {
     // A name taken by another file is refused (its body then reads as lines).
     if (!SameScriptName(known->text, file)) {
@@ -164,12 +165,15 @@ void RegisterMacro(ScriptContext& engine, std::string_view name, Cursor& c, std:
     CheckNameLength(engine, macro_name, c.line_start);
     ScriptNode& macro = state.macros.Append(macro_name, kKindList);
     macro.text = std::string(file);
-    body = macro.children.get();
+    defined = &macro;
   }
   std::string line;
   int n = 1;
   while (ReadLogicalLine(engine, c, line)) {
-    if (body) body->Append(std::to_string(n++), kKindString).text = line;
+    if (defined) {
+      defined->children->Append(std::to_string(n++), kKindString).text = line;
+      defined->words.push_back(c.line_start);
+    }
     if (StartsWith(line, "^endm")) break;
   }
 }
@@ -188,6 +192,7 @@ bool SplitScript(ScriptContext& engine, std::string_view text, std::string_view 
     ScriptNode& node = state.lines.Append(std::to_string(n), kKindString);
     node.text = line;
     state.line_index.push_back(&node);
+    state.physical_lines.push_back(c.line_start);
     if (StartsWith(line, "::")) {
       std::string_view label = std::string_view(line).substr(2);
       CheckNameLength(engine, label, c.line_start);
@@ -216,6 +221,7 @@ int LoadScript(ScriptContext& engine, std::string_view name, std::string_view la
   if (label.empty()) label = "START";
   auto text = ReadScriptText(engine, name);
   SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name);
+  state.origin = text ? text->origin : std::string(name);
   ScriptNode* entry = state.section_labels.Find(label);
   if (!entry) {
     ShowScriptMessage(engine, Caption::kError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",

@@ -37,4 +37,6 @@ void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view 
   ShowScriptMessage(engine, caption, FillTemplate(Sjis(tmpl_utf8), pieces), line);
 }
 
+void NoteForAuthor(ScriptContext& engine, std::string_view text_utf8) { engine.script.diagnostics->Note(text_utf8); }
+
 }  // namespace tul
