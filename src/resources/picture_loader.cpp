@@ -272,6 +272,26 @@ void LoadStartup(ResourceContext& engine, std::optional<std::vector<uint8_t>> by
 
 }  // namespace
 
+const std::array<std::string_view, 3> kStartupPictureNames = {kNameWindowFile, kMessageCellFile, kNameCellFile};
+
+bool GraphicsFileProvided(ResourceContext& engine, std::string_view file_name) {
+  auto path = engine.files.Find(std::string("GRP\\") + std::string(file_name));
+  std::error_code ec;
+  if (path && std::filesystem::is_regular_file(*path, ec)) return true;
+  CArc* archive = engine.archives.graphics;
+  return archive && archive->SizeOf(file_name) >= 0;
+}
+
+bool PictureProvided(ResourceContext& engine, std::string_view name, bool mask) {
+  if (name.empty() || name.size() > kMaxPictureName) return false;
+  const std::vector<std::string> candidates =
+      mask ? Candidates(name, {".msk"}) : Candidates(name, {".abm", ".bmp", ".cmp"});
+  for (const std::string& candidate : candidates) {
+    if (GraphicsFileProvided(engine, candidate)) return true;
+  }
+  return false;
+}
+
 void LoadStartupPictures(ResourceContext& engine, StartupPictures& out) {
   auto alpha_run = [](const std::vector<uint8_t>& b, CBuffer& buf) { return DecodeAlphaRun(b.data(), b.size(), buf); };
   auto convert = [](const std::vector<uint8_t>& b, CBuffer& buf) { return ConvertPictureToBuffer(b.data(), b.size(), buf); };

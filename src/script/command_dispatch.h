@@ -40,6 +40,9 @@ bool EndsFrame(std::string_view keyword);
 bool ChangesScreen(std::string_view keyword);
 bool PresentsScreen(std::string_view keyword);
 
+// The keyword at the cursor (up to 31 letters, digits and '_'), consumed.
+std::string_view ReadKeyword(Cursor& c);
+
 // Runs a statement line beginning with a letter, digit or '_'.
 void RunKeywordStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c);
 

@@ -73,8 +73,9 @@ bool EachAlternative(std::string_view notation, Visit visit) {
     base.kinds[static_cast<size_t>(selector)] = {ArgKind::kInt, false};
     std::optional<SlotForm> form = ReadSlots(alt.substr(colon + 1), selector + 1, base);
     if (!form) return false;
-    if (form->required <= selector) form->required = key == "*" ? selector : selector + 1;
-    if (key != "*" && form->required < selector + 1) form->required = selector + 1;
+    if (form->required <= selector) form->required = selector + 1;
+    // "*:" alone: the selector itself may be left out.
+    if (key == "*" && form->most == selector + 1) form->required = selector;
     if (visit(key, selector, *form)) return true;
     if (bar == std::string_view::npos) return true;
     rest.remove_prefix(bar + 1);

@@ -100,6 +100,30 @@ void ResetLines(ScriptState& state) {
   state.local_labels.Clear();
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// A script saved as UTF-8 with the byte order mark, converted line by line;
+// a character without a Shift-JIS form is dropped after a message with its line.
+std::string FromUtf8Script(ScriptContext& engine, std::string_view name, std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  int line = 1;
+  for (size_t start = 0; start < text.size(); ++line) {
+    size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view piece = text.substr(start, end - start);
+    if (auto sjis = platform::Utf8ToCp932Strict(piece)) {
+      out += *sjis;
+    } else {
+      ShowScriptMessage(engine, Caption::kError, "「 %s 」の %d 行目には Shift-JIS で書けない文字があります。",
+                        {name, std::to_string(line)}, line);
+      out += platform::Utf8ToCp932(piece);
+    }
+    start = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<ScriptText> ReadScriptText(ScriptContext& engine, std::string_view name) {
@@ -121,6 +145,9 @@ std::optional<ScriptText> ReadScriptText(ScriptContext& engine, std::string_view
   }
   switch (status) {
     case ReadStatus::kOk:
+      if (result.text.starts_with(kUtf8Mark)) {
+        result.text = FromUtf8Script(engine, name, std::string_view(result.text).substr(kUtf8Mark.size()));
+      }
       return result;
     case ReadStatus::kMissing:
       ShowScriptMessage(engine, Caption::kError, "「 %s 」スクリプトファイルは存在しません。", {name});
@@ -220,8 +247,8 @@ int LoadScript(ScriptContext& engine, std::string_view name, std::string_view la
   ScriptState& state = engine.script;
   if (label.empty()) label = "START";
   auto text = ReadScriptText(engine, name);
-  SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name);
   state.origin = text ? text->origin : std::string(name);
+  SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name);
   ScriptNode* entry = state.section_labels.Find(label);
   if (!entry) {
     ShowScriptMessage(engine, Caption::kError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",

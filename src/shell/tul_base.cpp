@@ -53,7 +53,9 @@ bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
 
 void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::string_view text_sjis, int line) {
   const ScriptState& s = engine_.script;
-  const std::string where = platform::Cp932ToUtf8(s.file_name) + ":" + std::to_string(line > 0 ? line : s.top.line);
+  const int32_t at = line > 0 ? line : PhysicalLine(s, s.top.line);
+  std::string where = platform::Cp932ToUtf8(s.origin.empty() ? s.file_name : s.origin);
+  if (at > 0) where += ":" + std::to_string(at);
   std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
                EscapeForLine(platform::Cp932ToUtf8(text_sjis)).c_str());
 }

@@ -151,7 +151,7 @@ TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("MSGBOX\tdebugコマンド実行\tdone"), std::string::npos) << r.out;
   // The same message on standard error with its file and line, also on one line.
-  EXPECT_NE(r.out.find("START:6: デバッグ: ^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
+  EXPECT_NE(r.out.find("txt/START.TXT:6: デバッグ: ^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
             std::string::npos)
       << r.out;
   // One line a box: the line break inside the message is written as \n.
