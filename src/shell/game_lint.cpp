@@ -40,6 +40,7 @@ struct ScriptFile {
   std::string origin;  // UTF-8
   std::vector<Line> lines;
   std::set<std::string> sections;  // CP932 section labels
+  bool garbled = false;            // not Shift-JIS: its statements are not checked
 };
 
 bool HasExtension(const fs::path& p, const char* ext) { return platform::FoldAscii(p.extension().string()) == ext; }
@@ -102,10 +103,18 @@ class GameLint : public Diagnostics {
   std::vector<LintFinding> Run();
 
   void Report(std::string_view caption_sjis, std::string_view text_sjis, int line) override {
+    if (quiet_) return;
     const bool warning = warn_redeclared_ && text_sjis.find(Sjis("再宣言")) != std::string_view::npos;
     Add(line > 0 ? line : line_, !warning, Utf8(caption_sjis) + ": " + Utf8(text_sjis));
   }
-  void Note(std::string_view text_utf8) override { Add(line_, true, std::string(text_utf8)); }
+  // One note a statement: the first names the cause (an unclosed string
+  // also leaves its list unclosed).
+  void Note(std::string_view text_utf8) override {
+    if (quiet_ || (line_ == noted_line_ && file_ == noted_file_)) return;
+    noted_line_ = line_;
+    noted_file_ = file_;
+    Add(line_, true, std::string(text_utf8));
+  }
 
  private:
   void Add(int line, bool error, std::string text) {
@@ -117,7 +126,7 @@ class GameLint : public Diagnostics {
   }
 
   void ReadFiles();
-  void CheckEncoding(const std::string& origin, std::string_view text);
+  bool CheckEncoding(const std::string& origin, std::string_view text);
   void Declare(const ScriptFile& f, const std::vector<Line>& lines);
   void DeclareMacros();
   void CheckFile(const ScriptFile& f);
@@ -138,6 +147,9 @@ class GameLint : public Diagnostics {
   std::string file_;  // UTF-8 origin of the file being checked
   int line_ = 0;      // its line being checked
   bool warn_redeclared_ = false;
+  bool quiet_ = false;  // a file that is not Shift-JIS is read for its labels only
+  int noted_line_ = -1;
+  std::string noted_file_;
 
   std::vector<ScriptFile> files_;
   std::map<std::string, size_t> by_folded_name_;
@@ -153,8 +165,9 @@ class GameLint : public Diagnostics {
   std::vector<std::pair<int, int>> blocks_;
 };
 
-void GameLint::CheckEncoding(const std::string& origin, std::string_view text) {
-  if (platform::Cp932ToUtf8Strict(text)) return;
+// False, after the finding, when the text is not Shift-JIS.
+bool GameLint::CheckEncoding(const std::string& origin, std::string_view text) {
+  if (platform::Cp932ToUtf8Strict(text)) return true;
   // The first line that does not read as Shift-JIS.
   int line = 1;
   for (size_t start = 0; start < text.size(); ++line) {
@@ -169,6 +182,7 @@ void GameLint::CheckEncoding(const std::string& origin, std::string_view text) {
     hint = " (the file is UTF-8: save it as Shift-JIS, or begin it with the UTF-8 byte order mark and it is converted when loaded)";
   }
   Add(line, true, "the file is not valid Shift-JIS from this line on" + hint);
+  return false;
 }
 
 void GameLint::ReadFiles() {
@@ -180,14 +194,19 @@ void GameLint::ReadFiles() {
   for (const auto& [folded, name] : names) {
     file_ = Utf8(name);
     line_ = 0;
+    const size_t before = findings_.size();
     auto text = ReadScriptText(engine_, name);
     if (!text) continue;
     ScriptFile f;
     f.name = name;
     f.origin = Utf8(text->origin);
-    CheckEncoding(f.origin, text->text);
+    // What the loader said while converting the file belongs to it.
+    for (size_t i = before; i < findings_.size(); ++i) findings_[i].file = f.origin;
+    f.garbled = !CheckEncoding(f.origin, text->text);
     file_ = f.origin;
+    quiet_ = f.garbled;
     SplitScript(engine_, text->text, name);
+    quiet_ = false;
     f.lines.reserve(s.line_index.size());
     for (size_t n = 1; n < s.line_index.size(); ++n) {
       f.lines.push_back({s.line_index[n]->text, s.physical_lines[n]});
@@ -324,9 +343,11 @@ void GameLint::CheckCommand(Cursor& c) {
     return;
   }
   if (op < kFirstArgListOpcode) return;  // their own readers ran while declaring, or read at run time
+  const size_t before = findings_.size();
   ReadArgList(engine_, c);
   NoteRest(engine_, c, "the argument list");
-  CheckSlots(op, keyword);
+  // A list its reader refused is not held against the form as well.
+  if (findings_.size() == before) CheckSlots(op, keyword);
   // What the lines after it meet: the text layout, the script mode, a cleared page.
   if (keyword == "mode" && s.args[0].kind == kKindInt) mode_ = s.args[0].Int();
   if (keyword == "wnd" && s.arg_count >= 8 && s.args[1].kind == kKindInt && s.args[1].Int() == 4) {
@@ -375,8 +396,8 @@ void GameLint::CheckTextLine(const std::string& text, bool page_ends) {
     if (p.code == TextCode::kFullPrompt) ends_page = true;
   }
   if (page_open_ && !speaker.empty() && !speaker_.empty() && speaker != speaker_) {
-    Add(line_, false, "speaker " + Utf8(speaker) + " follows " + Utf8(speaker_) +
-                          " on the same page: end the line before with \\f or an empty line");
+    Add(line_, false, "speaker [" + Utf8(speaker) + "] follows [" + Utf8(speaker_) +
+                          "] on the same page: end the line before with the page-break code or an empty line");
   }
   if (!speaker.empty()) speaker_ = speaker;
   if (layout_.Known()) {
@@ -540,10 +561,14 @@ std::vector<LintFinding> GameLint::Run() {
   CheckStartupPictures();
 
   warn_redeclared_ = true;
-  for (const ScriptFile& f : files_) Declare(f, f.lines);
+  for (const ScriptFile& f : files_) {
+    if (!f.garbled) Declare(f, f.lines);
+  }
   DeclareMacros();
   warn_redeclared_ = false;
-  for (const ScriptFile& f : files_) CheckFile(f);
+  for (const ScriptFile& f : files_) {
+    if (!f.garbled) CheckFile(f);
+  }
   CheckMacros();
 
   std::stable_sort(findings_.begin(), findings_.end(), [](const LintFinding& a, const LintFinding& b) {
