@@ -371,7 +371,7 @@ std::filesystem::path GameWithStart(const test::TempDir& dir, std::string_view s
 
 TEST(CliTest, StrictRunsEndWithTwoAfterAProblemBoxAndNameItsLine) {
   test::TempDir bad_dir, good_dir;
-  auto bad = GameWithStart(bad_dir, "::START\r\n\r\n# the line below is the file's fourth\r\n%dbg=1\r\nfoo(1)\r\ndebug(\"x\")\r\n::END\r\n");
+  auto bad = GameWithStart(bad_dir, "::START\r\n\r\n# comment lines take no line number\r\n%dbg=1\r\nfoo(1)\r\ndebug(\"x\")\r\n::END\r\n");
   CliResult r = Tul("play " + bad.string() + " --headless --strict --until 500");
   EXPECT_EQ(r.code, 2) << r.out;
   // The box about the statement, on standard error with its file and line.
