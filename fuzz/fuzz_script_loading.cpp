@@ -1,7 +1,8 @@
 // The whole script loading path on arbitrary bytes: the first byte picks where
 // the script "START" comes from (loose txt/START.TXT as it stands, a
 // compressed SCR/START.scr, or the compressed entry START.SCR of SCR.AOS); the
-// loader reads, decompresses and splits it and enters its first section.
+// loader reads, decompresses and splits it and enters its first section; then
+// the authors' checker reads the same game.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "fuzz_support.h"
 #include "resources/archive.h"
 #include "script/loader.h"
+#include "shell/game_lint.h"
 
 namespace {
 
@@ -45,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   tul::LoadScript(game.engine, "START", "START");
+  tul::LintGame(dir);
   return 0;
 }
