@@ -2,6 +2,7 @@
 // run as a program for its output forms and exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -120,7 +121,15 @@ TEST(LintTest, CleanGamesHaveNoFinding) {
   WriteCleanGame(dir.path(),
                  "%late=1\r\n^if(%late==1)\r\nseon(\"chime\",0,0)\r\n^elif(%late>2)\r\n^else\r\n^endi\r\n"
                  "wnd(1)\r\nwnd(0,FRM,\"frame\",0,0)\r\n[ミナ]\r\nあ\\f\r\n[ソラ]\r\nい\r\n\r\n");
+  auto files = [&dir] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
   EXPECT_EQ(Lines(LintGame(dir.path())), std::vector<std::string>{});
+  EXPECT_EQ(files(), before);  // nothing written, not even the save folder
   EXPECT_EQ(Lines(LintGame(TUL_DEMO_GAME_DIR)), std::vector<std::string>{});
 }
 
