@@ -47,7 +47,9 @@ std::string CutName(std::string_view name, size_t max) {
 }
 
 void ShowNameTooLong(MediaContext& e, std::string_view name) {
-  ShowMessage(e.host, Sjis("ファイル名の指定が長すぎます\n「 ") + std::string(name) + Sjis(" 」"));
+  const std::string text = Sjis("ファイル名の指定が長すぎます\n「 ") + std::string(name) + Sjis(" 」");
+  e.diagnostics->Report(Sjis(CaptionText(Caption::kStartUp)), text, 0);
+  ShowMessage(e.host, text);
 }
 
 struct SoundNames {

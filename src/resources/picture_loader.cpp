@@ -31,7 +31,9 @@ constexpr char kNameCellFile[] = "namecell1.bmp";
 
 // Captions and texts are written here in UTF-8; `detail` is already Shift-JIS.
 void Show(ResourceContext& engine, Caption caption, const char* text, std::string_view detail = {}) {
-  ShowBox(engine.host, caption, Sjis(text) + std::string(detail));
+  const std::string message = Sjis(text) + std::string(detail);
+  engine.diagnostics->Report(Sjis(CaptionText(caption)), message, 0);
+  ShowBox(engine.host, caption, message);
 }
 
 void ShowBadPicture(ResourceContext& engine, Caption caption, std::string_view what) {

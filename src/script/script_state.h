@@ -95,8 +95,6 @@ struct ScriptState {
   std::array<const char*, kCommandSlots> forms{};  // each installed row's argument form, or null
   std::bitset<kCommandSlots> not_built_reported;  // commands that said so this run
 
-  // Author tools watch every message; set once, never null.
-  Diagnostics* diagnostics = &NoDiagnostics();
 };
 
 // Empties the variables and fills "reg", "dbg", "bgm" and the named constants.

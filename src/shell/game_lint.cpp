@@ -94,7 +94,7 @@ class GameLint : public Diagnostics {
  public:
   explicit GameLint(const fs::path& game_dir) : engine_(host_, EngineConfig{game_dir, game_dir / "save"}) {
     host_.SetLog(nullptr);
-    engine_.script.diagnostics = this;
+    engine_.diagnostics = this;
     engine_.script.checking = true;
     InstallCommands(engine_.script);
     engine_.archives.OpenAll(game_dir);

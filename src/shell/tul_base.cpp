@@ -56,7 +56,8 @@ void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::str
   const int32_t at = line > 0 ? line : PhysicalLine(s, s.top.line);
   std::string where = platform::Cp932ToUtf8(s.origin.empty() ? s.file_name : s.origin);
   if (at > 0) where += ":" + std::to_string(at);
-  std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
+  if (!where.empty()) where += ": ";
+  std::fprintf(stderr, "%s%s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
                EscapeForLine(platform::Cp932ToUtf8(text_sjis)).c_str());
 }
 
@@ -66,7 +67,7 @@ bool CTulBase::Init() {
   e.presenter = &presenter_;
   e.sound_control = &sound_;
   e.pump = &pump_;
-  e.script.diagnostics = &diagnostics_;
+  e.diagnostics = &diagnostics_;
   InstallCommands(e.script);
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;

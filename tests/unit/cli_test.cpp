@@ -371,12 +371,15 @@ std::filesystem::path GameWithStart(const test::TempDir& dir, std::string_view s
 
 TEST(CliTest, StrictRunsEndWithTwoAfterAProblemBoxAndNameItsLine) {
   test::TempDir bad_dir, good_dir;
-  auto bad = GameWithStart(bad_dir, "::START\r\n\r\n# comment lines take no line number\r\n%dbg=1\r\nfoo(1)\r\ndebug(\"x\")\r\n::END\r\n");
+  auto bad = GameWithStart(bad_dir, "::START\r\n\r\n# comment lines take no line number\r\n%dbg=1\r\nfoo(1)\r\nwnd(1)\r\nwnd(0,FRM,\"nopic\",0,0)\r\ndebug(\"x\")\r\n::END\r\n");
   CliResult r = Tul("play " + bad.string() + " --headless --strict --until 500");
   EXPECT_EQ(r.code, 2) << r.out;
   // The box about the statement, on standard error with its file and line.
   EXPECT_NE(r.out.find("txt/START.TXT:5: デバッグ: コマンド foo は定義されていません。\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("MSGBOX\tデバッグ\tコマンド foo は定義されていません。\n"), std::string::npos) << r.out;
+  // A picture the statement names: the loader's box, with the statement's line.
+  EXPECT_NE(r.out.find("txt/START.TXT:7: ファイルオープンエラー: 不正なグラフィック指定：nopic\n"), std::string::npos)
+      << r.out;
   EXPECT_EQ(Tul("play " + bad.string() + " --headless --until 500").code, 0);
   // The script's own debug output is no problem.
   auto good = GameWithStart(good_dir, "::START\r\n\r\n%dbg=1\r\ndebug(\"x\")\r\nwait(100000)\r\n::END\r\n");
