@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 #include <system_error>
-#include <unordered_map>
 
 #include "media/sound_channels.h"
 #include "platform/game_files.h"
@@ -104,6 +103,7 @@ class GameLint : public Diagnostics {
 
   void Report(std::string_view caption_sjis, std::string_view text_sjis, int line) override {
     if (quiet_) return;
+    // A variable declared again (often in two scripts that never both run) is a warning.
     const bool warning = warn_redeclared_ && text_sjis.find(Sjis("再宣言")) != std::string_view::npos;
     Add(line > 0 ? line : line_, !warning, Utf8(caption_sjis) + ": " + Utf8(text_sjis));
   }
@@ -424,7 +424,7 @@ void GameLint::CheckControl(const ScriptFile& f, std::string_view section, Curso
   auto inside = [this](int opening) {
     return !blocks_.empty() && blocks_.back().first == opening;
   };
-  auto innermost = [this](int opening) {
+  auto open_somewhere = [this](int opening) {
     return std::any_of(blocks_.begin(), blocks_.end(), [opening](const auto& b) { return b.first == opening; });
   };
   const std::string w = std::string("^") + CONTROL_WORDS[word];
@@ -446,7 +446,7 @@ void GameLint::CheckControl(const ScriptFile& f, std::string_view section, Curso
     Add(line_, true, w + " outside an ^if block");
   } else if ((word == kCwCase || word == kCwDf) && !inside(kCwSw)) {
     Add(line_, true, w + " outside an ^sw block");
-  } else if ((word == kCwCont || word == kCwBrk) && !innermost(kCwWh)) {
+  } else if ((word == kCwCont || word == kCwBrk) && !open_somewhere(kCwWh)) {
     Add(line_, true, w + " outside an ^wh loop");
   }
   // Jump and call targets.
