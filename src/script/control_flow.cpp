@@ -457,8 +457,14 @@ ControlForm ReadControlForm(ScriptContext& engine, ExecContext& ctx, Cursor& c) 
       break;
     case kCwGo:
     case kCwGsb:
-      f.from_variable = [&c] { Cursor at = c; OpenParen(at); return at.Peek() == '$'; }();
-      f.section = ReadSectionTarget(engine, ctx, c, f.word);
+      OpenParen(c);
+      f.from_variable = c.Peek() == '$';
+      // A variable's text is only known in play: its declaration is what can be checked.
+      if (f.from_variable) {
+        ReadTargetText(engine, ctx, c);
+      } else {
+        f.section = ReadSectionTarget(engine, ctx, c, f.word);
+      }
       return f;  // the reader has taken the ')'
     case kCwIf:
     case kCwElif:
@@ -476,7 +482,8 @@ ControlForm ReadControlForm(ScriptContext& engine, ExecContext& ctx, Cursor& c) 
       c.Skip();
       std::string name = ReadIdentifier(engine, c);
       ScriptNode* var = FindScoped(engine.script, ctx, name);
-      if (!var || var->kind != sigil) ReportMissingVariable(engine, sigil, name);
+      // "reg" takes each result's kind: only play knows which it holds.
+      if (!var || (var->kind != sigil && name != "reg")) ReportMissingVariable(engine, sigil, name);
       break;
     }
     case kCwCase:

@@ -119,7 +119,7 @@ TEST(LintTest, CleanGamesHaveNoFinding) {
   // Everything that is declared, provided and closed; the use comes before the
   // declaration, in another file.
   WriteCleanGame(dir.path(),
-                 "%late=1\r\n^if(%late==1)\r\nseon(\"chime\",0,0)\r\n^elif(%late>2)\r\n^else\r\n^endi\r\n"
+                 "%late=1\r\nvar $to\r\n$to=\"TITLE\"\r\n^gsb($to)\r\n^if(%late==1)\r\nseon(\"chime\",0,0)\r\n^elif(%late>2)\r\n^else\r\n^endi\r\n"
                  "wnd(1)\r\nwnd(0,FRM,\"frame\",0,0)\r\n[ミナ]\r\nあ\\f\r\n[ソラ]\r\nい\r\n\r\n");
   auto files = [&dir] {
     std::vector<std::string> names;
