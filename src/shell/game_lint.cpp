@@ -17,6 +17,7 @@
 #include "script/command_table.h"
 #include "script/control_flow.h"
 #include "script/expressions.h"
+#include "script/interpreter.h"
 #include "script/loader.h"
 #include "script/text_codes.h"
 #include "script/variables.h"
@@ -72,12 +73,6 @@ void AddArchiveNames(CArc* arc, ScriptNames& names) {
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-bool IsTextLine(std::string_view text) {
-  if (text.empty()) return false;
-  const unsigned char first = static_cast<unsigned char>(text[0]);
-  return first == '\\' || first == '[' || first == '@' || IsLeadByte(first);
-}
 
 std::string Utf8(std::string_view sjis) { return platform::Cp932ToUtf8(sjis); }
 
@@ -179,7 +174,8 @@ bool GameLint::CheckEncoding(const std::string& origin, std::string_view text) {
   file_ = origin;
   std::string hint;
   if (platform::Utf8ToCp932Strict(text)) {
-    hint = " (the file is UTF-8: save it as Shift-JIS, or begin it with the UTF-8 byte order mark and it is converted when loaded)";
+    hint = " (the file is UTF-8: save it as Shift-JIS, or begin it with the UTF-8 byte order mark and it is"
+           " converted when loaded)";
   }
   Add(line, true, "the file is not valid Shift-JIS from this line on" + hint);
   return false;
@@ -223,7 +219,7 @@ void GameLint::ReadFiles() {
 void GameLint::Declare(const ScriptFile& f, const std::vector<Line>& lines) {
   ScriptState& s = engine_.script;
   for (const Line& line : lines) {
-    if (line.text.empty() || !(IsAsciiAlnum(static_cast<unsigned char>(line.text[0])) || line.text[0] == '_')) continue;
+    if (KindOfLine(line.text) != LineKind::kKeyword) continue;
     Cursor c{line.text};
     const int op = FindCommand(ReadKeyword(c));
     if (op < 0 || !s.forms[static_cast<size_t>(op)] || s.forms[static_cast<size_t>(op)] != kFormDeclares) continue;
@@ -438,9 +434,12 @@ void GameLint::CheckControl(const ScriptFile& f, std::string_view section, Curso
     if (inside(opening)) {
       blocks_.pop_back();
     } else {
-      Add(line_, true, w + " without ^" + CONTROL_WORDS[opening] +
-                           (blocks_.empty() ? "" : std::string(" (^") + CONTROL_WORDS[blocks_.back().first] +
-                                                       " of line " + std::to_string(blocks_.back().second) + " is open)"));
+      std::string open;
+      if (!blocks_.empty()) {
+        open = std::string(" (^") + CONTROL_WORDS[blocks_.back().first] + " of line " +
+               std::to_string(blocks_.back().second) + " is open)";
+      }
+      Add(line_, true, w + " without ^" + CONTROL_WORDS[opening] + open);
     }
   } else if ((word == kCwElif || word == kCwElse) && !inside(kCwIf)) {
     Add(line_, true, w + " outside an ^if block");
@@ -473,15 +472,12 @@ void GameLint::CheckControl(const ScriptFile& f, std::string_view section, Curso
 void GameLint::CheckStatement(const ScriptFile& f, std::string_view section, const std::string& text) {
   ScriptState& s = engine_.script;
   Cursor c{text};
-  const unsigned char first = c.Byte();
-  if (first == '$') {
-    RunStringAssignment(engine_, s.top, c);
-  } else if (first == '%') {
-    RunIntAssignment(engine_, s.top, c);
-  } else if (first == '^') {
-    CheckControl(f, section, c);
-  } else if (IsAsciiAlnum(first) || first == '_') {
-    CheckCommand(c);
+  switch (KindOfLine(text)) {
+    case LineKind::kStringAssignment: RunStringAssignment(engine_, s.top, c); break;  // nothing is stored
+    case LineKind::kIntAssignment: RunIntAssignment(engine_, s.top, c); break;
+    case LineKind::kControl: CheckControl(f, section, c); break;
+    case LineKind::kKeyword: CheckCommand(c); break;
+    default: break;
   }
 }
 
@@ -502,19 +498,17 @@ void GameLint::CheckFile(const ScriptFile& f) {
       speaker_.clear();
       continue;
     }
-    if (IsTextLine(text)) {
+    const LineKind kind = KindOfLine(text);
+    if (kind == LineKind::kText) {
       const bool next_empty = i + 1 < f.lines.size() && f.lines[i + 1].text.empty();
       CheckTextLine(text, next_empty && mode_ != 2);
-      continue;
+    } else if (kind == LineKind::kLabel || kind == LineKind::kChoice) {
+      // A label may be reached from elsewhere; a choice waits on its own page.
+      page_open_ = false;
+      speaker_.clear();
+    } else {
+      CheckStatement(f, section, text);
     }
-    if (text.empty() || text[0] == ':' || text[0] == '/') {
-      if (!text.empty()) {
-        page_open_ = false;
-        speaker_.clear();
-      }
-      continue;
-    }
-    CheckStatement(f, section, text);
   }
   for (const auto& [word, line] : blocks_) {
     line_ = line;
@@ -529,7 +523,8 @@ void GameLint::CheckMacros() {
     if (!f) continue;
     for (const Line& line : MacroLines(*m)) {
       At(*f, line.physical);
-      if (!line.text.empty() && line.text[0] != '^' && !IsTextLine(line.text)) CheckStatement(*f, {}, line.text);
+      // Their blocks and text belong to the caller's page: statements alone are checked.
+      if (KindOfLine(line.text) != LineKind::kControl) CheckStatement(*f, {}, line.text);
     }
   }
 }
