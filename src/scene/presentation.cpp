@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/show_message.h"
+#include "scene/backlog.h"
+#include "scene/choices.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
 
@@ -66,6 +68,25 @@ void InitSceneData(SceneContext& engine) {
 void WindowPresenter::ResetScene() { ClearScreenImages(engine_); }
 
 void WindowPresenter::AdvanceRequest(int kind) { tul::AdvanceRequest(engine_, kind); }
+
+void WindowPresenter::AddBacklogEntry(std::string_view text) { tul::AddBacklogEntry(engine_, text); }
+
+void WindowPresenter::ClearBacklog() { tul::ClearBacklog(engine_); }
+
+void WindowPresenter::ShowChoices() { tul::ShowChoices(engine_); }
+
+void WindowPresenter::PlayerKey(int key) {
+  const uint32_t state = engine_.text.wait_state;
+  if (state == PND_BACKLOG) return BacklogKey(engine_, key);
+  if ((key == 4 || key == 8) && state == PND_SLCT) return ChoiceKeyStep(engine_, key == 4 ? -1 : 1);
+  if (key == 1024) BacklogKey(engine_, key);
+}
+
+void WindowPresenter::Wheel(int64_t value) { BacklogWheel(engine_, value); }
+
+void WindowPresenter::GlideToCurrent() {
+  if (engine_.text.wait_state == PND_SLCT) PointAtChoice(engine_, true);
+}
 
 ModalPump& NoModalPump() {
   static ModalPump none;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "render/buffer.h"
+#include "scene/backlog.h"
+#include "scene/choices.h"
 #include "scene/dirty_rects.h"
 
 namespace tul {
@@ -28,6 +30,9 @@ struct SceneState {
   uint64_t prompt_time = 0;  // animation time of the prompt icon
   int quote_depth = 0;       // opening minus closing quotation marks since the speaker was named
   bool windows_hidden_for_effect = false;
+
+  ChoiceDisplay choices;
+  BacklogState backlog;
 
   CBuffer& Image(int index) { return images[static_cast<size_t>(index)]; }
   CBuffer& Presented() { return images[kPresentedImage]; }

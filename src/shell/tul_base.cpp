@@ -7,6 +7,7 @@
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
 #include "persistence/save_dir.h"
+#include "scene/backlog.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
 #include "script/interpreter.h"
@@ -46,7 +47,8 @@ bool InstallCommands(ScriptState& state) {
   const bool system = InstallSystemCommands(state);
   const bool sound = InstallSoundCommands(state);
   const bool windows = InstallWindowCommands(state);
-  return system && sound && windows;
+  const bool backlog = InstallBacklogCommands(state);
+  return system && sound && windows && backlog;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
