@@ -7,6 +7,7 @@
 #include "render/blend.h"
 #include "scene/buttons.h"
 #include "scene/choices.h"
+#include "scene/composition.h"
 #include "scene/line_break.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
@@ -286,7 +287,7 @@ void OpenBacklog(SceneContext& engine) {
   if (b.Open()) return PreviousPage(engine);
   b.saved_wait = engine.text.wait_state;
   HoldWait(engine, PND_BACKLOG);
-  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  RebuildForHiddenWindows(engine);
   engine.scene.dirty.AddAll();
   LoadViewPictures(engine);
   for (WindowPicture& pic : b.buttons) pic.cell = 0;
@@ -300,7 +301,7 @@ void CloseBacklog(SceneContext& engine) {
   b.current_page = -1;
   b.hover_entry = -1;
   engine.text.wait_state = b.saved_wait;
-  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  RebuildForShownWindows(engine);
   RedrawPageText(engine, engine.text.pending_log);
   engine.scene.dirty.AddAll();
   if (engine.text.wait_state == PND_SLCT) PointAtChoice(engine);

@@ -7,6 +7,7 @@
 #include "scene/backlog.h"
 #include "scene/buttons.h"
 #include "scene/choices.h"
+#include "scene/composition.h"
 #include "scene/dirty_rects.h"
 #include "scene/message_windows.h"
 #include "scene/window_pictures.h"
@@ -139,7 +140,6 @@ void AdvanceAtFullPrompt(SceneContext& engine, int kind) {
 // The hover look of the window buttons while the player is asked for input.
 void UpdateButtonHover(SceneContext& engine) {
   const uint32_t state = engine.text.wait_state;
-  if (state == PND_BACKLOG) return UpdateBacklogHover(engine);
   if (state != PND_PPROMPT && state != PND_FPROMPT && state != PND_SLCT) return;
   WindowRef ref = Current(engine);
   if (!ref.w || ref.w->state != kWindowShown) return;
@@ -149,11 +149,14 @@ void UpdateButtonHover(SceneContext& engine) {
     const int cell = &b == hover ? (rest == 2 ? 2 : 1) : rest;
     if (cell != b.shown_cell) DrawButton(engine, ref, b, cell);
   }
-  UpdateChoiceHighlight(engine);
 }
 
 // A mouse press shows the pressed cell of the window button under the cursor.
 void PressRequest(SceneContext& engine) {
+  if (engine.text.wait_state == PND_BUTTON) {
+    ButtonPress(engine, false);
+    return;
+  }
   WindowRef ref = Current(engine);
   if (WindowButton* b = ButtonUnderMouse(engine)) DrawButton(engine, ref, *b, 2);
 }
@@ -265,8 +268,11 @@ void AdvanceRequest(SceneContext& engine, int kind) {
     case PND_BACKLOG:
       if (kind == 1) BacklogClick(engine);
       return;
+    case PND_BUTTON:
+      if (kind == 1) ButtonPress(engine, true);
+      return;
     default:
-      return;  // script buttons and movies answer for themselves
+      return;  // movies answer for themselves
   }
 }
 
@@ -302,6 +308,7 @@ void ToggleWindows(SceneContext& engine) {
   }
   const uint32_t state = t.wait_state;
   if (state == PND_BACKLOG) return CloseBacklog(engine);
+  if (state == PND_BUTTON) return ButtonRightClick(engine);
   if (state != PND_PPROMPT && state != PND_FPROMPT && state != PND_SLCT) return;
   bool hide = false, any = false;
   for (MessageWindow& w : t.windows) {
@@ -315,12 +322,12 @@ void ToggleWindows(SceneContext& engine) {
   }
   if (!any) return;
   if (!hide) return ShowWindowsAgain(engine);
-  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  RebuildForHiddenWindows(engine);
   engine.scene.dirty.AddAll();
 }
 
 void ShowWindowsAgain(SceneContext& engine) {
-  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  RebuildForShownWindows(engine);
   engine.scene.dirty.AddAll();
   for (MessageWindow& w : engine.text.windows) {
     if (w.state == kWindowHiddenByPlayer) w.state = kWindowShown;

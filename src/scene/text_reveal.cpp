@@ -311,6 +311,11 @@ class TextStep {
 // The outline rings (eight stamps per pixel of width, the dash without its
 // left-hand ones) and then the character itself, drawn in one pass.
 void DrawOutlinedGlyph(SceneContext& engine, std::string_view ch, int x, int y, uint32_t colour, uint32_t outline_colour) {
+  DrawOutlinedGlyph(engine, engine.scene.Presented(), ch, x, y, colour, outline_colour);
+}
+
+void DrawOutlinedGlyph(SceneContext& engine, CBuffer& dst, std::string_view ch, int x, int y, uint32_t colour,
+                       uint32_t outline_colour) {
   const FontMetrics& f = engine.text.font;
   const bool dash = CodeAt(ch, 0) == kDash;
   std::vector<GlyphStamp> stamps;
@@ -323,7 +328,7 @@ void DrawOutlinedGlyph(SceneContext& engine, std::string_view ch, int x, int y, 
     }
   }
   stamps.push_back({0, 0, colour});
-  engine.font.DrawStamped(ch, engine.scene.Presented(), x, y, stamps);
+  engine.font.DrawStamped(ch, dst, x, y, stamps);
 }
 
 bool TextStepDue(const SceneContext& engine) {

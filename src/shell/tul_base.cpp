@@ -8,8 +8,12 @@
 #include "media/sound_output.h"
 #include "persistence/save_dir.h"
 #include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/gauges.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
+#include "scene/screen_transitions.h"
+#include "scene/sprites.h"
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
@@ -47,8 +51,12 @@ bool InstallCommands(ScriptState& state) {
   const bool system = InstallSystemCommands(state);
   const bool sound = InstallSoundCommands(state);
   const bool windows = InstallWindowCommands(state);
+  const bool sprites = InstallSpriteCommands(state);
+  const bool transitions = InstallTransitionCommands(state);
   const bool backlog = InstallBacklogCommands(state);
-  return system && sound && windows && backlog;
+  const bool buttons = InstallButtonCommands(state);
+  const bool gauges = InstallGaugeCommands(state);
+  return system && sound && windows && sprites && transitions && backlog && buttons && gauges;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
