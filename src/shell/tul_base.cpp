@@ -10,6 +10,7 @@
 #include "scene/backlog.h"
 #include "scene/buttons.h"
 #include "scene/gauges.h"
+#include "scene/multi_frame.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
 #include "scene/screen_transitions.h"
@@ -56,7 +57,8 @@ bool InstallCommands(ScriptState& state) {
   const bool backlog = InstallBacklogCommands(state);
   const bool buttons = InstallButtonCommands(state);
   const bool gauges = InstallGaugeCommands(state);
-  return system && sound && windows && sprites && transitions && backlog && buttons && gauges;
+  const bool animations = InstallAnimationCommands(state);
+  return system && sound && windows && sprites && transitions && backlog && buttons && gauges && animations;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
@@ -73,6 +75,7 @@ bool CTulBase::Init() {
   // Where the script reaches the scene and the sound, and the scene the loop.
   e.presenter = &presenter_;
   e.sound_control = &sound_;
+  e.sound.lip_sync_sprites = &mouths_;
   e.pump = &pump_;
   e.script.diagnostics = &diagnostics_;
   InstallCommands(e.script);

@@ -18,9 +18,9 @@ namespace {
 
 // A 100 x 90 button picture: cells red, green and blue.
 std::vector<uint8_t> ThreeCells() {
-  std::vector<uint8_t> px(100 * 90 * 3);
+  std::vector<uint8_t> px(100 * 90 * 4);
   for (int y = 0; y < 90; ++y)
-    for (int x = 0; x < 100; ++x) px[static_cast<size_t>((y * 100 + x) * 3 + 2 - y / 30)] = 255;  // B,G,R rows from the top
+    for (int x = 0; x < 100; ++x) px[static_cast<size_t>((y * 100 + x) * 4 + 2 - y / 30)] = 255;  // blue, green, red, alpha
   return px;
 }
 
