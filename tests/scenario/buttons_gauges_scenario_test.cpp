@@ -88,7 +88,7 @@ TEST(ButtonsScenarioTest, KeysMoveTheCursorRoundTheButtonsAndEnterPicks) {
 }
 
 TEST(ButtonsScenarioTest, RightClickReturnsItsValueAndResetOfAllClearsIt) {
-  ButtonScenario s("btnreset(2)\n%d1=reg\nbtnreset(-1)\nbtnenable(0)\n%dbg=2\n");
+  ButtonScenario s("btnreset(2)\nbtnreset(-1)\nbtnenable(0)\n%dbg=2\n");
   platform::InputEvent down{s.game().host().NowMs(), platform::InputEvent::kMouseDown, 1};
   platform::InputEvent up{s.game().host().NowMs() + 2, platform::InputEvent::kMouseUp, 1};
   s.game().host().AddEvents({down, up});
