@@ -23,6 +23,10 @@ bool GenerateMenuPictures(const std::filesystem::path& stage);
 // The message window's frame, prompt icons and buttons in STAGE/GRP (windows.cpp).
 bool GenerateWindowPictures(const std::filesystem::path& stage);
 
+// The rule mask spiral.msk (320x180, stretched by the engine) and the mist
+// overlay tile mist.abm in STAGE/GRP (effects.cpp).
+bool GenerateEffectPictures(const std::filesystem::path& stage);
+
 // Music, ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
 

@@ -13,7 +13,9 @@
 #include "scene/multi_frame.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
+#include "scene/effects.h"
 #include "scene/screen_transitions.h"
+#include "scene/sprite_effects.h"
 #include "scene/sprites.h"
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
@@ -54,11 +56,14 @@ bool InstallCommands(ScriptState& state) {
   const bool windows = InstallWindowCommands(state);
   const bool sprites = InstallSpriteCommands(state);
   const bool transitions = InstallTransitionCommands(state);
+  const bool effects = InstallEffectCommands(state);
+  const bool sprite_effects = InstallSpriteEffectCommands(state);
   const bool backlog = InstallBacklogCommands(state);
   const bool buttons = InstallButtonCommands(state);
   const bool gauges = InstallGaugeCommands(state);
   const bool animations = InstallAnimationCommands(state);
-  return system && sound && windows && sprites && transitions && backlog && buttons && gauges && animations;
+  return system && sound && windows && sprites && transitions && effects && sprite_effects && backlog && buttons &&
+         gauges && animations;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
