@@ -54,8 +54,8 @@ void Sign(Canvas& c, int height, int dir) {
   }
 }
 
-bool WriteBmp(const std::filesystem::path& path, const Canvas& c) {
-  return Write(path, WriteBmp24(c.Width(), c.Height(), c.Pixels().data()));
+bool WriteAlpha(const std::filesystem::path& path, const Canvas& c) {
+  return Write(path, WriteAlphaRun32(c.Width(), c.Height(), c.Pixels().data()));
 }
 
 constexpr int kFaceWidth = 200, kFaceHeight = 240;
@@ -133,12 +133,12 @@ bool GenerateMenuPictures(const std::filesystem::path& stage) {
   // Colours are blue, green, red.
   const Colour menu[3] = {{110, 60, 40, 255}, {180, 120, 60, 255}, {60, 170, 240, 255}};
   const Colour log[3] = {{70, 50, 40, 255}, {140, 100, 60, 255}, {60, 170, 240, 255}};
-  bool ok = WriteBmp(grp / "menu_btn.bmp", ThreeCellPanel(320, 64, menu));
+  bool ok = WriteAlpha(grp / "menu_btn.abm", ThreeCellPanel(320, 64, menu));
   static constexpr int kLogSigns[5] = {-1, 1, -2, 2, 0};  // previous, next, oldest, newest, close
   for (int i = 0; i < 5; ++i) {
     Canvas c = ThreeCellPanel(64, 40, log);
     Sign(c, 40, kLogSigns[i]);
-    ok = ok && WriteBmp(grp / ("log_btn" + std::to_string(i) + ".bmp"), c);
+    ok = ok && WriteAlpha(grp / ("log_btn" + std::to_string(i) + ".abm"), c);
   }
   return ok && Write(grp / "T1face.abm", AnimatedFace({60, 45, 35}, {190, 210, 240}, true)) &&
          Write(grp / "face2.abm", AnimatedFace({40, 50, 120}, {205, 222, 250}, false));
