@@ -62,8 +62,10 @@ class EntryLayout {
         case TextCode::kNewLine:
           NewLine();
           break;
-        case TextCode::kCharacter:
-        case TextCode::kUnknown: {
+        case TextCode::kUnknown:
+          i = text.size();  // the text display ends there too
+          continue;
+        case TextCode::kCharacter: {
           const size_t len = CharLengthAt(text, i);
           Put(text.substr(i, len));
           i += len;

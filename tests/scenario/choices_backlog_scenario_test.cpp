@@ -7,6 +7,7 @@
 #include "media/sound_output.h"
 #include "media/sound_writer.h"
 #include "platform/text_codec.h"
+#include "resources/picture_writer.h"
 #include "scenario/scenario_support.h"
 #include "scenario/window_scenario.h"
 #include "scene/backlog.h"
@@ -199,6 +200,32 @@ TEST(BacklogScenarioTest, WheelUpOpensTheNewestPageAndWheelDownPastItCloses) {
   EXPECT_EQ(PixelsOf(s, {30, 24, 60, 24}, 0x00FFFF), 0);
   EXPECT_GT(s.TextPixels(), 0);  // the page text is back
   EXPECT_EQ(s.game().Int("dbg"), 0);  // the script did not run meanwhile
+}
+
+TEST(BacklogScenarioTest, TheViewsButtonsPageItAndCloseIt) {
+  WindowScenario s("wbl(9,\"lb\",0,1100,40)\nwbl(9,\"lb\",4,1100,200)\n" + Lines(3), 0);
+  Engine& e = s.engine();
+  std::vector<uint8_t> cells(40 * 60 * 4, 0);
+  for (size_t i = 0; i < cells.size(); i += 4) cells[i + 1] = cells[i + 3] = 255;  // green, opaque
+  WriteFile(e.config.game_dir / "GRP" / "lb.bmp", WriteBmp24(40, 60, cells.data()));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(s.RunUntilWait(PND_FPROMPT));
+    s.game().Click(600, 300);
+    s.game().RunFor(100);
+  }
+  ASSERT_TRUE(s.RunUntilWait(PND_FPROMPT));
+  s.game().Wheel(1);
+  s.game().RunFor(100);
+  const BacklogState& b = e.scene.backlog;
+  ASSERT_EQ(b.current_page, 2);
+  EXPECT_EQ(s.HostPixel(1110, 45) & 0x00FF00, 0x00FF00u);  // the button, drawn over the view
+  s.game().Click(1110, 45);  // previous page, after its pause
+  s.game().RunFor(150);
+  EXPECT_EQ(b.current_page, 1);
+  s.game().Click(1110, 205);  // close
+  s.game().RunFor(150);
+  EXPECT_FALSE(b.Open());
+  EXPECT_EQ(e.text.wait_state, PND_FPROMPT);
 }
 
 TEST(BacklogScenarioTest, SpaceClosesTheViewAndAChoiceIsDrawnAgain) {
