@@ -6,6 +6,7 @@
 #include "scene/composition.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
+#include "scene/sprites.h"
 #include "script/command_args.h"
 #include "script/command_dispatch.h"
 #include "script/interpreter.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kScreenW = platform::kScreenWidth, kScreenH = platform::kScreenHeight;
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr size_t kMaxMaskBytes = size_t{64} << 20;
 
 void CopyImage(SceneContext& engine, int to, int from) {
   CBuffer& dst = engine.scene.Image(to);
@@ -32,7 +34,11 @@ bool MaskUsable(const PictureRecord& m) {
 bool LoadRuleMask(SceneContext& engine, std::string_view name) {
   PictureRecord& mask = engine.scene.effects.mask;
   const std::string file = std::string(name) + ".msk";
-  return LoadPicture(engine, mask, file, kSlotMask, engine.archives.graphics, false) && MaskUsable(mask);
+  // Any size is stretched to the screen, but the file's size is bounded before it is decoded.
+  PictureBounds bounds;
+  bounds.max_width = bounds.max_height = kMaxSpriteSide;
+  bounds.max_bytes = kMaxMaskBytes;
+  return LoadPicture(engine, mask, file, kSlotMask, engine.archives.graphics, false, bounds) && MaskUsable(mask);
 }
 
 // One step of a kernel transition (kinds 6, 7, 17-37).
@@ -146,6 +152,11 @@ void StartUd(SceneContext& engine, int type, int argument, std::string_view mask
 
 void StartFade(SceneContext& engine, int kind, int duration) {
   SceneRebuild(engine);
+  // The shown windows leave the screen before the first step.
+  for (size_t i = 0; i < engine.text.windows.size(); ++i) {
+    if (engine.text.windows[i].state != kWindowShown) continue;
+    RestoreFromScene(engine, WindowRect(engine, static_cast<int>(i)));
+  }
   if (kind == kTaskFadeInWhite) {
     CBuffer& presented = engine.scene.Presented();
     FillColour(presented, 0, 0, presented.Width(), presented.Height(), kWhite);

@@ -87,15 +87,24 @@ void CopyImage(SceneContext& engine, int to, int from) {
   CopyRect(dst, 0, 0, dst.Width(), dst.Height(), engine.scene.Image(from), 0, 0);
 }
 
+// The effects that keep the current window shown draw it over every step.
+void RedrawShownWindow(SceneContext& engine) {
+  const MessageWindow* w = engine.text.CurrentWindow();
+  if (w && w->state == kWindowShown) RedrawPageText(engine, ShownPageText(engine.text));
+}
+
 void PresentPoses(SceneContext& engine, std::span<const SpritePose> poses) {
   ComposeSceneWith(engine, poses);
   CopyImage(engine, kPresentedImage, kSceneImage);
+  RedrawShownWindow(engine);
 }
 
-// The end of a sprite effect: the scene rebuilt as the sprites now stand and shown.
+// The end of a sprite effect: the scene rebuilt as the sprites now stand and
+// shown, with a window the effect kept shown over it.
 void EndWithScene(SceneContext& engine) {
   SceneRebuild(engine);
   FinishTransition(engine, true);
+  RedrawShownWindow(engine);
 }
 
 // Where a moving sprite is after `e` of `d` ms, and how opaque.
@@ -175,6 +184,7 @@ void DecayingShakeStep(SceneContext& engine, const EffectTask& t) {
     DrawAmbient(engine, image, false);
     DrawSystemSprites(engine, image);
     CopyImage(engine, kPresentedImage, kSceneImage);
+    RedrawShownWindow(engine);
   } else {
     // Every sprite but the system sprites; kind 53 gives the shown ones the four sign patterns in turn.
     static constexpr int kPatterns[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
@@ -188,8 +198,6 @@ void DecayingShakeStep(SceneContext& engine, const EffectTask& t) {
     }
     PresentPoses(engine, poses);
   }
-  const MessageWindow* w = engine.text.CurrentWindow();
-  if (w && w->state == kWindowShown) RedrawPageText(engine, ShownPageText(engine.text));
 }
 
 // 4b for one sprite: its visible rectangle (x, y, w, h) and where step a draws it.
@@ -380,7 +388,7 @@ void CmdEf(ScriptContext& script, ExecContext&, Cursor&) {
   PictureRecord* r = engine.scene.sprites.At(index);
   const bool whole = index == kWholeScene && TakesWholeScene(kind);
   if (!whole && kind != 62) {
-    if (r == nullptr || index == 0) return ReportBadSprite(engine, "ef");
+    if (r == nullptr) return ReportBadSprite(engine, "ef");
     if (kind == 44 && !LoadInto(engine, *r, 4, ArgInt(engine, 6), ArgInt(engine, 7))) return;
     if (kind == 46 && !LoadInto(engine, *r, 4, ArgInt(engine, 2), ArgInt(engine, 3))) return;
     if (!Shown(*r)) {
@@ -418,7 +426,7 @@ void CmdEfex(ScriptContext& script, ExecContext&, Cursor&) {
   }
   if (selector < 11 || selector > 13) return;
   PictureRecord* r = engine.scene.sprites.At(index);
-  if (r == nullptr || index == 0) return ReportBadSprite(engine, "efex");
+  if (r == nullptr) return ReportBadSprite(engine, "efex");
   if (selector == 12 && !LoadInto(engine, *r, 4, ArgInt(engine, 5), ArgInt(engine, 6))) return;
   EffectTask move{kTaskFirstMove + selector - 11};
   const int to_x = ArgInt(engine, 2);

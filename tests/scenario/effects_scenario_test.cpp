@@ -223,6 +223,24 @@ TEST(EffectsScenarioTest, ShakesKeepTheWindowShownAndMovesHideIt) {
   }
 }
 
+// A window the shake keeps shown stays on the screen during it and after it.
+TEST(EffectsScenarioTest, AShakeDrawsTheWindowItKeepsShown) {
+  EffectsGame game("bgon(\"red\",0,0)\nchon(1,\"box\",100,100,0,0)\nud(0)\n"
+                   "wnd(1)\nwnd(0,POS,600,400)\nwnd(0,SIZE,400,200)\nwnd(0,TXT,10,10,4,0,4,5)\n"
+                   "wnd(0,FRM,\"box\",0,0)\nwndon(0)\nef(1,11)\npause");
+  game.RunUntilHead(48);
+  const uint32_t window = game.Presented(700, 500);
+  EXPECT_NE(window, kRed);  // the window's frame over the red background
+  int steps = 0;
+  while (game.Head() == 48) {
+    game.RunFrame();
+    ++steps;
+    ASSERT_EQ(game.HostPixel(700, 500), window) << steps;
+  }
+  game.RunUntilPaused();
+  EXPECT_EQ(game.HostPixel(700, 500), window);
+}
+
 TEST(EffectsScenarioTest, MonoFiltersShownSpritesAndLaterLoadsUntilSwitchedOff) {
   EffectsGame game("chon(1,\"box\",0,0,0,0)\nmono(4)\nchon(2,\"box\",300,0,0,0)\nmono(-1)\n"
                    "chon(3,\"box\",600,0,0,0)\nud(0)\npause");
@@ -269,11 +287,6 @@ TEST(EffectsScenarioTest, WeatherAndOverlayLieAboveNormalAndBelowSystemSprites) 
   EXPECT_EQ(system, 0x00FF00u);  // the system sprite over the haze
 }
 
-}  // namespace
-}  // namespace tul::test
-
-namespace tul::test {
-namespace {
 
 // Each effect ends within its time (or steps), leaves nothing running and the
 // sprite where the effect puts it; bad times take their defaults.
@@ -327,6 +340,35 @@ TEST(EffectsScenarioTest, AnEighthRegisteredMoveIsDropped) {
   game.RunUntilPaused();
   const EffectQueue& q = game.e().text.effects;
   for (int i = 1; i < kEffectRecords; ++i) EXPECT_EQ(q.records[static_cast<size_t>(i)].p[3], 109 + i);
+}
+
+
+// "raster 0" eases the sway off in a loop of its own, and a quit request ends
+// that loop before the sway has settled.
+TEST(EffectsScenarioTest, RasterStopsInItsOwnLoopAndAQuitEndsIt) {
+  for (const bool quit : {false, true}) {
+    EffectsGame game("bgon(\"red\",0,0)\nud(0)\nraster(1)\nwait(1500)\nraster(0)\npause");
+    game.RunUntilHead(kTaskCut);
+    while (game.e().text.wait_state != PND_TIMER) game.RunFrame();
+    const uint64_t wait_end = game.e().interp.timer_start + 1500;
+    if (quit) game.host().AddEvents({platform::InputEvent{wait_end + 40, platform::InputEvent::kQuit}});
+    // The frame that ends the wait runs raster 0 and its loop.
+    uint64_t start = 0;
+    while (game.e().text.wait_state == PND_TIMER) {
+      ASSERT_NE(game.e().scene.raster_phase, kRasterOff);
+      start = game.e().Now();
+      game.RunFrame();
+    }
+    const uint64_t took = game.e().Now() - start;
+    EXPECT_EQ(game.e().scene.raster_phase, kRasterOff) << quit;
+    if (quit) {
+      EXPECT_LT(took, 200u);
+    } else {
+      EXPECT_GT(took, 500u);  // from 64 the amplitude falls by 2 a step
+      EXPECT_LT(took, 2000u);
+      EXPECT_EQ(game.e().scene.raster.amplitude, 0);
+    }
+  }
 }
 
 }  // namespace
