@@ -228,6 +228,20 @@ TEST(BacklogScenarioTest, TheViewsButtonsPageItAndCloseIt) {
   EXPECT_EQ(e.text.wait_state, PND_FPROMPT);
 }
 
+TEST(BacklogScenarioTest, TheCalllogWindowButtonOpensTheViewWithoutAdvancing) {
+  WindowScenario s("wnd(0,BTN,\"lb\",\"calllog\",500,10,\"\",0,0)\nあいう\n%dbg=1\nwait(100000)\n", 0);
+  Engine& e = s.engine();
+  WriteFile(e.config.game_dir / "GRP" / "lb.bmp", WriteBmp24(40, 60, std::vector<uint8_t>(40 * 60 * 4, 200).data()));
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  s.game().Click(610, 415);
+  s.game().RunFor(100);
+  EXPECT_EQ(e.text.wait_state, PND_BACKLOG);
+  s.game().Press(platform::kKeySpace);
+  s.game().RunFor(100);
+  EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
+  EXPECT_EQ(s.game().Int("dbg"), 0);  // the click on the button did not advance the text
+}
+
 TEST(BacklogScenarioTest, SpaceClosesTheViewAndAChoiceIsDrawnAgain) {
   ChoiceScenario s;
   s.game().Wheel(1);
