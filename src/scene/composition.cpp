@@ -10,6 +10,9 @@
 #include "render/raster.h"
 #include "scene/sprite_effects.h"
 #include "scene/message_windows.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/choices.h"
 #include "scene/multi_frame.h"
 #include "scene/scene_context.h"
 #include "scene/screen_transitions.h"
@@ -230,7 +233,7 @@ void SceneRebuild(SceneContext& engine) {
   CheckSpriteOrder(engine);
   DrawNormalSprites(engine, true);
   DrawSystemSprites(engine, engine.scene.Image(kSceneImage));
-  // The script buttons are drawn over the system sprites once they exist.
+  DrawScriptButtonsForRebuild(engine);
 }
 
 void DrawSystemSprites(SceneContext& engine, CBuffer& dst, std::span<const SpritePose> poses) {
@@ -310,7 +313,9 @@ bool AmbientActive(const SceneContext& engine) {
 void SceneFrameUpdate(SceneContext& engine) {
   if (!engine.host.IsActive()) return;
   UpdateButtonHover(engine);
-  // The choices, the script buttons and the backlog add their hover looks here.
+  UpdateChoiceHighlight(engine);
+  ButtonHover(engine);
+  UpdateBacklogHover(engine);
 }
 
 void ComposeStep(SceneContext& engine) {
@@ -340,8 +345,11 @@ bool IdleRecompose(SceneContext& engine) {
   }
   if (window_shown) DrawSystemSprites(engine, image);
   CopyImage(engine, kPresentedImage, kSceneImage);
-  // The backlog view redraws itself over the scene here once it exists.
-  if (window_shown) RedrawCurrentPage(engine);
+  if (t.wait_state == PND_BACKLOG) {
+    DrawBacklogView(engine);
+  } else if (window_shown) {
+    RedrawCurrentPage(engine);
+  }
   return true;
 }
 

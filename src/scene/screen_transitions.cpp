@@ -206,11 +206,11 @@ void EndEffectTask(SceneContext& engine) {
 }
 
 bool InstallTransitionCommands(ScriptState& state) {
-  static constexpr CommandRow kRows[] = {{"ud", 207, CmdUd},
-                                         {"bout", 202, CmdFade<kTaskFadeOutBlack>},
-                                         {"bin", 203, CmdFade<kTaskFadeInBlack>},
-                                         {"wout", 204, CmdFade<kTaskFadeOutWhite>},
-                                         {"win", 205, CmdFade<kTaskFadeInWhite>}};
+  static constexpr CommandRow kRows[] = {{"ud", 207, CmdUd, "2:m[i|*:[i"},
+                                         {"bout", 202, CmdFade<kTaskFadeOutBlack>, "i"},
+                                         {"bin", 203, CmdFade<kTaskFadeInBlack>, "i"},
+                                         {"wout", 204, CmdFade<kTaskFadeOutWhite>, "i"},
+                                         {"win", 205, CmdFade<kTaskFadeInWhite>, "i"}};
   return InstallCommandRows(state, kRows);
 }
 

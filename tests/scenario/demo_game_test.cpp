@@ -1,5 +1,6 @@
 // The bundled demo game played headless: the title's rounds, then the
-// dialogue scene in its message window and its gallery of transitions.
+// dialogue scene in its message window with its gallery of transitions, then
+// the menu of script buttons.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -80,17 +81,26 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   game.Start();
   Engine& e = game.engine();
   // The player clicks at every prompt, away from the window's buttons.
-  bool left_scene = false, back_in_scene = false;
+  bool left_scene = false, back_in_scene = false, menu_seen = false;
   while (!back_in_scene && game.host().NowMs() < 120000 && !game.Ended()) {
     const uint32_t w = e.text.wait_state;
     if (w == PND_PPROMPT || w == PND_FPROMPT) {
       game.Click(640, 100);
       game.RunFor(10);
+    } else if (w == PND_SLCT || w == PND_BUTTON) {
+      // The first choice, the first button of the menu: each part of it once, then the title.
+      game.Press(platform::kKeyDown);
+      game.RunFor(60);
+      game.Press(platform::kKeyEnter);
+      game.RunFor(60);
     }
     game.RunFrame();
-    if (e.script.file_name == "TITLE") left_scene = true;
+    if (e.script.file_name == "MENU") menu_seen = true;
+    // Back at the title, whose set-up runs in the common script.
+    if (e.script.file_name == "TITLE" || (menu_seen && e.script.file_name == "COMMON")) left_scene = true;
     back_in_scene = left_scene && e.script.file_name == "SCENE" && e.text.wait_state == PND_PPROMPT;
   }
+  EXPECT_TRUE(menu_seen);
   EXPECT_TRUE(left_scene);
   EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
   EXPECT_EQ(game.Int("round"), 3);
@@ -98,7 +108,7 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
 }
 
 // The gallery in the dialogue scene runs every kind of transition, the four
-// fades and the sprite effects, and the scene goes on after it.
+// fades and the sprite effects, and the scene goes on after it to the menu.
 TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   game.Start();
@@ -114,7 +124,7 @@ TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
     game.RunFrame();
     kinds.insert(e.text.effects.HeadKind());
     if (e.script.file_name == "GALLERY") gallery = true;
-    after = gallery && e.script.file_name == "SCENE" && w == PND_PPROMPT;
+    after = gallery && e.script.file_name == "MENU";
   }
   EXPECT_TRUE(after);
   for (int kind : {6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 39, 48, 52, 66, 71, 72, 73, 74}) EXPECT_TRUE(kinds.count(kind)) << kind;
