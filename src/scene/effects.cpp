@@ -104,8 +104,10 @@ void ApplyColourFilter(int filter, PictureRecord& r) {
 }
 
 bool InstallEffectCommands(ScriptState& state) {
-  static constexpr CommandRow kRows[] = {
-      {"mono", 196, CmdMono}, {"raster", 250, CmdRaster}, {"fall", 252, CmdFall}, {"filter", 253, CmdFilter}};
+  static constexpr CommandRow kRows[] = {{"mono", 196, CmdMono, "i"},
+                                         {"raster", 250, CmdRaster, "i"},
+                                         {"fall", 252, CmdFall, "i"},
+                                         {"filter", 253, CmdFilter, "1:p[ii|*:[nii"}};
   return InstallCommandRows(state, kRows);
 }
 

@@ -465,7 +465,8 @@ bool SpriteEffectStep(SceneContext& engine) {
 }
 
 bool InstallSpriteEffectCommands(ScriptState& state) {
-  static constexpr CommandRow kRows[] = {{"ef", 200, CmdEf}, {"efex", 201, CmdEfex}};
+  static constexpr CommandRow kRows[] = {{"ef", 200, CmdEf, "i>6:iip[iii|8:iip[ii|*:[iiiiii"},
+                                         {"efex", 201, CmdEfex, "i>12:iip[ii|*:[iiiii"}};
   return InstallCommandRows(state, kRows);
 }
 
