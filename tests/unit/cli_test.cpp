@@ -410,7 +410,10 @@ TEST(CliTest, HelpGivesEveryOptionOfEveryCommandOneLine) {
 // memory after the warm-up stays within 5 % from the middle to the end.
 TEST(CliTest, AutoplaySoakShowsOnlyNotBuiltNotesAndHoldsItsMemory) {
   test::TempDir save;
-  const CliResult r = Tul("play --headless --autoplay 120 --save-dir " + save.path().string());
+  // In a sanitizer build freed memory waits in a quarantine of 256 MB that fills
+  // for minutes; a small one leaves the game's own memory to be measured.
+  const CliResult r = Tul("play --headless --autoplay 120 --save-dir " + save.path().string(),
+                          "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:quarantine_size_mb=1\"");
   ASSERT_EQ(r.code, 0) << r.out;
   const std::string not_built = "の効果はまだ作られていません（何もせずに進みます）。";
   const std::regex note("(MSGBOX\tデバッグ\t|[A-Z0-9_]+:[0-9]+: デバッグ: )コマンド [a-z0-9]+ " + not_built);
