@@ -3,8 +3,9 @@
 # SECONDS of virtual time (default 600, ten minutes) from a fresh save folder,
 # beside its reference in the same run: the same virtual time with no input,
 # the demo waiting at its first prompt. Prints for each the wall and CPU time,
-# virtual seconds played per wall second, and the autoplay's resident memory
-# at the middle and at the end of the run (flat within 5 % is the goal).
+# virtual seconds played per wall second, and the autoplay's peak resident
+# memory after the warm-up in the first and in the second half of the run
+# (flat within 5 % is the goal).
 # usage: bench/soak_bench.sh [SECONDS] [SEED]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -34,9 +35,9 @@ idle = run("idle", ["--until", str(seconds * 1000)])
 soak = run("autoplay", ["--autoplay", str(seconds), "--seed", seed])
 summary = [l for l in soak.splitlines() if l.startswith("autoplay:") and "played" in l][0]
 print(summary)
-m = re.search(r"resident memory (\d+) kB at the middle, (\d+) kB at the end", summary)
+m = re.search(r"at most (\d+) kB from the warm-up to the middle, (\d+) kB from the middle to the end", summary)
 middle, end = int(m.group(1)), int(m.group(2))
-print(f"resident memory from the middle to the end: {100 * (end - middle) / middle:+.2f} % (goal: within 5 %)")
+print(f"peak resident memory, second half against first: {100 * (end - middle) / middle:+.2f} % (goal: within 5 %)")
 others = [l for l in soak.splitlines() if not l.startswith("autoplay:")]
 print(f"other lines: {len(others)}" + "".join("\n  " + l for l in others[:10]))
 PY

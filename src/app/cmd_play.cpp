@@ -124,11 +124,11 @@ std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, st
 
 // One line for the soak's readers (the test and the benchmark).
 void PrintAutoplayCounts(const AutoPlayer::Counts& c, uint64_t ended_at) {
-  std::printf("autoplay: %llu ms played, %llu clicks, %llu keys, %llu restarts; resident memory %zu kB at the middle, "
-              "%zu kB at the end\n",
+  std::printf("autoplay: %llu ms played, %llu clicks, %llu keys, %llu restarts; resident memory at most %zu kB from "
+              "the warm-up to the middle, %zu kB from the middle to the end\n",
               static_cast<unsigned long long>(ended_at), static_cast<unsigned long long>(c.clicks),
               static_cast<unsigned long long>(c.keys), static_cast<unsigned long long>(c.restarts),
-              c.resident_middle / 1024, c.resident_end / 1024);
+              c.resident_first_half / 1024, c.resident_second_half / 1024);
 }
 
 int RunPlay(const std::vector<std::string>& args) {

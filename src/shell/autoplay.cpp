@@ -19,7 +19,7 @@ namespace {
 // A person's pace between two inputs, in virtual milliseconds.
 constexpr uint64_t kMinPauseMs = 20;
 constexpr uint64_t kMaxPauseMs = 300;
-constexpr uint64_t kSampleIntervalMs = 1000;
+constexpr uint64_t kSampleIntervalMs = 250;
 
 constexpr uint32_t kPrompts = PND_PPROMPT | PND_FPROMPT | PND_PAUSE;
 constexpr uint32_t kPicks = PND_SLCT | PND_BUTTON;
@@ -43,8 +43,10 @@ void AutoPlayer::Step(Engine& engine) {
   const uint64_t now = engine.Now();
   if (now >= next_sample_ms_) {
     next_sample_ms_ = now + kSampleIntervalMs;
-    counts_.resident_end = platform::ResidentBytes();
-    if (counts_.resident_middle == 0 && now >= run_ms_ / 2) counts_.resident_middle = counts_.resident_end;
+    if (now >= run_ms_ / 4) {
+      size_t& peak = now < run_ms_ / 2 ? counts_.resident_first_half : counts_.resident_second_half;
+      peak = std::max(peak, platform::ResidentBytes());
+    }
   }
   if (ScriptHasEnded(engine)) {
     BackToTitle(engine);

@@ -30,9 +30,11 @@ class AutoPlayer {
 
   struct Counts {
     uint64_t clicks = 0, keys = 0, restarts = 0;
-    // Resident memory sampled once a virtual second: the first sample from
-    // the middle of the run on, and the last.
-    size_t resident_middle = 0, resident_end = 0;
+    // The peak of resident memory, sampled four times a virtual second, from
+    // the end of the warm-up (the first quarter of the run) to the middle,
+    // and from the middle to the end. What a game holds swings with what is
+    // on the screen; a leak raises the second peak over the first.
+    size_t resident_first_half = 0, resident_second_half = 0;
   };
   const Counts& counts() const { return counts_; }
 

@@ -55,7 +55,8 @@ TEST(AutoplayScenarioTest, PlaysTheDemoThroughItsSceneAgainAndAgainTheSameWayFor
   EXPECT_GT(run.counts.clicks, 0u);
   EXPECT_TRUE(run.auto_advance_toggled);
   EXPECT_GT(run.counts.keys, 0u);
-  EXPECT_GT(run.counts.resident_middle, 0u);
+  EXPECT_GT(run.counts.resident_first_half, 0u);
+  EXPECT_GT(run.counts.resident_second_half, 0u);
 
   const DemoRun again = PlayDemo(7, 60000);
   EXPECT_EQ(again.counts.clicks, run.counts.clicks);

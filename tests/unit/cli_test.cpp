@@ -406,8 +406,9 @@ TEST(CliTest, HelpGivesEveryOptionOfEveryCommandOneLine) {
 }
 
 // The soak: the demo played by itself for two virtual minutes shows no message
-// but the notes of commands whose effect is not built yet, and its resident
-// memory after the warm-up stays within 5 % from the middle to the end.
+// but the notes of commands whose effect is not built yet, and the peak of its
+// resident memory after the warm-up stays within 5 % from the first half of the
+// run to the second.
 TEST(CliTest, AutoplaySoakShowsOnlyNotBuiltNotesAndHoldsItsMemory) {
   test::TempDir save;
   // In a sanitizer build freed memory waits in a quarantine of 256 MB that fills
@@ -421,13 +422,13 @@ TEST(CliTest, AutoplaySoakShowsOnlyNotBuiltNotesAndHoldsItsMemory) {
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_TRUE(std::regex_match(line, std::regex("autoplay: seed [0-9]+"))) << line;
-  unsigned long long played = 0, clicks = 0, keys = 0, restarts = 0, middle = 0, end = 0;
+  unsigned long long played = 0, clicks = 0, keys = 0, restarts = 0, first = 0, second = 0;
   int summaries = 0;
   while (std::getline(lines, line)) {
     if (std::sscanf(line.c_str(),
-                    "autoplay: %llu ms played, %llu clicks, %llu keys, %llu restarts; resident memory %llu kB at the "
-                    "middle, %llu kB at the end",
-                    &played, &clicks, &keys, &restarts, &middle, &end) == 6) {
+                    "autoplay: %llu ms played, %llu clicks, %llu keys, %llu restarts; resident memory at most %llu kB "
+                    "from the warm-up to the middle, %llu kB from the middle to the end",
+                    &played, &clicks, &keys, &restarts, &first, &second) == 6) {
       ++summaries;
     } else if (!std::regex_match(line, note)) {
       ADD_FAILURE() << "unexpected: " << line;
@@ -437,9 +438,9 @@ TEST(CliTest, AutoplaySoakShowsOnlyNotBuiltNotesAndHoldsItsMemory) {
   EXPECT_GE(played, 120000u);
   EXPECT_GT(clicks, 0u);
   EXPECT_GT(keys, 10u);
-  ASSERT_GT(middle, 0u);
-  EXPECT_LE(end, middle + middle / 20) << "resident memory grew from " << middle << " kB to " << end << " kB";
-  EXPECT_GE(end, middle - middle / 20);
+  ASSERT_GT(first, 0u);
+  EXPECT_LE(second, first + first / 20) << "peak resident memory grew from " << first << " kB to " << second << " kB";
+  EXPECT_GE(second, first - first / 20);
 }
 
 TEST(CliTest, AutoplayNeedsHeadlessAndAnEndOfItsOwn) {
