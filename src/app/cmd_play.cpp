@@ -23,7 +23,7 @@ int RunPlay(const std::vector<std::string>& args);
 
 CommandRegistration reg("play",
                         "  tul [play] [GAME_DIR] [--headless] [--frames N] [--until MS] [--input FILE]\n"
-                        "             [--shot MS:PATH]... [--save-dir DIR] [--window | --fullscreen]\n"
+                        "             [--shot MS:PATH]... [--save-dir DIR] [--window | --fullscreen] [--strict]\n"
                         "             [--autoplay SECONDS [--seed N]]",
                         RunPlay,
                         "  GAME_DIR             the game folder (default: the bundled demo game)\n"
@@ -35,6 +35,7 @@ CommandRegistration reg("play",
                         "  --save-dir DIR       settings and saves in DIR instead of GAME_DIR/save\n"
                         "  --window             play in a window\n"
                         "  --fullscreen         play full screen\n"
+                        "  --strict             exit 2 after a run that showed an error or warning box\n"
                         "  --autoplay SECONDS   headless: play by itself for SECONDS of virtual time\n"
                         "  --seed N             the autoplay's random seed (default: a fresh one, printed)");
 
@@ -58,6 +59,7 @@ struct PlayOptions {
   std::filesystem::path game_dir = DemoGameDir();
   std::filesystem::path save_dir;
   bool headless = false;
+  bool strict = false;
   std::optional<uint64_t> frames, until_ms;
   std::string input_file;
   std::vector<Shot> shots;
@@ -86,6 +88,8 @@ std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, st
     uint64_t n = 0;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "--window") {
       o.screen_mode = 0;
     } else if (a == "--fullscreen") {
@@ -227,7 +231,8 @@ int RunPlay(const std::vector<std::string>& args) {
          std::to_string(ended_at) + " ms");
     shots_ok = false;
   }
-  return shots_ok ? 0 : 1;
+  if (!shots_ok) return 1;
+  return o.strict && host->ProblemBoxes() > 0 ? 2 : 0;
 }
 
 }  // namespace

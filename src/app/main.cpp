@@ -23,7 +23,8 @@ void PrintUsage(std::FILE* out) {
   std::fputs("\nevery command:\n"
              "  --help, -h           this text, or a command's usage and options after its name\n"
              "  --version            the program's version\n"
-             "\nexit codes: 0 done, 1 bad arguments or a failure (one line on standard error)\n",
+             "\nexit codes: 0 done; 1 bad arguments, a failure (one line on standard error) or a lint\n"
+             "  error; 2 a play with --strict that showed an error or warning box\n",
              out);
 }
 
