@@ -6,6 +6,7 @@
 
 #include "media/sound_script.h"
 #include "scene/message_windows.h"
+#include "scene/multi_frame.h"
 #include "shell/engine.h"
 #include "platform/win_hooks.h"
 
@@ -62,6 +63,7 @@ class CTulBase : public IWinHook {
   // The interfaces the lower layers reach upwards through, bound in Init.
   WindowPresenter presenter_{*engine_};
   ChannelSound sound_{*engine_};
+  SpriteMouths mouths_{*engine_};
   LoopPump pump_{*engine_};
 };
 
