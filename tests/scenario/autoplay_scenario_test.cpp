@@ -2,7 +2,9 @@
 // queue as `tul play --headless --autoplay` does.
 #include <gtest/gtest.h>
 
+#include "resources/picture_writer.h"
 #include "scenario/scenario_support.h"
+#include "scenario/window_scenario.h"
 #include "shell/autoplay.h"
 #include "shell/engine.h"
 
@@ -87,6 +89,44 @@ TEST(AutoplayScenarioTest, AQuestionIsAnsweredNoSoThePlayerStaysInTheGame) {
   ASSERT_EQ(game.Messages().size(), 1u);  // the quit question, asked once
   EXPECT_FALSE(game.engine().flags.quit_requested);
   EXPECT_EQ(game.engine().app_state, APP_ACTIVE);
+}
+
+// Counts in %a, %b and %c how often each of three answers came back in reg.
+constexpr char kCountAnswers[] =
+    "^if(%reg==0)\n%a+=1\n^endi\n^if(%reg==1)\n%b+=1\n^endi\n^if(%reg==2)\n%c+=1\n^endi\n";
+
+void ExpectEveryAnswerAndClicks(ScenarioGame& game, const AutoPlayer& player) {
+  EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
+  EXPECT_GT(game.Int("a"), 0);
+  EXPECT_GT(game.Int("b"), 0);
+  EXPECT_GT(game.Int("c"), 0);
+  EXPECT_GE(game.Int("a") + game.Int("b") + game.Int("c"), 50);
+  EXPECT_GT(player.counts().clicks, 0u);  // some by clicks on them, the others by Up, Down and Enter
+}
+
+TEST(AutoplayScenarioTest, ChoicesAreTakenAtRandom) {
+  WindowScenario s(std::string("var %a,%b,%c,%n\n^wh(%n<100000)\n%n+=1\nあいう\n/はい/いいえ/たぶん//\n") + kCountAnswers +
+                       "^endw\n",
+                   0);
+  AutoPlayer player(s.game().host(), 3, 60000);
+  Autoplay(s.game(), player, 60000);
+  ExpectEveryAnswerAndClicks(s.game(), player);
+}
+
+TEST(AutoplayScenarioTest, ScriptButtonsAreTakenAtRandom) {
+  TempDir dir;
+  const std::vector<uint8_t> grey(100 * 90 * 3, 128);
+  WriteFile(dir.path() / "GRP" / "b.bmp", WriteBmp24(100, 90, grey.data()));
+  WriteFile(dir.path() / "txt" / "START.TXT",
+            ScriptBytes(std::string("::START\nnop\nvar %a,%b,%c,%n\nwnd(1)\nbtn(3,0)\nbtnset(0,\"b\",100,100)\n"
+                                    "btnset(1,\"b\",100,200)\nbtnset(2,\"b\",100,300)\n^wh(%n<100000)\n%n+=1\n"
+                                    "btnenable(0)\n") +
+                        kCountAnswers + "^endw\n^ret\n::END\n"));
+  ScenarioGame game(dir.path());
+  game.Start();
+  AutoPlayer player(game.host(), 3, 60000);
+  Autoplay(game, player, 60000);
+  ExpectEveryAnswerAndClicks(game, player);
 }
 
 }  // namespace
