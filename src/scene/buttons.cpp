@@ -201,6 +201,14 @@ void CmdRbtn(ScriptContext& script, ExecContext&, Cursor&) {
 
 bool Usable(const ScriptButton& b) { return b.picture.cell != kButtonOff && !b.picture.name.empty(); }
 
+std::vector<platform::Rect> ScriptButtonRects(SceneContext& engine) {
+  std::vector<platform::Rect> rects;
+  for (const ScriptButton& b : Buttons(engine)) {
+    if (Usable(b)) rects.push_back({b.picture.x, b.picture.y, b.picture.width, CellHeight(b.picture)});
+  }
+  return rects;
+}
+
 bool ButtonPress(SceneContext& engine, bool select) {
   const platform::Point p = engine.keys.Cursor();
   int picked = -1;

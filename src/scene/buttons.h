@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/geometry.h"
 #include "resources/picture_decode.h"
 #include "script/text_handover.h"
 
@@ -42,6 +43,8 @@ struct ButtonState {
 };
 
 bool Usable(const ScriptButton& b);
+// Where the usable buttons lie, for a player that clicks by itself.
+std::vector<Rect> ScriptButtonRects(SceneContext& engine);
 
 // The script buttons' parts of the frame: a press (select 1 also picks and
 // ends the wait) answering whether the screen changed, the hover update, the
