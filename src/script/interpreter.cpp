@@ -38,7 +38,7 @@ void ExecuteLine(ScriptContext& engine, ExecContext& ctx) {
   unsigned char first = c.Byte();
   if (first == 0) {
     RunEmptyLine(engine);
-  } else if (first == '\\' || first == '[' || first == '@' || IsLeadByte(first)) {
+  } else if (IsTextLine(ctx.node->text)) {
     RunTextLine(engine, ctx);
   } else if (first == '$') {
     RunStringAssignment(engine, ctx, c);

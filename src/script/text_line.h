@@ -3,6 +3,8 @@
 // choice slots and the wait state.
 #pragma once
 
+#include <string_view>
+
 #include "script/text_handover.h"
 #include "script/script_state.h"
 
@@ -10,7 +12,12 @@ namespace tul {
 
 struct ScriptContext;
 
+// A line of text for the message window (not a statement, label or choice).
+bool IsTextLine(std::string_view line);
 void RunTextLine(ScriptContext& engine, ExecContext& ctx);
+// Builds the text line at the context into the text buffer (and takes its
+// speaker's name); answers the count of its displayable characters.
+int PrepareTextLine(ScriptContext& engine, ExecContext& ctx);
 void RunChoiceLine(ScriptContext& engine, ExecContext& ctx);
 
 // Moves a window's text position to the start of the next line, back to the
