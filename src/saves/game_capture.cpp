@@ -83,6 +83,19 @@ persistence::SlotWindow WindowOf(const MessageWindow& w) {
   return s;
 }
 
+// A hidden sprite keeps only how it is drawn, not where or which cell.
+persistence::SlotSprite SpriteOf(const PictureRecord& r) {
+  persistence::SlotSprite s;
+  s.sprite_class = r.sprite_class & ~kClassHidden;
+  s.blend = r.blend;
+  s.anchor = r.anchor;
+  if (!Shown(r)) return s;
+  s.picture = r.name;
+  s.x = r.x, s.y = r.y;
+  s.cells_minus1 = r.cells_minus1, s.cell = r.cell;
+  return s;
+}
+
 }  // namespace
 
 SlotFile CaptureGame(SceneContext& engine) {
@@ -116,12 +129,17 @@ SlotFile CaptureGame(SceneContext& engine) {
     f.choices.push_back({c.x, c.y, c.width, c.height, c.text});
   }
   for (const MessageWindow& w : t.windows) f.windows.push_back(WindowOf(w));
+  for (const PictureRecord& r : engine.scene.sprites.set) f.sprites.push_back(SpriteOf(r));
+  f.effects.background_colour = static_cast<int32_t>(engine.scene.sprites.background_colour);
   return f;
 }
 
 persistence::SlotLimits LiveSlotLimits(SceneContext& engine) {
   persistence::SlotLimits limits;
   limits.windows = engine.text.windows.size();
+  limits.sprites = engine.scene.sprites.set.size();
+  limits.script_buttons = 0;
+  limits.gauges = 0;
   limits.choices = kChoiceSlots;
   limits.text_bytes = kTextBufferBytes;
   return limits;

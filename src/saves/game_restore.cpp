@@ -3,9 +3,12 @@
 
 #include "media/sound_channels.h"
 #include "platform/show_message.h"
+#include "render/blend.h"
 #include "saves/game_slots.h"
+#include "scene/composition.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
+#include "scene/sprites.h"
 #include "scene/window_pictures.h"
 #include "script/interpreter.h"
 #include "script/loader.h"
@@ -128,6 +131,21 @@ void RestoreWindow(SceneContext& engine, MessageWindow& w, const persistence::Sl
   }
 }
 
+// A saved sprite into the sprite of its index: its picture loaded again (or
+// the sprite hidden), then its place and how it is drawn.
+void RestoreSprite(SceneContext& engine, PictureRecord& r, const persistence::SlotSprite& s) {
+  if (s.picture.empty()) {
+    r.name.clear();
+  } else {
+    LoadSpritePicture(engine, r, s.picture, kSlotBackground);
+  }
+  r.x = static_cast<int16_t>(s.x), r.y = static_cast<int16_t>(s.y);
+  r.cells_minus1 = static_cast<int8_t>(s.cells_minus1), r.cell = static_cast<int8_t>(s.cell);
+  r.sprite_class = static_cast<uint8_t>(s.sprite_class);
+  r.blend = static_cast<int8_t>(s.blend);
+  r.anchor = static_cast<int8_t>(s.anchor);
+}
+
 void RestoreHeaderAndState(SceneContext& engine, const SlotFile& f) {
   InterpreterState& interp = engine.interp;
   ScriptState& script = engine.script;
@@ -191,7 +209,9 @@ void RestorePage(SceneContext& engine, const SlotFile& f) {
 // The restored scene on screen with the page, and the saved wait resumed.
 void ShowRestoredScene(SceneContext& engine, const SlotFile& f) {
   TextHandover& t = engine.text;
-  engine.presenter->ResetScene();
+  SceneRebuild(engine);
+  const CBuffer& scene = engine.scene.Image(kSceneImage);
+  for (int image : {kPreviousScene, kPresentedImage}) CopyRect(engine.scene.Image(image), 0, 0, scene.Width(), scene.Height(), scene, 0, 0);
   t.wait_state = static_cast<uint32_t>(f.wait_state);
   t.window_redraw_requested = f.window_redraw != 0;
   if (!t.pending_log.empty() && t.CurrentWindow()) {
@@ -228,6 +248,9 @@ bool ApplySavedGame(SceneContext& engine, const SlotFile& f) {
   for (size_t i = 0; i < f.windows.size() && i < engine.text.windows.size(); ++i) {
     RestoreWindow(engine, engine.text.windows[i], f.windows[i]);
   }
+  SpriteState& sprites = engine.scene.sprites;
+  for (size_t i = 0; i < f.sprites.size() && i < sprites.set.size(); ++i) RestoreSprite(engine, sprites.set[i], f.sprites[i]);
+  sprites.background_colour = static_cast<uint32_t>(f.effects.background_colour) & 0xFFFFFFu;
   if (!EnterSavedLine(engine, text->text, f)) {
     ShowBox(engine.host, Caption::kLoad, Sjis("ロードできませんでした。"));
     HaltScript(engine);

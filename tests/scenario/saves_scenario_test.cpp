@@ -6,22 +6,39 @@
 
 #include "persistence/slot_file.h"
 #include "platform/text_codec.h"
+#include "resources/picture_writer.h"
 #include "saves/game_slots.h"
 #include "scenario/scenario_support.h"
+#include "scene/sprites.h"
 #include "script/interpreter.h"
 
 namespace tul::test {
 namespace {
 
-// A window, then a loop that calls SUB, whose page waits at its prompt
-// on each round; %n counts the rounds, %after the lines run after each prompt.
+// A blue background with a red character at LEFT and a window, then a loop
+// that calls SUB, whose page waits at its prompt on each round; %n counts the
+// rounds, %after the lines run after each prompt.
 const Scripts kGame = {
     {"START",
-     "::START\nnop\nvar %n,%after,$s\nfnt(20,0xFFFFFF,0,0)\nwnd(1)\nwnd(0,POS,100,400)\nwnd(0,SIZE,600,150)\n"
+     "::START\nnop\nvar %n,%after,$s\nspr(3)\nbgon(\"bg\",0,0)\nchon(1,\"ch\",LEFT,100,0,0)\nud(0)\n"
+     "fnt(20,0xFFFFFF,0,0)\nwnd(1)\nwnd(0,POS,100,400)\nwnd(0,SIZE,600,150)\n"
      "wnd(0,TXT,10,10,4,0,4,20)\nwndon(1)\nmemo(\"chapter\")\n$s=\"kept\"\n"
      "^wh(%n<3)\n%n+=1\n^gsb(SUB)\n%after+=1\n^endw\n%dbg=99\nwait(1000000)\n^ret\n::END\n"},
     {"SUB", "::START\nnop\nあいう\n\n%after+=10\n^ret\n::END\n"},
 };
+
+std::vector<uint8_t> Solid(int w, int h, uint32_t bgra) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (size_t i = 0; i < px.size(); i += 4) std::memcpy(&px[i], &bgra, 4);
+  return px;
+}
+
+std::filesystem::path GameFolder(const TempDir& dir) {
+  for (const auto& [name, text] : kGame) WriteFile(dir.path() / "txt" / (name + ".TXT"), ScriptBytes(text));
+  WriteFile(dir.path() / "GRP" / "bg.bmp", WriteBmp24(1280, 720, Solid(1280, 720, 0xFF0000FFu).data()));
+  WriteFile(dir.path() / "GRP" / "ch.bmp", WriteBmp24(100, 40, Solid(100, 40, 0xFFFF0000u).data()));
+  return dir.path();
+}
 
 class SavesScenario : public testing::Test {
  protected:
@@ -45,7 +62,13 @@ class SavesScenario : public testing::Test {
       game_.RunFor(50);
     }
   }
-  ScenarioGame game_{kGame};
+  uint32_t HostPixel(int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, game_.host().Frame().data() + (static_cast<size_t>(y) * platform::kScreenWidth + x) * 4, 4);
+    return v & 0xFFFFFFu;
+  }
+  TempDir dir_;
+  ScenarioGame game_{GameFolder(dir_)};
 };
 
 TEST_F(SavesScenario, QuickLoadReturnsToTheSavedPromptInsideTheCallAndTheLoop) {
@@ -56,10 +79,19 @@ TEST_F(SavesScenario, QuickLoadReturnsToTheSavedPromptInsideTheCallAndTheLoop) {
   ASSERT_EQ(QuickSave(engine()), 1);
   const std::string page = engine().text.pending_log;
 
-  AdvancePrompts(1);  // round 3: the game moves on
+  AdvancePrompts(1);  // round 3: the game moves on, and so does the scene
   ASSERT_TRUE(RunUntilPrompt());
   ASSERT_EQ(game_.Int("n"), 3);
+  SpriteState& sprites = engine().scene.sprites;
+  sprites.set[1].name.clear();
+  sprites.set[0].name.clear();
+  sprites.background_colour = 0x00FF00;
   ASSERT_EQ(QuickLoad(engine()), 1);  // the headless box answers OK
+  game_.RunFor(100);
+  EXPECT_EQ(sprites.set[1].name, "ch");
+  EXPECT_EQ(sprites.set[1].x, 320);
+  EXPECT_EQ(HostPixel(350, 120), 0xFF0000u);  // the character over the background
+  EXPECT_EQ(HostPixel(900, 120), 0x0000FFu);
 
   EXPECT_EQ(game_.Int("n"), 2);
   EXPECT_EQ(game_.Int("after"), 11);
