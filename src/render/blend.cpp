@@ -4,7 +4,9 @@
 #include "render/blend_rows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -201,6 +203,19 @@ void SubBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
     ActiveBlendKernels().saturate(d, s, n, false, Paired(dst, n));
   });
+}
+
+void ShiftBrightness(const CBuffer& src, CBuffer& out, int delta) {
+  BlitArea a{0, 0, 0, 0, out.Width(), out.Height()};
+  if (!ClipBlit(out, src, a)) return;
+  const int q = std::min(std::abs(delta), 255);
+  const uint32_t level = static_cast<uint32_t>(q) * 0x010101u;
+  std::vector<uint32_t> row(static_cast<size_t>(a.w), level);
+  for (int y = 0; y < a.h; ++y) {
+    uint32_t* d = out.Pixel32(0, y);
+    std::memcpy(d, src.Pixel32(0, y), static_cast<size_t>(a.w) * 4);
+    ActiveBlendKernels().saturate(d, row.data(), a.w, delta > 0, false);
+  }
 }
 
 void ShapeBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy, uint8_t level) {

@@ -38,6 +38,10 @@ void FadedAlphaBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& s
 // treats the alpha byte the same way, the scalar form leaves it.
 void AddBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy);
 void SubBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy);
+// out := src with |delta| (at most 255) added to (delta > 0) or taken from
+// blue, green and red, saturating; alpha copied. The fades to and from black
+// and white.
+void ShiftBrightness(const CBuffer& src, CBuffer& out, int delta);
 // The source's shape in one grey level: each colour channel moves towards
 // `level` by the source alpha, d_c += floor(s_a * (level - d_c) / 256); d_a kept.
 void ShapeBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy, uint8_t level);

@@ -7,6 +7,7 @@
 #include "media/sound_channels.h"
 #include "render/blend.h"
 #include "render/raster.h"
+#include "scene/effects.h"
 #include "scene/message_windows.h"
 #include "scene/multi_frame.h"
 #include "scene/scene_context.h"
@@ -119,13 +120,18 @@ bool BackgroundClears(const PictureRecord& r, int x, int y, int band_h, int alph
 
 bool KnownKind(int kind) { return kind == 8 || kind == 24 || kind == 32 || kind == -8 || (kind >= 1 && kind <= 3); }
 
-void DrawSprite(SceneContext& engine, PictureRecord& r, CBuffer& dst, DrawOptions options) {
+void DrawSprite(SceneContext& engine, PictureRecord& r, CBuffer& dst, DrawOptions options,
+                const SpritePlacement& placement = {}) {
+  if (&r == engine.scene.sprites.At(placement.index)) {
+    DrawPicture(engine, r, placement.x, placement.y, dst, r.cell, r.cells_minus1, placement.alpha, options);
+    return;
+  }
   DrawPicture(engine, r, r.x, r.y, dst, r.cell, r.cells_minus1, 255, options);
 }
 
 // The background (or its colour) and the shown normal sprites, through the
 // normal layer into the scene image; weather and overlay follow the layer.
-void DrawNormalSprites(SceneContext& engine, bool ambient_update) {
+void DrawNormalSprites(SceneContext& engine, bool ambient_update, const SpritePlacement& placement = {}) {
   SceneState& scene = engine.scene;
   SpriteState& s = scene.sprites;
   const DrawOptions options{true, ambient_update};
@@ -139,7 +145,7 @@ void DrawNormalSprites(SceneContext& engine, bool ambient_update) {
   }
   for (int i = 1; i < s.Count(); ++i) {
     PictureRecord& r = *s.At(i);
-    if (Shown(r) && IsNormalSprite(r)) DrawSprite(engine, r, image, options);
+    if (Shown(r) && IsNormalSprite(r)) DrawSprite(engine, r, image, options, placement);
   }
   if (LastShownNormal(s) < 0) DrawAmbient(engine, image, ambient_update);
 }
@@ -232,6 +238,11 @@ void SceneRebuild(SceneContext& engine) {
   // The script buttons are drawn over the system sprites once they exist.
 }
 
+void ComposeSceneWith(SceneContext& engine, const SpritePlacement& placement) {
+  DrawNormalSprites(engine, true, placement);
+  DrawSystemSprites(engine, engine.scene.Image(kSceneImage));
+}
+
 void RebuildForHiddenWindows(SceneContext& engine) {
   DrawNormalSprites(engine, false);
   for (PictureRecord& r : engine.scene.sprites.set) {
@@ -297,7 +308,8 @@ void ComposeStep(SceneContext& engine) {
   SceneState& scene = engine.scene;
   ++scene.prompt_time;
   UpdateSoundFrame(engine);  // fades and ducking run at the composition's pace
-  bool changed = IdleKind(engine.text.effects.HeadKind()) && IdleRecompose(engine);
+  const int head = engine.text.effects.HeadKind();
+  bool changed = IdleKind(head) ? IdleRecompose(engine) : SpriteEffectStep(engine);
   changed = TransitionStep(engine) || changed;
   if (changed) scene.dirty.AddAll();
   PromptIconAnimator(engine);

@@ -35,6 +35,14 @@ void DrawPicture(SceneContext& engine, PictureRecord& r, int x, int y, CBuffer& 
 // Composes the scene image from the sprites (the normal layer on the way),
 // after checking that no normal sprite follows a system sprite.
 void SceneRebuild(SceneContext& engine);
+// One sprite drawn elsewhere than its own place, and faded, by a sprite effect.
+struct SpritePlacement {
+  int index = -1;  // the sprite; -1 none
+  int x = 0, y = 0;
+  int alpha = 255;
+};
+// SceneRebuild with the sprite of `placement` at its effect's place.
+void ComposeSceneWith(SceneContext& engine, const SpritePlacement& placement);
 // The player hides the windows: the scene without system sprites (they are
 // flagged hidden) becomes the previous scene and the presented image.
 void RebuildForHiddenWindows(SceneContext& engine);

@@ -84,7 +84,7 @@ void ResolvePendingPrompt(SceneContext& engine) {
       t.display_mode = DISP_NORMAL;
       return;
     }
-    t.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT_QUIET, ref.index});
+    t.effects.Append(EffectTask{TASK_CLEAR_TEXT_QUIET, ref.index});
     t.speaker_name.clear();
   }
   // Only a waiting prompt is resolved: text being revealed goes on revealing.
@@ -200,7 +200,7 @@ void PromptIconAnimator(SceneContext& engine) {
   if (!ref.w || ref.w->state != kWindowShown) return;
   const bool skipping = IsSkipping(t.display_mode);
   if (t.wait_state == PND_FPROMPT && skipping) {
-    if (t.effects.HeadKind() != TASK_CLEAR_TEXT) t.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT, ref.index});
+    if (t.effects.HeadKind() != TASK_CLEAR_TEXT) t.effects.Append(EffectTask{TASK_CLEAR_TEXT, ref.index});
     return;
   }
   const bool p_icon = t.wait_state == PND_PPROMPT;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/show_message.h"
+#include "resources/weather_pictures.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
 
@@ -53,6 +54,7 @@ int WindowPresenter::CreateFont(int size) {
 
 void InitSceneData(SceneContext& engine) {
   engine.scene = SceneState{};
+  engine.scene.weather = WeatherSet(LoadWeatherPictures(engine.host));
   for (CBuffer& image : engine.scene.images) {
     if (image.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, &engine.use_mmx) != 0) {
       ShowBox(engine.host, Caption::kVirtualScreen, Sjis("VirtualScreen生成エラー"));

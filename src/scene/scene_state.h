@@ -12,6 +12,7 @@
 #include "render/raster.h"
 #include "render/weather.h"
 #include "scene/dirty_rects.h"
+#include "scene/effects.h"
 #include "scene/sprites.h"
 
 namespace tul {
@@ -40,6 +41,7 @@ struct SceneState {
   RasterState raster;
   int raster_phase = kRasterOff;
   int raster_kind = 0;  // 0 sway, 1 ripple, 2 jitter
+  EffectsState effects;  // the transitions' and effects' progress, the rule mask, the colour filter
 
   uint64_t prompt_time = 0;  // animation time of the prompt icon
   int quote_depth = 0;       // opening minus closing quotation marks since the speaker was named

@@ -279,7 +279,7 @@ class TextStep {
     t_.effects.PopHead();
     t_.display_cursor += 2;
     if (IsSkipping(t_.display_mode)) {
-      t_.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT, window_});
+      t_.effects.Append(EffectTask{TASK_CLEAR_TEXT, window_});
       return;
     }
     if (pics_.fp_follows_cursor) PlacePromptIcon(e_, pics_, w_, true);
@@ -388,7 +388,7 @@ void RedrawPageText(SceneContext& engine, std::string_view text) {
 
 void ClearWindowText(SceneContext& engine, int kind) {
   TextHandover& t = engine.text;
-  const int window = t.effects.tasks.empty() ? t.current_window : t.effects.tasks.front().window;
+  const int window = t.effects.Empty() ? t.current_window : t.effects.Head().window;
   const int index = window >= 0 ? window : t.current_window;
   if (PicturesOf(engine, index)) {
     t.windows[static_cast<size_t>(index)].CursorToOrigin();

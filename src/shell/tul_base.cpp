@@ -9,6 +9,7 @@
 #include "persistence/save_dir.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
+#include "scene/effects.h"
 #include "scene/screen_transitions.h"
 #include "scene/sprites.h"
 #include "script/interpreter.h"
@@ -50,7 +51,8 @@ bool InstallCommands(ScriptState& state) {
   const bool windows = InstallWindowCommands(state);
   const bool sprites = InstallSpriteCommands(state);
   const bool transitions = InstallTransitionCommands(state);
-  return system && sound && windows && sprites && transitions;
+  const bool effects = InstallEffectCommands(state);
+  return system && sound && windows && sprites && transitions && effects;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }

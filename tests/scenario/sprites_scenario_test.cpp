@@ -8,6 +8,7 @@
 
 #include "persistence/global_file.h"
 #include "platform/text_codec.h"
+#include "render/blend.h"
 #include "resources/picture_writer.h"
 #include "scenario/scenario_support.h"
 #include "scene/composition.h"
@@ -270,6 +271,45 @@ TEST(SpritesScenarioTest, NothingIsRecomposedBetweenAChonAndItsTransition) {
   EXPECT_EQ(g.HostPixel(104, 104), 0u);  // not before its transition
   g.RunToPause();
   EXPECT_EQ(g.HostPixel(104, 104), kRed);
+}
+
+// With an overlay moving over the scene, every composition puts the scene
+// and then the window with its page back on the screen; a covered screen is
+// left alone.
+TEST(SpritesScenarioTest, AMovingOverlayRedrawsTheWindowOverTheSceneUntilTheScreenIsCovered) {
+  SpriteGame g;
+  g.Picture("bg.bmp", WriteBmp24(1280, 720, Solid(1280, 720, kBlue).data()));
+  g.Picture("frame.bmp", WriteBmp24(600, 152, Solid(600, 152, 0x808080).data()));
+  g.Start("fnt(20,0xFFFFFF,0,0)\nwnd(1)\nwnd(0,POS,100,400)\nwnd(0,SIZE,600,150)\nwnd(0,TXT,10,10,4,0,4,5)\n"
+          "wnd(0,FRM,\"frame\",0,0)\nspr(2)\nbgon(\"bg\",0,0)\nud(0)\nwndon(1)\n「あいう」\n");
+  Engine& e = g.engine();
+  e.settings[kSetTextSpeed] = 3;
+  e.settings[kSetWindowOpacity] = 100;
+  g.RunToPause();
+  ASSERT_EQ(e.text.wait_state, PND_PPROMPT);
+  const auto text_pixels = [&] {
+    int n = 0;
+    for (int y = 405; y < 440; ++y)
+      for (int x = 105; x < 200; ++x) n += Near(g.HostPixel(x, y), 0xFFFFFF);
+    return n;
+  };
+  const int text = text_pixels();
+  ASSERT_GT(text, 20);
+  CBuffer haze;
+  haze.Create(kBufferHeap, 16, 16, nullptr);
+  FillColour(haze, 0, 0, 16, 16, 0x0000FF);  // red (0x00BBGGRR)
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) haze.Row(y)[x * 4 + 3] = 128;
+  ASSERT_TRUE(e.scene.overlay.Filter(1, 2, 0, std::move(haze), "haze"));
+  uint64_t presents = g.game().host().PresentCount();
+  g.game().RunFor(1000);
+  EXPECT_GT(g.game().host().PresentCount(), presents + 20);
+  EXPECT_NE(g.HostPixel(10, 10), kBlue);  // the overlay over the background
+  EXPECT_EQ(text_pixels(), text);         // the page over the window, every time
+  e.text.screen_covered = true;
+  presents = g.game().host().PresentCount();
+  g.game().RunFor(300);
+  EXPECT_EQ(g.game().host().PresentCount(), presents);
 }
 
 // The player's hide toggle takes the windows and the system sprites away and
