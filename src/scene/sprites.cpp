@@ -107,12 +107,12 @@ void CmdSpr(ScriptContext& script, ExecContext&, Cursor&) {
   CreateSpriteSet(engine.scene.sprites, count);
 }
 
-void ApplyCh(SceneContext& engine, PictureRecord& r, int selector, bool all) {
+// False when the planes of selector 1 could not be had.
+bool ApplyCh(SceneContext& engine, PictureRecord& r, int selector, bool all) {
   const int value = ArgInt(engine, 2);
   switch (selector) {
     case 1:
-      AllocatePlanes(engine, "ch", r, value, ArgInt(engine, 3), true);
-      break;
+      return AllocatePlanes(engine, "ch", r, value, ArgInt(engine, 3), true);
     case 2:
       r.x = static_cast<int16_t>(value);
       r.y = static_cast<int16_t>(ArgInt(engine, 3));
@@ -129,6 +129,7 @@ void ApplyCh(SceneContext& engine, PictureRecord& r, int selector, bool all) {
     default:
       break;
   }
+  return true;
 }
 
 void CmdCh(ScriptContext& script, ExecContext&, Cursor&) {
@@ -137,8 +138,13 @@ void CmdCh(ScriptContext& script, ExecContext&, Cursor&) {
   const int index = ArgInt(engine, 0);
   const int selector = ArgInt(engine, 1);
   if (s.Count() < 2 || (index != -1 && !s.Valid(index))) return ReportBadSprite(engine, "ch");
-  if (index != -1) return ApplyCh(engine, *s.At(index), selector, false);
-  for (int i = 1; i < s.Count(); ++i) ApplyCh(engine, *s.At(i), selector, true);
+  if (index != -1) {
+    ApplyCh(engine, *s.At(index), selector, false);
+    return;
+  }
+  // One message for a size that no sprite, or not all of them, can have.
+  for (int i = 1; i < s.Count() && ApplyCh(engine, *s.At(i), selector, true); ++i) {
+  }
 }
 
 void CmdBg(ScriptContext& script, ExecContext&, Cursor&) {

@@ -132,6 +132,42 @@ TEST(SpritesScenarioTest, ChoffOfAllHidesTheNormalSpritesAndKeepsSystemSprites) 
   EXPECT_TRUE(Shown(g.Sprite(3)));
 }
 
+TEST(SpritesScenarioTest, ChonOnAClassThreeSpriteHidesItAndBgMovesTheBackground) {
+  SpriteGame g;
+  g.Picture("p.bmp", WriteBmp24(8, 8, Solid(8, 8, kRed).data()));
+  g.Start("spr(3)\nbgon(\"p\",0,0)\nbg(2,30,40)\nchon(2,\"p\",0,0,0,0)\nch(2,4,3)\nchon(2,\"p\",0,0,0,0)\n");
+  g.RunToPause();
+  EXPECT_FALSE(Shown(g.Sprite(2)));
+  EXPECT_EQ(g.Sprite(0).x, 30);
+  EXPECT_EQ(g.Sprite(0).y, 40);
+}
+
+// A shown multi-frame picture leaves the scene as the picture before the
+// next transition when it is replaced or a sprite is hidden.
+TEST(SpritesScenarioTest, ReplacingOrHidingBesideAMultiFramePictureKeepsTheSceneAsThePreviousOne) {
+  SpriteGame g;
+  AbmInput anim;
+  anim.type = kAbmType1;
+  anim.width = 20, anim.height = 20;
+  anim.frames = {{{}, Solid(20, 20, kBlue)}};
+  anim.sequences = {{0, {0}}};
+  g.Picture("anim.abm", WriteAbm(anim));
+  g.Picture("p.bmp", WriteBmp24(8, 8, Solid(8, 8, kRed).data()));
+  g.Start("spr(3)\nchon(1,\"anim\",0,0,0,0)\nchon(2,\"p\",0,0,0,0)\n%dbg=1\nwait(10)\nchon(1,\"anim\",0,0,0,0)\n%dbg=2\n"
+          "wait(10)\nchoff(2)\n%dbg=3\nwait(10)\nchon(2,\"p\",0,0,0,0)\n%dbg=4\n");
+  g.game().RunScriptPhaseOnly();
+  Engine& e = g.engine();
+  const auto marked_until = [&](int dbg, uint32_t mark) {
+    *e.scene.Image(kSceneImage).Pixel32(3, 3) = mark;
+    while (g.game().Int("dbg") != dbg && !g.game().Ended()) g.game().RunFrame();
+    return *e.scene.Image(kPreviousScene).Pixel32(3, 3);
+  };
+  while (g.game().Int("dbg") != 1) g.game().RunFrame();
+  EXPECT_EQ(marked_until(2, 0x11111111), 0x11111111u);  // chon over a shown kind 1
+  EXPECT_EQ(marked_until(3, 0x22222222), 0x22222222u);  // choff while a kind 1 is shown
+  EXPECT_EQ(marked_until(4, 0x33333333), 0x22222222u);  // chon of a still picture: no copy
+}
+
 // The cut shows the rebuilt scene: a background that leaves the screen
 // uncovered lies on black, not on the scene before it.
 TEST(SpritesScenarioTest, ASmallTrueColourBackgroundIsDrawnOverBlack) {
@@ -218,7 +254,7 @@ TEST(SpritesScenarioTest, BadSpriteArgumentsAreReported) {
   g.Picture("p.bmp", WriteBmp24(8, 8, Solid(8, 8, kRed).data()));
   g.Picture("wide.bmp", WriteBmp24(kMaxSpriteSide + 4, 1, Solid(kMaxSpriteSide + 4, 1, kRed).data()));
   g.Start("spr(100000)\nchon(300,\"p\",0,0,0,0)\nchoff(256)\nch(-2,2,0,0)\nchon(1,\"p\",0,0,3,1)\nchon(2,\"p\",0,0,0,-1)\n"
-          "chon(3,\"p\",0,0,0,2)\nch(4,1,-5,10)\nch(4,1,100000,100000)\nbg(1,0,7)\nchon(4,\"wide\",0,0,0,0)\n"
+          "chon(3,\"p\",0,0,0,2)\nch(4,1,-5,10)\nch(-1,1,100000,100000)\nbg(1,0,7)\nchon(4,\"wide\",0,0,0,0)\n"
           "chon(5,0,0,0,0,0)\nbmp(3)\nud(0)\n");
   g.RunToPause();
   EXPECT_EQ(g.game().Messages(), (std::vector<std::string>{
@@ -310,6 +346,36 @@ TEST(SpritesScenarioTest, AMovingOverlayRedrawsTheWindowOverTheSceneUntilTheScre
   presents = g.game().host().PresentCount();
   g.game().RunFor(300);
   EXPECT_EQ(g.game().host().PresentCount(), presents);
+}
+
+// The frame's hover update: a window button under the mouse shows its
+// highlighted cell, and its normal cell again when the mouse leaves; nothing
+// changes while the window is not the active one.
+TEST(SpritesScenarioTest, WindowButtonsFollowTheMouseWhileTheWindowIsActive) {
+  SpriteGame g;
+  std::vector<uint8_t> cells = Solid(40, 60, kRed);
+  const std::vector<uint8_t> green = Solid(40, 20, kGreen);
+  std::memcpy(cells.data() + 40 * 20 * 4, green.data(), green.size());
+  g.Picture("button.bmp", WriteBmp24(40, 60, cells.data()));
+  g.Start("fnt(20,0xFFFFFF,0,0)\nwnd(1)\nwnd(0,POS,100,400)\nwnd(0,SIZE,600,150)\nwnd(0,TXT,10,10,4,0,4,5)\n"
+          "wnd(0,BTN,\"button\",\"startskip\",500,20,\"\",0,0)\nspr(1)\nud(0)\nwndon(1)\n「あ」\n");
+  g.engine().settings[kSetTextSpeed] = 3;
+  g.RunToPause();
+  ASSERT_EQ(g.engine().text.wait_state, PND_PPROMPT);
+  const auto move_to = [&](int x, int y) {
+    platform::InputEvent move{g.game().host().NowMs(), platform::InputEvent::kMouseMove};
+    move.pos = {x, y};
+    g.game().host().AddEvents({move});
+    g.game().RunFor(50);
+  };
+  EXPECT_EQ(g.HostPixel(610, 430), kRed);
+  move_to(610, 430);
+  EXPECT_EQ(g.HostPixel(610, 430), kGreen);
+  move_to(300, 100);
+  EXPECT_EQ(g.HostPixel(610, 430), kRed);
+  g.game().host().SetActive(false);
+  move_to(610, 430);
+  EXPECT_EQ(g.HostPixel(610, 430), kRed);
 }
 
 // The player's hide toggle takes the windows and the system sprites away and
