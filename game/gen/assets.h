@@ -16,6 +16,10 @@ bool GeneratePictures(const std::filesystem::path& stage);
 // pictures in STAGE/GRP (sprites.cpp).
 bool GenerateSpritePictures(const std::filesystem::path& stage);
 
+// The menu's script button, the backlog view's five buttons, and the faces
+// T1face (speaking, blinking) and face2 (blinking), kind 2 .abm (menus.cpp).
+bool GenerateMenuPictures(const std::filesystem::path& stage);
+
 // The message window's frame, prompt icons and buttons in STAGE/GRP (windows.cpp).
 bool GenerateWindowPictures(const std::filesystem::path& stage);
 

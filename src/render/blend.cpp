@@ -4,6 +4,7 @@
 #include "render/blend_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -247,6 +248,27 @@ void FillColour(CBuffer& dst, int x, int y, int w, int h, uint32_t colour) {
       std::memset(dst.Pixel32(x0, row), 0, static_cast<size_t>(x1 - x0) * 4);
     } else {
       std::fill_n(dst.Pixel32(x0, row), x1 - x0, pixel);
+    }
+  }
+}
+
+void ShiftChannels(CBuffer& dst, int x, int y, int w, int h, int blue, int green, int red) {
+  if (dst.Empty() || dst.Bits() != 32) return;
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(dst.Width(), x + w), y1 = std::min(dst.Height(), y + h);
+  if (x0 >= x1 || y0 >= y1) return;
+  // One lookup row per channel: the sums are computed once, not per pixel.
+  std::array<std::array<uint8_t, 256>, 3> lut;
+  const int amounts[3] = {blue, green, red};
+  for (int c = 0; c < 3; ++c) {
+    for (int v = 0; v < 256; ++v) lut[c][v] = static_cast<uint8_t>(std::clamp(v + amounts[c], 0, 255));
+  }
+  for (int row = y0; row < y1; ++row) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(dst.Pixel32(x0, row));
+    for (int i = 0; i < x1 - x0; ++i, p += 4) {
+      p[0] = lut[0][p[0]];
+      p[1] = lut[1][p[1]];
+      p[2] = lut[2][p[2]];
     }
   }
 }

@@ -47,6 +47,9 @@ void ShiftBrightness(const CBuffer& src, CBuffer& out, int delta);
 void ShapeBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy, uint8_t level);
 // Colour 0x00BBGGRR with alpha 0; clipped to the destination only.
 void FillColour(CBuffer& dst, int x, int y, int w, int h, uint32_t colour);
+// Adds a signed amount to each colour channel (blue, green, red), saturating
+// at 0 and 255; the alpha byte stays. Clipped to the destination only.
+void ShiftChannels(CBuffer& dst, int x, int y, int w, int h, int blue, int green, int red);
 // Byte by byte: equal bytes stay, others become table[s * 256 + d] (a row of BlendTable).
 void TableBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy,
                 const uint8_t* table);

@@ -28,7 +28,7 @@ namespace {
 // channel stopped.
 void ResetForLoad(SceneContext& engine) {
   TextHandover& t = engine.text;
-  t.effects.tasks.clear();
+  t.effects.Clear();
   if (MessageWindow* w = t.CurrentWindow()) {
     w->CursorToOrigin();
     w->state = kWindowHiddenByScript;
@@ -176,9 +176,10 @@ void RestoreChoices(TextHandover& t, const std::vector<persistence::SlotChoice>&
 
 // The script at the saved section, the interpreter on the saved line. False
 // when that line no longer exists in the script.
-bool EnterSavedLine(SceneContext& engine, std::string_view text, const SlotFile& f) {
+bool EnterSavedLine(SceneContext& engine, const ScriptText& text, const SlotFile& f) {
   ScriptState& script = engine.script;
-  EnterScriptText(engine, text, f.file_name, f.section_label);
+  script.origin = text.origin;
+  EnterScriptText(engine, text.text, f.file_name, f.section_label);
   engine.text.screen_changed = false;
   script.marker = f.marker;
   SaveReadMarkList(engine);
@@ -198,7 +199,7 @@ void RestorePage(SceneContext& engine, const SlotFile& f) {
   t.backlog_voice = f.voice_name;
   engine.presenter->AddBacklogEntry(script.mode == 2 ? f.page_text : f.pending_log);
   script.top.page_start = script.top.cursor = 0;
-  if (IsTextLine(script.top.node->text)) t.char_count = PrepareTextLine(engine, script.top);
+  if (KindOfLine(script.top.node->text) == LineKind::kText) t.char_count = PrepareTextLine(engine, script.top);
   t.text_buffer = f.page_text;
   t.display_cursor = t.log_start = std::min(static_cast<size_t>(f.cursor_offset), t.text_buffer.size());
   const int n = static_cast<int>(t.pending_log.size() / 2);
@@ -251,7 +252,7 @@ bool ApplySavedGame(SceneContext& engine, const SlotFile& f) {
   SpriteState& sprites = engine.scene.sprites;
   for (size_t i = 0; i < f.sprites.size() && i < sprites.set.size(); ++i) RestoreSprite(engine, sprites.set[i], f.sprites[i]);
   sprites.background_colour = static_cast<uint32_t>(f.effects.background_colour) & 0xFFFFFFu;
-  if (!EnterSavedLine(engine, text->text, f)) {
+  if (!EnterSavedLine(engine, *text, f)) {
     ShowBox(engine.host, Caption::kLoad, Sjis("ロードできませんでした。"));
     HaltScript(engine);
     return false;

@@ -11,8 +11,12 @@
 #include "render/buffer.h"
 #include "render/raster.h"
 #include "render/weather.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/choices.h"
 #include "scene/dirty_rects.h"
 #include "scene/effects.h"
+#include "scene/gauges.h"
 #include "scene/sprites.h"
 
 namespace tul {
@@ -46,6 +50,11 @@ struct SceneState {
   uint64_t prompt_time = 0;  // animation time of the prompt icon
   int quote_depth = 0;       // opening minus closing quotation marks since the speaker was named
   bool windows_hidden_for_effect = false;
+
+  ChoiceDisplay choices;
+  BacklogState backlog;
+  ButtonState buttons;
+  GaugeState gauges;
 
   CBuffer& Image(int index) { return images[static_cast<size_t>(index)]; }
   CBuffer& Presented() { return images[kPresentedImage]; }

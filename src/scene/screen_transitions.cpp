@@ -6,6 +6,7 @@
 #include "scene/composition.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
+#include "scene/sprites.h"
 #include "script/command_args.h"
 #include "script/command_dispatch.h"
 #include "script/interpreter.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kScreenW = platform::kScreenWidth, kScreenH = platform::kScreenHeight;
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr size_t kMaxMaskBytes = size_t{64} << 20;
 
 void CopyImage(SceneContext& engine, int to, int from) {
   CBuffer& dst = engine.scene.Image(to);
@@ -32,7 +34,11 @@ bool MaskUsable(const PictureRecord& m) {
 bool LoadRuleMask(SceneContext& engine, std::string_view name) {
   PictureRecord& mask = engine.scene.effects.mask;
   const std::string file = std::string(name) + ".msk";
-  return LoadPicture(engine, mask, file, kSlotMask, engine.archives.graphics, false) && MaskUsable(mask);
+  // Any size is stretched to the screen, but the file's size is bounded before it is decoded.
+  PictureBounds bounds;
+  bounds.max_width = bounds.max_height = kMaxSpriteSide;
+  bounds.max_bytes = kMaxMaskBytes;
+  return LoadPicture(engine, mask, file, kSlotMask, engine.archives.graphics, false, bounds) && MaskUsable(mask);
 }
 
 // One step of a kernel transition (kinds 6, 7, 17-37).
@@ -114,10 +120,14 @@ uint32_t ElapsedSince(SceneContext& engine, int32_t start) {
 int DurationOr1000(int ms) { return ms <= 0 ? 1000 : ms; }
 
 void StartTransition(SceneContext& engine, const EffectTask& task) {
+  engine.text.effects.SetTransition(task);
+  HoldForEffect(engine);
+}
+
+void HoldForEffect(SceneContext& engine) {
   for (MessageWindow& w : engine.text.windows) w.state = kWindowHiddenByScript;
   engine.scene.windows_hidden_for_effect = true;
   engine.scene.effects.StartTask();
-  engine.text.effects.SetTransition(task);
   HoldWait(engine, PND_FADE);
   if (engine.script.mode == 0) engine.flags.save_enabled = engine.flags.load_enabled = false;
 }
@@ -142,6 +152,11 @@ void StartUd(SceneContext& engine, int type, int argument, std::string_view mask
 
 void StartFade(SceneContext& engine, int kind, int duration) {
   SceneRebuild(engine);
+  // The shown windows leave the screen before the first step.
+  for (size_t i = 0; i < engine.text.windows.size(); ++i) {
+    if (engine.text.windows[i].state != kWindowShown) continue;
+    RestoreFromScene(engine, WindowRect(engine, static_cast<int>(i)));
+  }
   if (kind == kTaskFadeInWhite) {
     CBuffer& presented = engine.scene.Presented();
     FillColour(presented, 0, 0, presented.Width(), presented.Height(), kWhite);
@@ -191,11 +206,11 @@ void EndEffectTask(SceneContext& engine) {
 }
 
 bool InstallTransitionCommands(ScriptState& state) {
-  static constexpr CommandRow kRows[] = {{"ud", 207, CmdUd},
-                                         {"bout", 202, CmdFade<kTaskFadeOutBlack>},
-                                         {"bin", 203, CmdFade<kTaskFadeInBlack>},
-                                         {"wout", 204, CmdFade<kTaskFadeOutWhite>},
-                                         {"win", 205, CmdFade<kTaskFadeInWhite>}};
+  static constexpr CommandRow kRows[] = {{"ud", 207, CmdUd, "2:m[i|*:[i"},
+                                         {"bout", 202, CmdFade<kTaskFadeOutBlack>, "i"},
+                                         {"bin", 203, CmdFade<kTaskFadeInBlack>, "i"},
+                                         {"wout", 204, CmdFade<kTaskFadeOutWhite>, "i"},
+                                         {"win", 205, CmdFade<kTaskFadeInWhite>, "i"}};
   return InstallCommandRows(state, kRows);
 }
 

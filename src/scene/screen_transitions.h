@@ -17,6 +17,8 @@ struct ScriptState;
 // effect, the script waiting and saving and loading off (unless "mode" is
 // set) until it ends, the effects' progress fresh.
 void StartTransition(SceneContext& engine, const EffectTask& task);
+// The same for a task already at the head of the queue (the parallel records kept).
+void HoldForEffect(SceneContext& engine);
 // The cut: the rebuilt scene shown at once.
 void StartCut(SceneContext& engine);
 // "ud" type `type` with its argument: a duration in milliseconds, a step

@@ -161,12 +161,6 @@ void NewTextLine(MessageWindow& w, const FontMetrics& font) {
   }
 }
 
-bool IsTextLine(std::string_view line) {
-  if (line.empty()) return false;
-  const unsigned char first = static_cast<unsigned char>(line[0]);
-  return first == '\\' || first == '[' || first == '@' || IsLeadByte(first);
-}
-
 int PrepareTextLine(ScriptContext& engine, ExecContext& ctx) {
   TextLineBuilder builder(engine, ctx);
   bool ended_by_code = builder.Build(ctx.node->text);

@@ -3,8 +3,6 @@
 // choice slots and the wait state.
 #pragma once
 
-#include <string_view>
-
 #include "script/text_handover.h"
 #include "script/script_state.h"
 
@@ -12,8 +10,6 @@ namespace tul {
 
 struct ScriptContext;
 
-// A line of text for the message window (not a statement, label or choice).
-bool IsTextLine(std::string_view line);
 void RunTextLine(ScriptContext& engine, ExecContext& ctx);
 // Builds the text line at the context into the text buffer (and takes its
 // speaker's name); answers the count of its displayable characters.

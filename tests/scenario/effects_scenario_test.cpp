@@ -80,6 +80,7 @@ class EffectsGame : private GameFolder, public ScenarioGame {
     WriteFile(folder.path() / "GRP" / "red.bmp", SolidPicture(1280, 720, 0, 0, 255));
     WriteFile(folder.path() / "GRP" / "blue.bmp", SolidPicture(1280, 720, 255, 0, 0));
     WriteFile(folder.path() / "GRP" / "box.bmp", SolidPicture(200, 200, 0, 255, 0));
+    WriteFile(folder.path() / "GRP" / "half.bmp", SolidPicture(640, 720, 0, 255, 0));
     WriteFile(folder.path() / "GRP" / "ramp.msk", RampMask());
     WriteFile(folder.path() / "GRP" / "haze.abm", Haze());
     return folder.path();
@@ -222,6 +223,24 @@ TEST(EffectsScenarioTest, ShakesKeepTheWindowShownAndMovesHideIt) {
   }
 }
 
+// A window the shake keeps shown stays on the screen during it and after it.
+TEST(EffectsScenarioTest, AShakeDrawsTheWindowItKeepsShown) {
+  EffectsGame game("bgon(\"red\",0,0)\nchon(1,\"box\",100,100,0,0)\nud(0)\n"
+                   "wnd(1)\nwnd(0,POS,600,400)\nwnd(0,SIZE,400,200)\nwnd(0,TXT,10,10,4,0,4,5)\n"
+                   "wnd(0,FRM,\"box\",0,0)\nwndon(0)\nef(1,11)\npause");
+  game.RunUntilHead(48);
+  const uint32_t window = game.Presented(700, 500);
+  EXPECT_NE(window, kRed);  // the window's frame over the red background
+  int steps = 0;
+  while (game.Head() == 48) {
+    game.RunFrame();
+    ++steps;
+    ASSERT_EQ(game.HostPixel(700, 500), window) << steps;
+  }
+  game.RunUntilPaused();
+  EXPECT_EQ(game.HostPixel(700, 500), window);
+}
+
 TEST(EffectsScenarioTest, MonoFiltersShownSpritesAndLaterLoadsUntilSwitchedOff) {
   EffectsGame game("chon(1,\"box\",0,0,0,0)\nmono(4)\nchon(2,\"box\",300,0,0,0)\nmono(-1)\n"
                    "chon(3,\"box\",600,0,0,0)\nud(0)\npause");
@@ -229,6 +248,27 @@ TEST(EffectsScenarioTest, MonoFiltersShownSpritesAndLaterLoadsUntilSwitchedOff) 
   EXPECT_EQ(game.Presented(10, 10), 0xFF00FFu);   // negative of green: the shown sprite
   EXPECT_EQ(game.Presented(310, 10), 0xFF00FFu);  // loaded while the filter was on
   EXPECT_EQ(game.Presented(610, 10), 0x00FF00u);  // loaded after mono -1
+}
+
+TEST(EffectsScenarioTest, SnowFallsOverTheBackgroundAndUnderASystemSprite) {
+  EffectsGame game("bgon(\"red\",0,0)\nch(2,4,1)\nchon(2,\"half\",640,0,0,0)\nfall(1)\nud(0)\npause");
+  game.RunUntilHead(kTaskCut);
+  game.e().text.windows.resize(1);
+  game.e().text.current_window = 0;
+  game.e().text.windows[0].state = kWindowShown;
+  game.RunUntilPaused();
+  game.RunFor(3000);
+  int flakes = 0;
+  for (int y = 0; y < 720; y += 2) {
+    for (int x = 0; x < 1280; x += 2) {
+      if (x < 640) {
+        flakes += game.HostPixel(x, y) != kRed;
+      } else {
+        ASSERT_EQ(game.HostPixel(x, y), 0x00FF00u) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(flakes, 100);
 }
 
 TEST(EffectsScenarioTest, WeatherAndOverlayLieAboveNormalAndBelowSystemSprites) {
@@ -245,6 +285,90 @@ TEST(EffectsScenarioTest, WeatherAndOverlayLieAboveNormalAndBelowSystemSprites) 
   const uint32_t normal = game.Presented(100, 100), system = game.Presented(740, 100);
   EXPECT_NE(normal, 0x00FF00u);  // the haze over the normal sprite
   EXPECT_EQ(system, 0x00FF00u);  // the system sprite over the haze
+}
+
+
+// Each effect ends within its time (or steps), leaves nothing running and the
+// sprite where the effect puts it; bad times take their defaults.
+TEST(EffectsScenarioTest, SpriteEffectsEndWhereTheyShould) {
+  const struct {
+    const char* effect;
+    int x, y;       // the sprite's place afterwards
+    bool shown;
+    uint64_t most;  // ms the effect may take
+  } cases[] = {
+      {"ef(1,1,100,100,60,300)", 160, 100, true, 400},         // slide right by 60
+      {"ef(1,5,400,300,0,0)", 400, 300, true, 1100},           // no duration: 1000 ms
+      {"ef(1,7,400,300,0,-5)", 100, 100, false, 1100},         // faded out and hidden
+      {"ef(1,18,16,8,20)", 100, 100, true, 100},                // below one step: one step
+      {"ef(-1,19,16,8,200)", 100, 100, true, 300},
+      {"ef(-1,29,16,8,200)", 100, 100, true, 300},
+      {"ef(1,20)", 100, 100, true, 16 * 34 + 40},               // squash: 16 steps
+      {"ef(-1,25)", 100, 100, true, 16 * 34 + 40},
+      {"ef(0,28)", 100, 100, true, 16 * 34 + 40},               // the diagonal slide
+      {"ef(1,30,200,200,1,0)", 100, 100, false, 1100},          // turned away and hidden
+      {"efex(1,11,500,50)\nefex(1,2,400)", 500, 50, true, 500},  // a registered move, played
+      {"efex(1,13,500,50)\nefex(1,1,0)", 100, 100, false, 1100},
+  };
+  for (const auto& c : cases) {
+    EffectsGame game(std::string("bgon(\"red\",0,0)\nchon(1,\"box\",100,100,0,0)\nud(0)\n") + c.effect + "\npause");
+    game.RunUntilHead(kTaskCut);
+    game.RunUntilHead(0);
+    game.RunFrame();
+    ASSERT_NE(game.Head(), 0) << c.effect;
+    const uint64_t start = game.e().Now();
+    game.RunUntilPaused();
+    EXPECT_LE(game.e().Now() - start, c.most) << c.effect;
+    const PictureRecord& box = *game.e().scene.sprites.At(1);
+    EXPECT_EQ(Shown(box), c.shown) << c.effect;
+    if (c.shown) {
+      EXPECT_EQ(box.x, c.x) << c.effect;
+      EXPECT_EQ(box.y, c.y) << c.effect;
+      EXPECT_EQ(game.Presented(c.x + 5, c.y + 5), 0x00FF00u) << c.effect;
+    } else {
+      EXPECT_EQ(game.Presented(c.x + 5, c.y + 5), kRed) << c.effect;
+    }
+    EXPECT_EQ(game.e().text.effects.HeadKind(), 0) << c.effect;
+    EXPECT_TRUE(game.Messages().empty()) << c.effect;
+  }
+}
+
+TEST(EffectsScenarioTest, AnEighthRegisteredMoveIsDropped) {
+  std::string moves;
+  for (int i = 0; i < 8; ++i) moves += "efex(1,11," + std::to_string(110 + i) + ",100)\n";
+  EffectsGame game("bgon(\"red\",0,0)\nchon(1,\"box\",100,100,0,0)\nud(0)\n" + moves + "pause");
+  game.RunUntilPaused();
+  const EffectQueue& q = game.e().text.effects;
+  for (int i = 1; i < kEffectRecords; ++i) EXPECT_EQ(q.records[static_cast<size_t>(i)].p[3], 109 + i);
+}
+
+
+// "raster 0" eases the sway off in a loop of its own, and a quit request ends
+// that loop before the sway has settled.
+TEST(EffectsScenarioTest, RasterStopsInItsOwnLoopAndAQuitEndsIt) {
+  for (const bool quit : {false, true}) {
+    EffectsGame game("bgon(\"red\",0,0)\nud(0)\nraster(1)\nwait(1500)\nraster(0)\npause");
+    game.RunUntilHead(kTaskCut);
+    while (game.e().text.wait_state != PND_TIMER) game.RunFrame();
+    const uint64_t wait_end = game.e().interp.timer_start + 1500;
+    if (quit) game.host().AddEvents({platform::InputEvent{wait_end + 40, platform::InputEvent::kQuit}});
+    // The frame that ends the wait runs raster 0 and its loop.
+    uint64_t start = 0;
+    while (game.e().text.wait_state == PND_TIMER) {
+      ASSERT_NE(game.e().scene.raster_phase, kRasterOff);
+      start = game.e().Now();
+      game.RunFrame();
+    }
+    const uint64_t took = game.e().Now() - start;
+    EXPECT_EQ(game.e().scene.raster_phase, kRasterOff) << quit;
+    if (quit) {
+      EXPECT_LT(took, 200u);
+    } else {
+      EXPECT_GT(took, 500u);  // from 64 the amplitude falls by 2 a step
+      EXPECT_LT(took, 2000u);
+      EXPECT_EQ(game.e().scene.raster.amplitude, 0);
+    }
+  }
 }
 
 }  // namespace

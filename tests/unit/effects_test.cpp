@@ -6,6 +6,7 @@
 
 #include "render/blend.h"
 #include "render/colour_filter.h"
+#include "scene/effects.h"
 #include "scene/transition_kinds.h"
 #include "script/text_handover.h"
 
@@ -145,6 +146,26 @@ TEST(ColourFilterTest, TheFourthByteIsLeftAlone) {
   EXPECT_EQ(px[3], 77);
   EXPECT_EQ(px[6], 195);
   EXPECT_EQ(px[7], 88);
+}
+
+// An indexed picture changes through its palette; its index plane stays.
+TEST(ColourFilterTest, IndexedPicturesChangeTheirPaletteOnly) {
+  PictureRecord r;
+  r.encoding = kIndexedAlphaRun248;
+  r.width = r.height = 2;
+  r.palette.assign(1024, 0);
+  r.palette[4] = 10;  // entry 1: blue 10
+  r.pixels = {1, 1, 0, 1};
+  ApplyColourFilter(kFilterNegative, r);
+  EXPECT_EQ(r.palette[4], 245);
+  EXPECT_EQ(r.palette[0], 255);
+  EXPECT_EQ(r.pixels, (std::vector<uint8_t>{1, 1, 0, 1}));
+  PictureRecord t;
+  t.encoding = 32;
+  t.width = t.height = 1;
+  t.pixels = {10, 20, 30, 40};
+  ApplyColourFilter(kFilterNegative, t);
+  EXPECT_EQ(t.pixels, (std::vector<uint8_t>{245, 235, 225, 40}));
 }
 
 TEST(ShiftBrightnessTest, SaturatesAndKeepsAlpha) {
