@@ -89,11 +89,29 @@ persistence::SlotSprite SpriteOf(const PictureRecord& r) {
   s.sprite_class = r.sprite_class & ~kClassHidden;
   s.blend = r.blend;
   s.anchor = r.anchor;
+  s.animation = r.current_sequence;
   if (!Shown(r)) return s;
   s.picture = r.name;
   s.x = r.x, s.y = r.y;
   s.cells_minus1 = r.cells_minus1, s.cell = r.cell;
   return s;
+}
+
+persistence::SlotScriptButton ButtonOf(const ScriptButton& b) {
+  persistence::SlotScriptButton s;
+  if (!b.picture.name.empty()) s = {b.picture.name, b.picture.x, b.picture.y, {}, 0, 0};
+  s.label = b.label;
+  s.label_x = b.label_x, s.label_y = b.label_y;
+  return s;
+}
+
+persistence::SlotGauge GaugeOf(const Gauge& g) {
+  return {{g.red, g.green, g.blue, 0}, g.x, g.y, g.width, g.height, g.tint, g.state, g.direction, g.maximum, g.value};
+}
+
+// The voice of the newest backlog entry, which a load gives the page again.
+std::string NewestVoice(const BacklogState& backlog) {
+  return backlog.entries.empty() ? std::string() : backlog.entries.back().voice;
 }
 
 }  // namespace
@@ -104,7 +122,7 @@ SlotFile CaptureGame(SceneContext& engine) {
   SlotFile f;
   f.memo = engine.interp.memo;
   f.comment = engine.interp.save_comment;
-  f.voice_name = t.backlog_voice;
+  f.voice_name = NewestVoice(engine.scene.backlog);
   f.file_name = script.file_name;
   f.section_label = script.section_label;
   f.marker = script.marker;
@@ -131,6 +149,10 @@ SlotFile CaptureGame(SceneContext& engine) {
   for (const MessageWindow& w : t.windows) f.windows.push_back(WindowOf(w));
   for (const PictureRecord& r : engine.scene.sprites.set) f.sprites.push_back(SpriteOf(r));
   f.effects.background_colour = static_cast<int32_t>(engine.scene.sprites.background_colour);
+  f.effects.readal = engine.scene.backlog.read_marked;
+  f.effects.right_click_button = engine.scene.buttons.right_click_value;
+  for (const ScriptButton& b : engine.scene.buttons.set) f.script_buttons.push_back(ButtonOf(b));
+  for (const Gauge& g : engine.scene.gauges.set) f.gauges.push_back(GaugeOf(g));
   return f;
 }
 
@@ -138,8 +160,8 @@ persistence::SlotLimits LiveSlotLimits(SceneContext& engine) {
   persistence::SlotLimits limits;
   limits.windows = engine.text.windows.size();
   limits.sprites = engine.scene.sprites.set.size();
-  limits.script_buttons = 0;
-  limits.gauges = 0;
+  limits.script_buttons = engine.scene.buttons.set.size();
+  limits.gauges = engine.scene.gauges.set.size();
   limits.choices = kChoiceSlots;
   limits.text_bytes = kTextBufferBytes;
   return limits;

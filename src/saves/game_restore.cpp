@@ -9,6 +9,8 @@
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
 #include "scene/sprites.h"
+#include "scene/buttons.h"
+#include "scene/gauges.h"
 #include "scene/window_pictures.h"
 #include "script/interpreter.h"
 #include "script/loader.h"
@@ -144,6 +146,37 @@ void RestoreSprite(SceneContext& engine, PictureRecord& r, const persistence::Sl
   r.sprite_class = static_cast<uint8_t>(s.sprite_class);
   r.blend = static_cast<int8_t>(s.blend);
   r.anchor = static_cast<int8_t>(s.anchor);
+  r.current_sequence = static_cast<uint16_t>(s.animation);
+}
+
+// A saved script button into the button of its index, at state 0.
+void RestoreButton(SceneContext& engine, ScriptButton& b, const persistence::SlotScriptButton& s) {
+  if (s.picture.empty()) {
+    b.picture.name.clear();
+  } else {
+    LoadSpritePicture(engine, b.picture, s.picture, kSlotButton);
+  }
+  b.picture.x = static_cast<int16_t>(s.x), b.picture.y = static_cast<int16_t>(s.y);
+  b.picture.cells_minus1 = 2;
+  b.picture.cell = 0;
+  b.label = s.label;
+  b.label_x = static_cast<int16_t>(s.label_x), b.label_y = static_cast<int16_t>(s.label_y);
+}
+
+void RestoreGauge(Gauge& g, const persistence::SlotGauge& s) {
+  g.red = s.colour.red, g.green = s.colour.green, g.blue = s.colour.blue;
+  g.x = static_cast<int16_t>(s.x), g.y = static_cast<int16_t>(s.y);
+  g.width = static_cast<int16_t>(s.width), g.height = static_cast<int16_t>(s.height);
+  g.tint = static_cast<int8_t>(s.opacity);
+  g.state = static_cast<uint8_t>(s.shown);
+  g.direction = static_cast<int16_t>(s.direction);
+  g.maximum = static_cast<int16_t>(s.maximum), g.value = static_cast<int16_t>(s.value);
+}
+
+// Entry i of a section into record i of its set; extra entries of either side are left.
+template <typename Record, typename Entry, typename Apply>
+void RestoreByIndex(std::vector<Record>& set, const std::vector<Entry>& entries, Apply apply) {
+  for (size_t i = 0; i < set.size() && i < entries.size(); ++i) apply(set[i], entries[i]);
 }
 
 void RestoreHeaderAndState(SceneContext& engine, const SlotFile& f) {
@@ -246,12 +279,14 @@ bool ApplySavedGame(SceneContext& engine, const SlotFile& f) {
   RestoreVariables(engine.script.globals, f.variables);
   RestoreVariables(engine.script.constants, f.constants);
   RestoreChoices(engine.text, f.choices);
-  for (size_t i = 0; i < f.windows.size() && i < engine.text.windows.size(); ++i) {
-    RestoreWindow(engine, engine.text.windows[i], f.windows[i]);
-  }
-  SpriteState& sprites = engine.scene.sprites;
-  for (size_t i = 0; i < f.sprites.size() && i < sprites.set.size(); ++i) RestoreSprite(engine, sprites.set[i], f.sprites[i]);
-  sprites.background_colour = static_cast<uint32_t>(f.effects.background_colour) & 0xFFFFFFu;
+  RestoreByIndex(engine.text.windows, f.windows, [&](MessageWindow& w, const auto& e) { RestoreWindow(engine, w, e); });
+  SceneState& scene = engine.scene;
+  RestoreByIndex(scene.sprites.set, f.sprites, [&](PictureRecord& r, const auto& e) { RestoreSprite(engine, r, e); });
+  scene.sprites.background_colour = static_cast<uint32_t>(f.effects.background_colour) & 0xFFFFFFu;
+  scene.backlog.read_marked = f.effects.readal;
+  scene.buttons.right_click_value = f.effects.right_click_button;
+  RestoreByIndex(scene.buttons.set, f.script_buttons, [&](ScriptButton& b, const auto& e) { RestoreButton(engine, b, e); });
+  RestoreByIndex(scene.gauges.set, f.gauges, RestoreGauge);
   if (!EnterSavedLine(engine, *text, f)) {
     ShowBox(engine.host, Caption::kLoad, Sjis("ロードできませんでした。"));
     HaltScript(engine);
