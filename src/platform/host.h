@@ -23,6 +23,7 @@ enum MessageId : uint32_t {
   kMsgPaint = 0x000F,
   kMsgClose = 0x0010,
   kMsgKeyUp = 0x0101,      // wparam: virtual key (kVkEscape is the only one sent)
+  kMsgSysKeyUp = 0x0105,   // wparam: kVkMenu, a press and release of Alt alone
   kMsgCommand = 0x0111,    // wparam: command id
   kMsgSysCommand = 0x0112, // wparam: system command
   kMsgMouseWheel = 0x020A, // wparam: delta << 16 (one notch is +-1 here)
@@ -31,9 +32,12 @@ enum MessageId : uint32_t {
   kMsgTextInput = 0x8001,       // text: committed UTF-8 text, converted by the owner
   kMsgTextEditing = 0x8002,     // text: the composition being typed
   kMsgKeyDown = 0x8003,         // wparam: key code; for edit boxes (Backspace, arrows, Tab, Enter)
+  kMsgToggleScreen = 0x8004,    // Alt+Enter or F11: windowed <-> scaled full screen
+  kMsgScreenshot = 0x8005,      // F12
 };
 
 constexpr uint32_t kVkEscape = 0x1B;
+constexpr uint32_t kVkMenu = 0x12;
 constexpr uint32_t kSysMaximize = 0xF030;
 constexpr uint32_t kSysMinimize = 0xF020;
 constexpr uint32_t kSysRestore = 0xF120;
@@ -80,6 +84,8 @@ class Host {
   // Clock in milliseconds; the engine clock.
   virtual uint64_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
+  // Sleeps up to ms, waking early when a message or any input arrives.
+  virtual void WaitForInput(uint32_t ms) = 0;
 
   // The last engine-clock time of the run (`--until`). Every loop, the
   // nested ones and the host's own message boxes included, ends there.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -38,6 +39,8 @@ class HeadlessHost : public Host {
 
   uint64_t NowMs() override;
   void SleepMs(uint32_t ms) override;
+  // Moves the clock to the next input event, at most ms.
+  void WaitForInput(uint32_t ms) override;
   bool PumpOne(Message& out) override;
   void PostMessage(Message msg) override;
   bool IsKeyDown(int code) override;
@@ -85,13 +88,17 @@ class HeadlessHost : public Host {
   // The last presented picture, 1280x720 BGRA, and how many presents happened.
   const std::vector<uint8_t>& Frame() const { return frame_; }
   uint64_t PresentCount() const { return presents_; }
+  // Pixels uploaded by the presents so far.
+  uint64_t UploadedPixels() const { return uploaded_pixels_; }
   HeadlessAudio& HeadlessAudioDevice() { return audio_; }
 
  private:
   void ApplyDueEvents();
 
+  // The clock and the message queue are reached from the sound threads too;
+  // the input state belongs to the engine thread and is read without a lock.
   std::mutex lock_;
-  uint64_t now_ = 0;
+  std::atomic<uint64_t> now_ = 0;
   uint64_t slept_ms_ = 0;
   std::deque<Message> queue_;
   std::deque<InputEvent> events_;
@@ -113,6 +120,7 @@ class HeadlessHost : public Host {
   std::vector<std::string> opened_;
   std::vector<uint8_t> frame_;
   uint64_t presents_ = 0;
+  uint64_t uploaded_pixels_ = 0;
   HeadlessAudio audio_;
 };
 
