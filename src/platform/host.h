@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "base/geometry.h"
@@ -63,6 +64,11 @@ using tul::Contains;
 using tul::Point;
 using tul::Rect;
 
+struct Size {
+  int w = 0, h = 0;
+  bool operator==(const Size&) const = default;
+};
+
 enum class ScreenMode : int { kWindowed = 0, kScaledFull = 1, kCentredFull = 2 };
 
 // kOkOrHide: OK and "今後このメッセージを表示しない", the drawing host's own offer
@@ -112,14 +118,24 @@ class Host {
   virtual void SetTitle(std::string_view title_sjis) = 0;
   virtual bool SetScreenMode(ScreenMode mode) = 0;
   virtual void ShowAndFocus() = 0;
+  virtual void Minimize() = 0;
   // Width of the desktop the window opens on, in pixels; 0 when unknown.
   virtual int DesktopWidth() = 0;
+  // The desktop's size in pixels, read again on every call; 0x0 when unknown.
+  virtual Size Desktop() = 0;
+  // The monitor's display modes, as the system lists them.
+  virtual std::vector<Size> DisplayModes() = 0;
   virtual bool IsActive() = 0;
   // Shows the rectangle r of a 1280x720 BGRA picture (stride in bytes).
   virtual void Present(const uint8_t* pixels, int stride, Rect r) = 0;
 
   virtual MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                                    MsgButtons buttons, MsgIcon icon) = 0;
+  // The version dialog: a box with one OK button that is never counted as a
+  // repeated message.
+  virtual void ShowVersionDialog(std::string_view caption_sjis, std::string_view text_sjis) {
+    ShowMessageBox(caption_sjis, text_sjis, MsgButtons::kOk, MsgIcon::kInformation);
+  }
   // Lets the engine draw message boxes inside the window (null: the host's own
   // box again). Hosts without a window ignore it.
   virtual void SetMessageBoxPainter(MessageBoxPainter* /*painter*/) {}

@@ -8,11 +8,6 @@
 
 namespace tul::platform {
 
-struct Size {
-  int w = 0, h = 0;
-  bool operator==(const Size&) const = default;
-};
-
 // The picture's rectangle in an area of that size: scaled into the largest
 // 16:9 rectangle (windowed and scaled full screen) or unscaled and centred.
 Rect PictureRectIn(ScreenMode mode, Size area);

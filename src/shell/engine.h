@@ -9,6 +9,7 @@
 #include "platform/win_hooks.h"
 #include "render/buffer.h"
 #include "scene/scene_context.h"
+#include "shell/menu_model.h"
 
 namespace tul {
 
@@ -22,6 +23,13 @@ struct Engine : SceneContext {
   int processor_class = 1;
   uint64_t last_compose_tick = 0;
   uint64_t last_loop_tick = 0;
+  // The window's menu: which one, whether it shows (always in a window, after
+  // Alt in full screen), and the re-entrancy guards of its commands and keys.
+  MenuId menu = kMenuStandard;
+  bool menu_shown = true;
+  bool command_running = false;
+  bool escape_running = false;
+  bool screen_mode_failure_told = false;
 };
 
 }  // namespace tul

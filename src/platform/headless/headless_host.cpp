@@ -195,6 +195,7 @@ bool HeadlessHost::CreateWindow(std::string_view title_sjis) {
 void HeadlessHost::SetTitle(std::string_view title_sjis) { title_utf8_ = Cp932ToUtf8(title_sjis); }
 
 bool HeadlessHost::SetScreenMode(ScreenMode mode) {
+  if (full_screen_fails_ && mode != ScreenMode::kWindowed) return false;
   mode_ = mode;
   return true;
 }

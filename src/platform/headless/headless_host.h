@@ -50,9 +50,12 @@ class HeadlessHost : public Host {
   bool CreateWindow(std::string_view title_sjis) override;
   void SetTitle(std::string_view title_sjis) override;
   bool SetScreenMode(ScreenMode mode) override;
-  void ShowAndFocus() override {}
-  int DesktopWidth() override { return desktop_width_; }
-  bool IsActive() override { return active_; }
+  void ShowAndFocus() override { minimized_ = false; }
+  void Minimize() override { minimized_ = true; }
+  int DesktopWidth() override { return desktop_.w; }
+  Size Desktop() override { return desktop_; }
+  std::vector<Size> DisplayModes() override { return display_modes_; }
+  bool IsActive() override { return active_ && !minimized_; }
   void Present(const uint8_t* pixels, int stride, Rect r) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                            MsgButtons buttons, MsgIcon icon) override;
@@ -67,7 +70,12 @@ class HeadlessHost : public Host {
   void SetMouseButton(int button, bool down) { buttons_.at(static_cast<size_t>(button & 1)) = down; }
   void SetCursor(Point p) { cursor_ = p; }
   void SetActive(bool active) { active_ = active; }
-  void SetDesktopWidth(int width) { desktop_width_ = width; }
+  void SetDesktopWidth(int width) { desktop_.w = width; }
+  void SetDesktop(Size size) { desktop_ = size; }
+  void SetDisplayModes(std::vector<Size> modes) { display_modes_ = std::move(modes); }
+  bool Minimized() const { return minimized_; }
+  // Makes the full-screen modes fail, as a display server may refuse them.
+  void SetFullScreenFails(bool fails) { full_screen_fails_ = fails; }
   void AdvanceClock(uint64_t ms);
   // Where message boxes are logged (standard output unless changed; null: nowhere).
   void SetLog(std::FILE* out) { log_ = out; }
@@ -109,7 +117,10 @@ class HeadlessHost : public Host {
   std::array<bool, 2> button_presses_{};
   Point cursor_;
   bool active_ = true;
-  int desktop_width_ = 1920;
+  Size desktop_{1920, 1080};
+  std::vector<Size> display_modes_{{1280, 720}, {1920, 1080}};
+  bool minimized_ = false;
+  bool full_screen_fails_ = false;
   bool text_input_ = false;
   bool window_fails_ = false;
   ScreenMode mode_ = ScreenMode::kWindowed;

@@ -519,11 +519,35 @@ void SdlHost::ShowAndFocus() {
   SDL_RaiseWindow(window_);
 }
 
-int SdlHost::DesktopWidth() {
+void SdlHost::Minimize() {
+  if (window_) SDL_MinimizeWindow(window_);
+}
+
+int SdlHost::DesktopWidth() { return Desktop().w; }
+
+Size SdlHost::Desktop() {
   // The display the window is on, or the first one before there is a window.
   const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
   SDL_DisplayMode mode{};
-  return SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.w : 0;
+  return SDL_GetDesktopDisplayMode(display, &mode) == 0 ? Size{mode.w, mode.h} : Size{};
+}
+
+std::vector<Size> SdlHost::DisplayModes() {
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  std::vector<Size> modes;
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) == 0) modes.push_back(Size{mode.w, mode.h});
+  }
+  return modes;
+}
+
+void SdlHost::ShowVersionDialog(std::string_view caption_sjis, std::string_view text_sjis) {
+  // Drawn like a message box, but never offered to be hidden as a repeat.
+  MessageBoxContent content{caption_sjis, text_sjis, MsgButtons::kOk, MsgIcon::kInformation};
+  if (StopRequested()) return;
+  if (!ShowDrawnMessageBox(content)) ShowSdlMessageBox(content);
 }
 
 bool SdlHost::IsActive() {

@@ -39,7 +39,11 @@ class SdlHost : public Host {
   void SetTitle(std::string_view title_sjis) override;
   bool SetScreenMode(ScreenMode mode) override;
   void ShowAndFocus() override;
+  void Minimize() override;
   int DesktopWidth() override;
+  Size Desktop() override;
+  std::vector<Size> DisplayModes() override;
+  void ShowVersionDialog(std::string_view caption_sjis, std::string_view text_sjis) override;
   bool IsActive() override;
   void Present(const uint8_t* pixels, int stride, Rect r) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
