@@ -128,6 +128,11 @@ class Host {
   virtual bool IsActive() = 0;
   // Shows the rectangle r of a 1280x720 BGRA picture (stride in bytes).
   virtual void Present(const uint8_t* pixels, int stride, Rect r) = 0;
+  // The engine-drawn menu strip, 1280 pixels wide and `height` rows of BGRA
+  // (tightly packed), shown above the picture in windowed mode: the window
+  // grows by its height and the cursor's y is negative over it. Height 0
+  // removes it; full screen never shows it (the engine draws its own drop-down).
+  virtual void SetMenuStrip(const uint8_t* /*bgra*/, int /*height*/) {}
 
   virtual MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                                    MsgButtons buttons, MsgIcon icon) = 0;

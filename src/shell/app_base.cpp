@@ -8,6 +8,7 @@
 #include "shell/cpu.h"
 #include "shell/main_loop.h"
 #include "shell/menu_commands.h"
+#include "shell/menu_view.h"
 #include "platform/show_message.h"
 
 namespace tul {
@@ -29,6 +30,7 @@ bool StartRoot(CTulBase& root, IWinHook* app) {
   if (app) e.hooks.Add(app);
   e.hooks.Add(&root);
   e.hooks.Add(&e.keys);
+  ShowMenuStrip(e);
   e.host.ShowAndFocus();
   e.host.StopTextInput();
   e.app_state = APP_ACTIVE;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/win_hooks.h"
 #include "render/buffer.h"
@@ -13,8 +14,11 @@
 
 namespace tul {
 
+class CMenuPainter;
+
 struct Engine : SceneContext {
   Engine(platform::Host& host, EngineConfig config);
+  ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -30,6 +34,10 @@ struct Engine : SceneContext {
   bool command_running = false;
   bool escape_running = false;
   bool screen_mode_failure_told = false;
+  bool menu_loop_running = false;
+  bool menu_requested = false;   // Alt alone: the menu opens for the keyboard
+  bool menu_edge_armed = false;  // full screen: the cursor come to the top edge opens the menu
+  std::unique_ptr<CMenuPainter> menu_painter;  // made when a menu is first drawn
 };
 
 }  // namespace tul

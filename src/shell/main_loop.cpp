@@ -6,6 +6,7 @@
 #include "scene/message_windows.h"
 #include "script/interpreter.h"
 #include "shell/engine.h"
+#include "shell/menu_view.h"
 
 namespace tul {
 
@@ -180,6 +181,7 @@ bool RunIteration(Engine& engine) {
   // pump's own short sleep follows as in every iteration.
   SleepUntilDue(engine);
   if (!PumpAndPace(engine)) return false;
+  PollMenu(engine);
   DispatchInput(engine);
   FrameStep(engine);
   return true;

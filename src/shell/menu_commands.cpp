@@ -11,6 +11,7 @@
 #include "script/system_commands.h"
 #include "shell/engine.h"
 #include "shell/menu_model.h"
+#include "shell/menu_view.h"
 
 namespace tul {
 
@@ -88,6 +89,7 @@ bool SwitchScreenMode(Engine& e, ScreenMode target) {
     e.settings.screen_mode = static_cast<int>(target);
     // The menu strip belongs to the window; full screen shows it on Alt.
     e.menu_shown = target == ScreenMode::kWindowed;
+    ShowMenuStrip(e);
     return true;
   }
   // A full screen refused by the display server: the game stays visible in a
@@ -95,6 +97,7 @@ bool SwitchScreenMode(Engine& e, ScreenMode target) {
   e.host.SetScreenMode(ScreenMode::kWindowed);
   e.settings.screen_mode = 0;
   e.menu_shown = true;
+  ShowMenuStrip(e);
   if (!e.screen_mode_failure_told) {
     e.screen_mode_failure_told = true;
     ShowBox(e.host, Caption::kScreenMode, Sjis("フルスクリーンに切り替えられませんでした。ウィンドウで表示します。"));

@@ -186,8 +186,10 @@ int CTulBase::OnMessage(const Message& msg) {
       return 1;
     }
     case kMsgSysKeyUp:
-      // Alt shows the menu in full screen.
-      if (msg.wparam == kVkMenu && e.settings.screen_mode != 0) e.menu_shown = true;
+      // Alt shows the menu in full screen (and opens the strip for the keyboard in a window).
+      if (msg.wparam != kVkMenu) return 0;
+      if (e.settings.screen_mode != 0) e.menu_shown = true;
+      e.menu_requested = true;
       return 0;
     case kMsgDestroy:
       e.flags.quit_requested = true;

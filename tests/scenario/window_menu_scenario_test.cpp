@@ -39,6 +39,23 @@ class MenuGame : public ScenarioGame {
   void Command(int id) { Send(platform::kMsgCommand, static_cast<uint64_t>(id)); }
 };
 
+// Key events at `at` ms from now, pressed and released 1 ms apart.
+void QueueKeys(platform::HeadlessHost& host, std::initializer_list<std::pair<uint64_t, int>> keys) {
+  std::vector<platform::InputEvent> events;
+  for (const auto& [at, key] : keys) {
+    platform::InputEvent down, up;
+    down.at_ms = host.NowMs() + at;
+    down.kind = platform::InputEvent::kKeyPress;
+    down.code = key;
+    up = down;
+    up.at_ms += 1;
+    up.kind = platform::InputEvent::kKeyRelease;
+    events.push_back(down);
+    events.push_back(up);
+  }
+  host.AddEvents(events);
+}
+
 const MenuItem* Find(const std::vector<MenuColumn>& menu, int id) {
   for (const MenuColumn& column : menu) {
     for (const MenuItem& item : column.items) {
@@ -178,8 +195,13 @@ TEST(WindowMenuScenarioTest, ScreenKeysSwitchModesAndAFailedFullScreenStaysWindo
   game.Send(platform::kMsgToggleScreen);
   EXPECT_EQ(game.host().Mode(), ScreenMode::kScaledFull);
   EXPECT_FALSE(e.menu_shown);
+  // Alt shows the menu in full screen, until Escape closes it.
+  QueueKeys(game.host(), {{50, platform::kKeyEscape}});
+  const bool shown_before = e.menu_shown;
   game.Send(platform::kMsgSysKeyUp, platform::kVkMenu);
-  EXPECT_TRUE(e.menu_shown);  // Alt shows the menu in full screen
+  EXPECT_FALSE(shown_before);
+  EXPECT_FALSE(e.menu_loop_running);
+  EXPECT_EQ(game.host().Mode(), ScreenMode::kScaledFull);
   game.Send(platform::kMsgKeyUp, platform::kVkEscape);
   EXPECT_EQ(game.host().Mode(), ScreenMode::kWindowed);
   game.Send(platform::kMsgSysCommand, platform::kSysMaximize);
@@ -248,6 +270,34 @@ TEST(WindowMenuScenarioTest, F12WritesTheScreenBesideTheSaveFolder) {
   int pngs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) pngs += entry.path().extension() == ".png";
   EXPECT_EQ(pngs, 1);
+}
+
+TEST(WindowMenuScenarioTest, AltInFullScreenOpensTheMenuForTheKeyboard) {
+  MenuGame game;
+  Engine& e = game.engine();
+  game.Send(platform::kMsgToggleScreen);
+  // Right to "ヘルプ" (the strip opens on the first column), Down to the version item, Enter.
+  QueueKeys(game.host(), {{40, platform::kKeyDown}, {80, platform::kKeyRight}, {120, platform::kKeyDown}, {160, platform::kKeyEnter}});
+  game.Send(platform::kMsgSysKeyUp, platform::kVkMenu);
+  const auto boxes = game.Messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, boxes[0].find('|')), "バージョン情報");
+  EXPECT_FALSE(e.menu_loop_running);
+  EXPECT_FALSE(e.menu_shown);  // the drop-down strip is gone again
+  EXPECT_EQ(game.host().Mode(), ScreenMode::kScaledFull);
+}
+
+TEST(WindowMenuScenarioTest, EscapeClosesTheMenuWithoutLeavingFullScreenAndAGreyItemIsNotChosen) {
+  MenuGame game;
+  Engine& e = game.engine();
+  game.Send(platform::kMsgToggleScreen);
+  e.flags.menu_lock = true;  // back to title is grey
+  QueueKeys(game.host(), {{40, platform::kKeyDown}, {80, platform::kKeyDown}, {120, platform::kKeyEnter}, {160, platform::kKeyEscape}});
+  game.Send(platform::kMsgSysKeyUp, platform::kVkMenu);
+  game.RunFor(300);
+  EXPECT_TRUE(game.Messages().empty());
+  EXPECT_EQ(game.host().Mode(), ScreenMode::kScaledFull);
+  EXPECT_FALSE(e.menu_loop_running);
 }
 
 TEST(StillScreenScenarioTest, AtAPromptTheLoopSleepsAndOnlyThePromptIconIsUploaded) {

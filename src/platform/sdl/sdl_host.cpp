@@ -336,7 +336,10 @@ SdlHost::Layout SdlHost::CurrentLayout() {
       l.dh = l.wh;
     }
   }
-  l.pic = PictureRectIn(mode_, Size{l.dw, l.dh});
+  // The strip takes the top rows of the window; the picture the rest.
+  const int strip = l.wh > 0 ? StripHeight() * l.dh / l.wh : 0;
+  l.pic = PictureRectIn(mode_, Size{l.dw, l.dh - strip});
+  l.pic.y += strip;
   return l;
 }
 
@@ -399,6 +402,8 @@ bool SdlHost::EnsureRenderer() {
 }
 
 void SdlHost::DropRenderer() {
+  if (strip_texture_) SDL_DestroyTexture(strip_texture_);
+  strip_texture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   texture_ = nullptr;
@@ -410,7 +415,7 @@ bool SdlHost::UseWindowSurface() {
   if (surface_failed_ || mode_ != ScreenMode::kWindowed) return false;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  if (w != kScreenWidth || h != kScreenHeight) return false;
+  if (w != kScreenWidth || h != kScreenHeight + StripHeight()) return false;
   // The renderer owns the window while it exists.
   if (renderer_) DropRenderer();
   return true;
@@ -420,7 +425,8 @@ bool SdlHost::Show(const uint8_t* pixels, const SDL_Rect* rects, int count) {
   if (!window_ || count <= 0) return false;
   if (UseWindowSurface()) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (target && target->w == kScreenWidth && target->h == kScreenHeight) {
+    const int strip = StripHeight();
+    if (target && target->w == kScreenWidth && target->h == kScreenHeight + strip) {
       SDL_Surface* source = shown_surface_;
       SDL_Surface* other = pixels == shown_.data()
                                ? nullptr
@@ -432,12 +438,25 @@ bool SdlHost::Show(const uint8_t* pixels, const SDL_Rect* rects, int count) {
         source = other;
       }
       bool ok = true;
-      for (int i = 0; i < count; ++i) {
-        SDL_Rect r = rects[i];
-        ok = SDL_BlitSurface(source, &rects[i], target, &r) == 0 && ok;
+      std::vector<SDL_Rect> shown(rects, rects + count);
+      for (SDL_Rect& r : shown) {
+        SDL_Rect from = r;
+        r.y += strip;
+        ok = SDL_BlitSurface(source, &from, target, &r) == 0 && ok;
       }
       if (other) SDL_FreeSurface(other);
-      if (ok && SDL_UpdateWindowSurfaceRects(window_, rects, count) == 0) return true;
+      if (strip > 0 && redraw_all_) {
+        SDL_Surface* bar = SDL_CreateRGBSurfaceWithFormatFrom(strip_.data(), kScreenWidth, strip, 32, kPictureStride,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        if (bar) {
+          SDL_SetSurfaceBlendMode(bar, SDL_BLENDMODE_NONE);
+          SDL_Rect at{0, 0, kScreenWidth, strip};
+          ok = SDL_BlitSurface(bar, nullptr, target, &at) == 0 && ok;
+          shown.push_back(at);
+          SDL_FreeSurface(bar);
+        }
+      }
+      if (ok && SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size())) == 0) return true;
     }
     // No surface for this window (a driver without one): the renderer takes over for good.
     std::fprintf(stderr, "tul: SDL window surface: %s; presenting through the renderer\n", SDL_GetError());
@@ -456,6 +475,18 @@ bool SdlHost::Show(const uint8_t* pixels, const SDL_Rect* rects, int count) {
   const Rect pic = CurrentLayout().pic;
   const SDL_Rect dst{pic.x, pic.y, pic.w, pic.h};
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (StripHeight() > 0) {
+    if (!strip_texture_ || redraw_all_) {
+      if (strip_texture_) SDL_DestroyTexture(strip_texture_);
+      strip_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kScreenWidth,
+                                         strip_height_);
+      if (strip_texture_) SDL_UpdateTexture(strip_texture_, nullptr, strip_.data(), kPictureStride);
+    }
+    int ow = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, nullptr);
+    const SDL_Rect bar{0, 0, ow, dst.y};
+    if (strip_texture_) SDL_RenderCopy(renderer_, strip_texture_, nullptr, &bar);
+  }
   SDL_RenderPresent(renderer_);
   return true;
 }
@@ -505,8 +536,8 @@ bool SdlHost::SetScreenMode(ScreenMode mode) {
   }
   mode_ = mode;
   if (mode == ScreenMode::kWindowed) {
-    // Back to the 1280x720 client area, centred.
-    SDL_SetWindowSize(window_, kScreenWidth, kScreenHeight);
+    // Back to the 1280x720 client area (and the menu strip), centred.
+    SizeWindowForStrip();
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   Redraw();
@@ -559,6 +590,21 @@ bool SdlHost::IsActive() {
 void SdlHost::Redraw() {
   redraw_all_ = true;
   Flush();
+}
+
+void SdlHost::SizeWindowForStrip() {
+  if (window_ && mode_ == ScreenMode::kWindowed) SDL_SetWindowSize(window_, kScreenWidth, kScreenHeight + strip_height_);
+}
+
+void SdlHost::SetMenuStrip(const uint8_t* bgra, int height) {
+  height = bgra ? std::clamp(height, 0, kScreenHeight) : 0;
+  const bool resized = height != strip_height_;
+  strip_height_ = height;
+  strip_.assign(bgra, bgra + static_cast<ptrdiff_t>(height) * kPictureStride);
+  if (strip_texture_) SDL_DestroyTexture(strip_texture_);
+  strip_texture_ = nullptr;
+  if (resized) SizeWindowForStrip();
+  Redraw();
 }
 
 void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {

@@ -46,6 +46,7 @@ class SdlHost : public Host {
   void ShowVersionDialog(std::string_view caption_sjis, std::string_view text_sjis) override;
   bool IsActive() override;
   void Present(const uint8_t* pixels, int stride, Rect r) override;
+  void SetMenuStrip(const uint8_t* bgra, int height) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                            MsgButtons buttons, MsgIcon icon) override;
   void SetMessageBoxPainter(MessageBoxPainter* painter) override { box_painter_ = painter; }
@@ -96,6 +97,11 @@ class SdlHost : public Host {
   bool active_ = true;
   bool redraw_all_ = true;          // the window needs the whole picture again
   std::vector<SDL_Rect> pending_;   // presented, not yet shown
+  std::vector<uint8_t> strip_;      // the menu strip's pixels, 1280 wide
+  int strip_height_ = 0;            // shown in windowed mode only
+  SDL_Texture* strip_texture_ = nullptr;
+  int StripHeight() const { return mode_ == ScreenMode::kWindowed ? strip_height_ : 0; }
+  void SizeWindowForStrip();
   bool surface_failed_ = false;     // the window surface could not be had: the renderer stays
   bool alt_alone_ = false;          // Alt is down and no other key went down with it
   bool swallow_enter_ = false;      // the Enter of Alt+Enter, until it is released
