@@ -273,7 +273,8 @@ class MenuLoop {
     if (!open_) return;
     const Point p = e_.host.CursorPos();
     // Strip coordinates: above the picture in a window, its top rows in full screen.
-    const Point on_strip{p.x, windowed_ ? p.y + kMenuStripHeight : p.y};
+    // In full screen the bar above a letterboxed picture belongs to the strip.
+    const Point on_strip{p.x, windowed_ ? p.y + kMenuStripHeight : std::max(p.y, 0)};
     const bool over_strip = on_strip.y >= 0 && on_strip.y < kMenuStripHeight;
     MenuGeometry g = Painter(e_).Layout(menu_, column_);
     for (Rect& r : g.items) r.y += Top();
@@ -343,7 +344,7 @@ void PollMenu(Engine& e) {
     // The cursor resting on the top edge opens it; once closed, only after leaving the edge.
     const int y = e.host.CursorPos().y;
     if (y >= kFullScreenEdge) e.menu_edge_armed = true;
-    if (e.menu_edge_armed && y >= 0 && y < kFullScreenEdge) {
+    if (e.menu_edge_armed && y < kFullScreenEdge) {  // the bar above the picture counts
       e.menu_edge_armed = false;
       RunMenuLoop(e, -1);
     }
