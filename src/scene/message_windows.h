@@ -5,6 +5,7 @@
 
 #include "script/script_context.h"
 
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -20,13 +21,19 @@ struct SceneContext;
 void InitSceneData(SceneContext& engine);
 
 // What the interpreter asks of the message windows: the scene reset, the
-// automatic advance and the font; the backlog, choices, screens and movies
-// are not drawn yet and do nothing.
+// automatic advance, the font, the backlog and the choices; the screens and
+// movies are not drawn yet and do nothing.
 class WindowPresenter : public ScriptPresenter {
  public:
   explicit WindowPresenter(SceneContext& engine) : engine_(engine) {}
   void ResetScene() override;
   void AdvanceRequest(int kind) override;
+  void AddBacklogEntry(std::string_view text) override;
+  void ClearBacklog() override;
+  void ShowChoices() override;
+  void PlayerKey(int key) override;
+  void Wheel(int64_t value) override;
+  void GlideToCurrent() override;
   int CreateFont(int size) override;
 
  private:
@@ -56,6 +63,11 @@ void RestoreFromScene(SceneContext& engine, const platform::Rect& r);
 // The text display's reveal (text_reveal.cpp).
 void ShowTextStep(SceneContext& engine);
 bool TextStepDue(const SceneContext& engine);
+// Draws one character at (x, y) in `colour` with the font's outline rings in
+// `outline_colour` (both 0x00BBGGRR) into the presented image.
+void DrawOutlinedGlyph(SceneContext& engine, std::string_view ch, int x, int y, uint32_t colour, uint32_t outline_colour);
+void DrawOutlinedGlyph(SceneContext& engine, CBuffer& dst, std::string_view ch, int x, int y, uint32_t colour,
+                       uint32_t outline_colour);
 // Draws a page's text at once from the window's cursor: voices and prompts
 // are passed over, nothing waits.
 void DrawPageText(SceneContext& engine, int window, std::string_view text);
@@ -66,11 +78,13 @@ void ClearWindowText(SceneContext& engine, int kind);
 // Places the P-prompt icon (and a cursor-following F icon) below the text.
 void PlacePromptIcon(SceneContext& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon);
 
-// The frame's parts (presentation.cpp, the hover in player_requests.cpp): the hover look of the window buttons
-// (every frame), the composition's tasks and prompt animation (every 33 ms),
-// the presentation of what changed.
+// The page the current window shows so far: the page's log, then the text
+// line revealed up to the display cursor.
+std::string ShownPageText(const TextHandover& text);
+
+// The frame's parts besides the composition (composition.h): the hover look of
+// the window buttons (player_requests.cpp), the presentation of what changed.
 void UpdateButtonHover(SceneContext& engine);
-void ComposeStep(SceneContext& engine);
 void PresentScene(SceneContext& engine);
 
 // Player requests (player_requests.cpp).

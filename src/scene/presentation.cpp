@@ -1,19 +1,26 @@
-// The scene's presentation: the screen images, the composition's tasks every
-// 33 ms, the whole-screen redraw the interpreter asks for, what changed handed
-// to the host, and what the interpreter asks of the message windows.
+// The scene's presentation: the screen images, the whole-screen redraw the
+// interpreter asks for, what changed handed to the host, and what the
+// interpreter asks of the message windows.
 #include <algorithm>
 
 #include "platform/show_message.h"
+#include "resources/weather_pictures.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/gauges.h"
+#include "scene/choices.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
 
 namespace tul {
 
-void ComposeStep(SceneContext& engine) {
-  ++engine.scene.prompt_time;
-  const int head = engine.text.effects.HeadKind();
-  if (head == TASK_CLEAR_TEXT || head == TASK_CLEAR_TEXT_QUIET) ClearWindowText(engine, head);
-  PromptIconAnimator(engine);
+std::string ShownPageText(const TextHandover& t) {
+  std::string page = t.pending_log;
+  if (t.wait_state == PND_TEXT) {
+    const size_t end = std::min(t.display_cursor, t.text_buffer.size());
+    if (t.log_start < end) page.append(t.text_buffer, t.log_start, end - t.log_start);
+  }
+  return page;
 }
 
 namespace {
@@ -28,12 +35,7 @@ void RecomposeWindows(SceneContext& engine) {
   engine.scene.dirty.AddAll();
   const MessageWindow* w = t.CurrentWindow();
   if (!w || w->state != kWindowShown) return;
-  std::string page = t.pending_log;
-  if (t.wait_state == PND_TEXT) {
-    const size_t end = std::min(t.display_cursor, t.text_buffer.size());
-    if (t.log_start < end) page.append(t.text_buffer, t.log_start, end - t.log_start);
-  }
-  RedrawPageText(engine, page);
+  RedrawPageText(engine, ShownPageText(t));
 }
 
 }  // namespace
@@ -56,6 +58,7 @@ int WindowPresenter::CreateFont(int size) {
 
 void InitSceneData(SceneContext& engine) {
   engine.scene = SceneState{};
+  engine.scene.weather = WeatherSet(LoadWeatherPictures(engine.host));
   for (CBuffer& image : engine.scene.images) {
     if (image.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, &engine.use_mmx) != 0) {
       ShowBox(engine.host, Caption::kVirtualScreen, Sjis("VirtualScreen生成エラー"));
@@ -63,9 +66,37 @@ void InitSceneData(SceneContext& engine) {
   }
 }
 
-void WindowPresenter::ResetScene() { ClearScreenImages(engine_); }
+void WindowPresenter::ResetScene() {
+  SpriteState& sprites = engine_.scene.sprites;
+  CreateSpriteSet(sprites, sprites.Count());
+  sprites.background_colour = 0;
+  ResetScriptButtons(engine_);
+  engine_.scene.buttons.right_click_value = -1;
+  ResetGauges(engine_);
+  ClearScreenImages(engine_);
+}
 
 void WindowPresenter::AdvanceRequest(int kind) { tul::AdvanceRequest(engine_, kind); }
+
+void WindowPresenter::AddBacklogEntry(std::string_view text) { tul::AddBacklogEntry(engine_, text); }
+
+void WindowPresenter::ClearBacklog() { tul::ClearBacklog(engine_); }
+
+void WindowPresenter::ShowChoices() { tul::ShowChoices(engine_); }
+
+void WindowPresenter::PlayerKey(int key) {
+  const uint32_t state = engine_.text.wait_state;
+  if (state == PND_BACKLOG) return BacklogKey(engine_, key);
+  if ((key == 4 || key == 8) && state == PND_SLCT) return ChoiceKeyStep(engine_, key == 4 ? -1 : 1);
+  if ((key == 4 || key == 8) && state == PND_BUTTON) return ButtonKeyStep(engine_, key == 4 ? -1 : 1);
+  if (key == 1024) BacklogKey(engine_, key);
+}
+
+void WindowPresenter::Wheel(int64_t value) { BacklogWheel(engine_, value); }
+
+void WindowPresenter::GlideToCurrent() {
+  if (engine_.text.wait_state == PND_SLCT) PointAtChoice(engine_, true);
+}
 
 ModalPump& NoModalPump() {
   static ModalPump none;

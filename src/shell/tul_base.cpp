@@ -7,8 +7,16 @@
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
 #include "persistence/save_dir.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/gauges.h"
+#include "scene/multi_frame.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
+#include "scene/effects.h"
+#include "scene/screen_transitions.h"
+#include "scene/sprite_effects.h"
+#include "scene/sprites.h"
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
@@ -48,15 +56,27 @@ bool InstallCommands(ScriptState& state) {
   const bool system = InstallSystemCommands(state);
   const bool sound = InstallSoundCommands(state);
   const bool windows = InstallWindowCommands(state);
-  return system && sound && windows;
+  const bool sprites = InstallSpriteCommands(state);
+  const bool transitions = InstallTransitionCommands(state);
+  const bool effects = InstallEffectCommands(state);
+  const bool sprite_effects = InstallSpriteEffectCommands(state);
+  const bool backlog = InstallBacklogCommands(state);
+  const bool buttons = InstallButtonCommands(state);
+  const bool gauges = InstallGaugeCommands(state);
+  const bool animations = InstallAnimationCommands(state);
+  return system && sound && windows && sprites && transitions && effects && sprite_effects && backlog && buttons &&
+         gauges && animations;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
 
 void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::string_view text_sjis, int line) {
   const ScriptState& s = engine_.script;
-  const std::string where = platform::Cp932ToUtf8(s.file_name) + ":" + std::to_string(line > 0 ? line : s.top.line);
-  std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
+  const int32_t at = line > 0 ? line : PhysicalLine(s, s.top.line);
+  std::string where = platform::Cp932ToUtf8(s.origin.empty() ? s.file_name : s.origin);
+  if (at > 0) where += ":" + std::to_string(at);
+  if (!where.empty()) where += ": ";
+  std::fprintf(stderr, "%s%s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
                EscapeForLine(platform::Cp932ToUtf8(text_sjis)).c_str());
 }
 
@@ -65,8 +85,9 @@ bool CTulBase::Init() {
   // Where the script reaches the scene and the sound, and the scene the loop.
   e.presenter = &presenter_;
   e.sound_control = &sound_;
+  e.sound.lip_sync_sprites = &mouths_;
   e.pump = &pump_;
-  e.script.diagnostics = &diagnostics_;
+  e.diagnostics = &diagnostics_;
   InstallCommands(e.script);
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;

@@ -6,13 +6,14 @@
 
 #include "media/sound_script.h"
 #include "scene/message_windows.h"
+#include "scene/multi_frame.h"
 #include "shell/engine.h"
 #include "platform/win_hooks.h"
 
 namespace tul {
 
 // Every command table of the engine beside the variable commands: the system
-// commands, the sound commands, the window commands. False when a row names a
+// commands, the sound commands, the window, sprite and transition commands. False when a row names a
 // keyword that is not at its opcode.
 bool InstallCommands(ScriptState& state);
 
@@ -48,8 +49,8 @@ class CTulBase : public IWinHook {
   };
 
   // Every message about a script statement also goes to standard error as
-  // "file:line: caption: text" (the physical line while a file is read,
-  // else the statement's line), on one line.
+  // "file:line: caption: text" (the file as it was found, "txt/START.TXT";
+  // the line of the file where the statement begins), on one line.
   class StderrDiagnostics : public Diagnostics {
    public:
     explicit StderrDiagnostics(Engine& engine) : engine_(engine) {}
@@ -64,6 +65,7 @@ class CTulBase : public IWinHook {
   // The interfaces the lower layers reach upwards through, bound in Init.
   WindowPresenter presenter_{*engine_};
   ChannelSound sound_{*engine_};
+  SpriteMouths mouths_{*engine_};
   LoopPump pump_{*engine_};
 };
 

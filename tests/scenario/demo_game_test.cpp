@@ -1,9 +1,13 @@
 // The bundled demo game played headless: the title's rounds, then the
-// dialogue scene in its message window.
+// dialogue scene in its message window, then the menu of script buttons.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
 
 #include "platform/text_codec.h"
 #include "scene/message_windows.h"
+#include "scene/sprites.h"
 #include "scenario/scenario_support.h"
 
 namespace tul::test {
@@ -42,8 +46,24 @@ TEST(DemoGameScenarioTest, TitleRoundsLeadToTheDialogueScene) {
   // The name in the plate (window 90,420: plate at 230,484) and the first text line (origin 160,560).
   EXPECT_GT(BrightPixels(screen, 240, 490, 600, 530), 50);
   EXPECT_GT(BrightPixels(screen, 160, 560, 760, 590), 300);
-  // Nothing is drawn above the window.
-  EXPECT_EQ(BrightPixels(screen, 0, 0, 1280, 400), 0);
+  // The scene: the characters centred on the left and right positions, the
+  // emblem a system sprite, each on the screen over the meadow.
+  const SpriteState& sprites = e.scene.sprites;
+  ASSERT_EQ(sprites.Count(), 4);
+  EXPECT_EQ(sprites.set[1].x, 320 - 180);
+  EXPECT_EQ(sprites.set[2].x, 959 - 180);
+  EXPECT_EQ(sprites.set[3].sprite_class, 1);
+  // Blue, green and red of a presented pixel, each within a few steps of the recipe's colour.
+  const auto near = [&](int x, int y, std::array<int, 3> bgr, int within) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(screen.Pixel32(x, y));
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(p[c] - bgr[static_cast<size_t>(c)]) > within) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(320, 280, {205, 222, 250}, 3));  // the faces
+  EXPECT_TRUE(near(959, 280, {190, 210, 240}, 3));
+  EXPECT_TRUE(near(1212, 40, {120, 200, 240}, 40));  // the emblem, a little translucent
+  EXPECT_FALSE(near(640, 40, {0, 0, 0}, 0));         // the sky
 
   // A click shows the next line below the first; the page then waits for the page prompt.
   const int before = BrightPixels(screen, 160, 594, 900, 624);
@@ -59,17 +79,26 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   game.Start();
   Engine& e = game.engine();
   // The player clicks at every prompt, away from the window's buttons.
-  bool left_scene = false, back_in_scene = false;
+  bool left_scene = false, back_in_scene = false, menu_seen = false;
   while (!back_in_scene && game.host().NowMs() < 120000 && !game.Ended()) {
     const uint32_t w = e.text.wait_state;
     if (w == PND_PPROMPT || w == PND_FPROMPT) {
       game.Click(640, 100);
       game.RunFor(10);
+    } else if (w == PND_SLCT || w == PND_BUTTON) {
+      // The first choice, the first button of the menu: each part of it once, then the title.
+      game.Press(platform::kKeyDown);
+      game.RunFor(60);
+      game.Press(platform::kKeyEnter);
+      game.RunFor(60);
     }
     game.RunFrame();
-    if (e.script.file_name == "TITLE") left_scene = true;
+    if (e.script.file_name == "MENU") menu_seen = true;
+    // Back at the title, whose set-up runs in the common script.
+    if (e.script.file_name == "TITLE" || (menu_seen && e.script.file_name == "COMMON")) left_scene = true;
     back_in_scene = left_scene && e.script.file_name == "SCENE" && e.text.wait_state == PND_PPROMPT;
   }
+  EXPECT_TRUE(menu_seen);
   EXPECT_TRUE(left_scene);
   EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
   EXPECT_EQ(game.Int("round"), 3);
