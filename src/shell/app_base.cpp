@@ -9,6 +9,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_commands.h"
 #include "shell/menu_view.h"
+#include "platform/screen_layout.h"
 #include "platform/show_message.h"
 
 namespace tul {
@@ -30,6 +31,7 @@ bool StartRoot(CTulBase& root, IWinHook* app) {
   if (app) e.hooks.Add(app);
   e.hooks.Add(&root);
   e.hooks.Add(&e.keys);
+  e.display_modes = platform::UsableDisplayModes(e.host.DisplayModes());
   ShowMenuStrip(e);
   e.host.ShowAndFocus();
   e.host.StopTextInput();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/win_hooks.h"
 #include "render/buffer.h"
@@ -35,6 +36,8 @@ struct Engine : SceneContext {
   bool escape_running = false;
   bool screen_mode_failure_told = false;
   bool menu_loop_running = false;
+  // The monitor's modes that can show the picture, read at start-up (the configuration screen offers them).
+  std::vector<platform::Size> display_modes;
   bool menu_requested = false;   // Alt alone: the menu opens for the keyboard
   bool menu_edge_armed = false;  // full screen: the cursor come to the top edge opens the menu
   std::unique_ptr<CMenuPainter> menu_painter;  // made when a menu is first drawn

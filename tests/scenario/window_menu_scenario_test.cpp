@@ -220,6 +220,8 @@ TEST(WindowMenuScenarioTest, ScreenKeysSwitchModesAndAFailedFullScreenStaysWindo
 TEST(WindowMenuScenarioTest, FromCentredToScaledPassesThroughAWindow) {
   MenuGame game;
   Engine& e = game.engine();
+  // The monitor's usable modes were read at start-up.
+  EXPECT_EQ(e.display_modes, (std::vector<platform::Size>{{1280, 720}, {1920, 1080}}));
   ASSERT_TRUE(SwitchScreenMode(e, ScreenMode::kCentredFull));
   const uint64_t before = game.host().NowMs();
   ASSERT_TRUE(SwitchScreenMode(e, ScreenMode::kScaledFull));

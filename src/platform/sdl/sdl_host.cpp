@@ -416,6 +416,11 @@ bool SdlHost::UseWindowSurface() {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   if (w != kScreenWidth || h != kScreenHeight + StripHeight()) return false;
+  // A high-density display has more pixels than the window has points: the
+  // renderer draws at the drawable's size, sharp.
+  int pw = 0, ph = 0;
+  SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+  if (pw != w || ph != h) return false;
   // The renderer owns the window while it exists.
   if (renderer_) DropRenderer();
   return true;
