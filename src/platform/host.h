@@ -133,6 +133,9 @@ class Host {
   // grows by its height and the cursor's y is negative over it. Height 0
   // removes it; full screen never shows it (the engine draws its own drop-down).
   virtual void SetMenuStrip(const uint8_t* /*bgra*/, int /*height*/) {}
+  // True when the cursor is over the shown menu strip; `at` is then in the
+  // strip's own pixels (x 0..1279, y 0..height-1).
+  virtual bool CursorOnStrip(Point& /*at*/) { return false; }
 
   virtual MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                                    MsgButtons buttons, MsgIcon icon) = 0;

@@ -274,8 +274,8 @@ class MenuLoop {
     const Point p = e_.host.CursorPos();
     // Strip coordinates: above the picture in a window, its top rows in full screen.
     // In full screen the bar above a letterboxed picture belongs to the strip.
-    const Point on_strip{p.x, windowed_ ? p.y + kMenuStripHeight : std::max(p.y, 0)};
-    const bool over_strip = on_strip.y >= 0 && on_strip.y < kMenuStripHeight;
+    Point on_strip{p.x, std::max(p.y, 0)};
+    const bool over_strip = windowed_ ? e_.host.CursorOnStrip(on_strip) : on_strip.y < kMenuStripHeight;
     MenuGeometry g = Painter(e_).Layout(menu_, column_);
     for (Rect& r : g.items) r.y += Top();
     const int strip_column = over_strip ? ColumnAt(g, on_strip) : -1;
@@ -352,10 +352,10 @@ void PollMenu(Engine& e) {
   }
   // A press over the strip (above the picture) opens the column under it; the
   // button is asked only there, so the game's own presses stay untouched.
-  const Point p = e.host.CursorPos();
-  if (p.y >= 0 || p.y < -kMenuStripHeight || !e.host.IsMouseButtonDown(0)) return;
+  Point at;
+  if (!e.host.CursorOnStrip(at) || !e.host.IsMouseButtonDown(0)) return;
   const auto menu = BuildMenu(e.menu, MenuStateOf(e));
-  const int column = ColumnAt(Painter(e).Layout(menu, -1), Point{p.x, p.y + kMenuStripHeight});
+  const int column = ColumnAt(Painter(e).Layout(menu, -1), at);
   if (column >= 0) RunMenuLoop(e, column);
 }
 

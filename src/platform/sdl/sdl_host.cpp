@@ -325,7 +325,7 @@ bool SdlHost::IsMouseButtonDown(int button) {
 }
 
 SdlHost::Layout SdlHost::CurrentLayout() {
-  Layout l{kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight, {}};
+  Layout l{kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight, 0, {}};
   if (window_) {
     SDL_GetWindowSize(window_, &l.ww, &l.wh);
     // The drawable is larger than the window on a high-density display.
@@ -337,9 +337,9 @@ SdlHost::Layout SdlHost::CurrentLayout() {
     }
   }
   // The strip takes the top rows of the window; the picture the rest.
-  const int strip = l.wh > 0 ? StripHeight() * l.dh / l.wh : 0;
-  l.pic = PictureRectIn(mode_, Size{l.dw, l.dh - strip});
-  l.pic.y += strip;
+  l.strip = l.wh > 0 ? StripHeight() * l.dh / l.wh : 0;
+  l.pic = PictureRectIn(mode_, Size{l.dw, l.dh - l.strip});
+  l.pic.y += l.strip;
   return l;
 }
 
@@ -477,7 +477,8 @@ bool SdlHost::Show(const uint8_t* pixels, const SDL_Rect* rects, int count) {
   SDL_UpdateTexture(texture_, &bounds, first, kPictureStride);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const Rect pic = CurrentLayout().pic;
+  const Layout layout = CurrentLayout();
+  const Rect& pic = layout.pic;
   const SDL_Rect dst{pic.x, pic.y, pic.w, pic.h};
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   if (StripHeight() > 0) {
@@ -487,9 +488,8 @@ bool SdlHost::Show(const uint8_t* pixels, const SDL_Rect* rects, int count) {
                                          strip_height_);
       if (strip_texture_) SDL_UpdateTexture(strip_texture_, nullptr, strip_.data(), kPictureStride);
     }
-    int ow = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, nullptr);
-    const SDL_Rect bar{0, 0, ow, dst.y};
+    // Unscaled in height, as wide as the window: its items keep their places.
+    const SDL_Rect bar{0, 0, layout.dw, layout.strip};
     if (strip_texture_) SDL_RenderCopy(renderer_, strip_texture_, nullptr, &bar);
   }
   SDL_RenderPresent(renderer_);
@@ -610,6 +610,17 @@ void SdlHost::SetMenuStrip(const uint8_t* bgra, int height) {
   strip_texture_ = nullptr;
   if (resized) SizeWindowForStrip();
   Redraw();
+}
+
+bool SdlHost::CursorOnStrip(Point& at) {
+  if (!window_ || StripHeight() <= 0) return false;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  const Layout l = CurrentLayout();
+  const int rows = l.dh > 0 ? l.strip * l.wh / l.dh : 0;  // window points
+  if (y < 0 || y >= rows || x < 0 || x >= l.ww) return false;
+  at = Point{l.ww > 0 ? x * kScreenWidth / l.ww : x, y * StripHeight() / std::max(rows, 1)};
+  return true;
 }
 
 void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {

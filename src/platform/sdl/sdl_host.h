@@ -47,6 +47,7 @@ class SdlHost : public Host {
   bool IsActive() override;
   void Present(const uint8_t* pixels, int stride, Rect r) override;
   void SetMenuStrip(const uint8_t* bgra, int height) override;
+  bool CursorOnStrip(Point& at) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                            MsgButtons buttons, MsgIcon icon) override;
   void SetMessageBoxPainter(MessageBoxPainter* painter) override { box_painter_ = painter; }
@@ -67,6 +68,7 @@ class SdlHost : public Host {
   // The window's size, its drawable size, and the picture's rectangle in the drawable.
   struct Layout {
     int ww, wh, dw, dh;
+    int strip;  // drawable rows of the menu strip
     Rect pic;
   };
   Layout CurrentLayout();
