@@ -34,8 +34,10 @@ constexpr CaptionRow kCaptions[] = {
     {Caption::kQuitQuestion, "メッセージ", MsgIcon::kQuestion},
     {Caption::kTitleQuestion, "メッセージ", MsgIcon::kQuestion},
     {Caption::kScreenMode, "メッセージ", MsgIcon::kWarning},
-    {Caption::kSoundWarning, "警告", MsgIcon::kWarning},
+    {Caption::kWarning, "警告", MsgIcon::kWarning},
     {Caption::kSoundDebug, "デバッグ", MsgIcon::kInformation},
+    {Caption::kLoad, "ロード", MsgIcon::kWarning},
+    {Caption::kLoadQuestion, "確認", MsgIcon::kQuestion},
     {Caption::kVirtualScreen, "vsライブラリエラー", MsgIcon::kError},
     {Caption::kFontClass, "CAntiFontクラス", MsgIcon::kWarning},
 };

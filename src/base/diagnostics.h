@@ -32,8 +32,10 @@ enum class Caption {
   kQuitQuestion,    // "メッセージ": the quit confirmation
   kTitleQuestion,   // "メッセージ": the menu's back-to-title question
   kScreenMode,      // "メッセージ": a screen mode that could not be entered
-  kSoundWarning,    // "警告"
+  kWarning,         // "警告"
   kSoundDebug,      // "デバッグ": the sound folders
+  kLoad,            // "ロード": a saved game whose script is gone
+  kLoadQuestion,    // "確認": whether to load a saved game
   kVirtualScreen,   // "vsライブラリエラー"
   kFontClass,       // "CAntiFontクラス"
 };

@@ -45,7 +45,6 @@ void DrawButtonCell(SceneContext& engine, const WindowPicture& pic, int x, int y
 namespace {
 
 // The loader's slot kind of the script buttons.
-constexpr int kSlotButton = 3;
 
 std::vector<ScriptButton>& Buttons(SceneContext& engine) { return engine.scene.buttons.set; }
 
@@ -200,6 +199,14 @@ void CmdRbtn(ScriptContext& script, ExecContext&, Cursor&) {
 }  // namespace
 
 bool Usable(const ScriptButton& b) { return b.picture.cell != kButtonOff && !b.picture.name.empty(); }
+
+std::vector<platform::Rect> ScriptButtonRects(SceneContext& engine) {
+  std::vector<platform::Rect> rects;
+  for (const ScriptButton& b : Buttons(engine)) {
+    if (Usable(b)) rects.push_back({b.picture.x, b.picture.y, b.picture.width, CellHeight(b.picture)});
+  }
+  return rects;
+}
 
 bool ButtonPress(SceneContext& engine, bool select) {
   const platform::Point p = engine.keys.Cursor();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/geometry.h"
 #include "resources/picture_decode.h"
 #include "script/text_handover.h"
 
@@ -32,6 +33,8 @@ struct ScriptButton {
 };
 
 inline constexpr int kButtonOff = 3;
+// The loader slot kind of button pictures.
+inline constexpr int kSlotButton = 3;
 inline constexpr size_t kButtonLabelBytes = 255;
 // More buttons than any menu lays out; a larger "btn" count is limited to it.
 inline constexpr int kMaxScriptButtons = 256;
@@ -42,6 +45,8 @@ struct ButtonState {
 };
 
 bool Usable(const ScriptButton& b);
+// Where the usable buttons lie, for a player that clicks by itself.
+std::vector<Rect> ScriptButtonRects(SceneContext& engine);
 
 // The script buttons' parts of the frame: a press (select 1 also picks and
 // ends the wait) answering whether the screen changed, the hover update, the

@@ -101,6 +101,11 @@ void PromptIconAnimator(SceneContext& engine);
 void ErasePromptIcon(SceneContext& engine, const WindowPicture& icon, bool p_icon);
 // The window button under the mouse, or null.
 WindowButton* ButtonUnderMouse(SceneContext& engine);
+// Where a click plays the game now, for a player that clicks by itself: the
+// choices, the usable script buttons, and the usable window buttons that act
+// in place (no screen, no backlog) while the player is asked for input. Empty
+// when nothing on the screen takes a click.
+std::vector<platform::Rect> ClickableRects(SceneContext& engine);
 void RunWindowButton(SceneContext& engine, WindowButton& button);
 
 }  // namespace tul

@@ -336,5 +336,21 @@ void ShowWindowsAgain(SceneContext& engine) {
   if (ref.w && ref.w->state == kWindowShown) RedrawPageText(engine, engine.text.pending_log);
 }
 
+std::vector<platform::Rect> ClickableRects(SceneContext& engine) {
+  std::vector<platform::Rect> rects;
+  const uint32_t state = engine.text.wait_state;
+  WindowRef ref = Current(engine);
+  if (state == PND_BUTTON) return ScriptButtonRects(engine);
+  if (state != PND_PPROMPT && state != PND_FPROMPT && state != PND_SLCT) return rects;
+  if (!ref.w || ref.w->state != kWindowShown) return rects;
+  if (state == PND_SLCT) {
+    for (int i = 0; i < std::min(engine.text.choice_count, kChoiceSlots); ++i) rects.push_back(ChoiceRect(engine, i));
+  }
+  for (const WindowButton& b : ref.pics->buttons) {
+    const bool in_place = b.word == "automode" || b.word == "startskip";
+    if (in_place && b.state != kButtonDisabled && b.picture.Loaded()) rects.push_back(IconRect(*ref.w, b.picture));
+  }
+  return rects;
+}
 
 }  // namespace tul

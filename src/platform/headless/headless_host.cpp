@@ -221,7 +221,7 @@ MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::strin
   }
   boxes_.push_back(std::move(box));
   MsgAnswer answer = next_answer_;
-  next_answer_ = MsgAnswer::kYes;
+  next_answer_ = default_answer_;
   switch (buttons) {
     case MsgButtons::kOk:
     case MsgButtons::kOkOrHide: return MsgAnswer::kOk;  // every message is logged, none is hidden

@@ -79,8 +79,10 @@ class HeadlessHost : public Host {
   void AdvanceClock(uint64_t ms);
   // Where message boxes are logged (standard output unless changed; null: nowhere).
   void SetLog(std::FILE* out) { log_ = out; }
-  // Answer given to the next yes/no or OK/Cancel box (yes/OK by default).
+  // Answer given to the next yes/no or OK/Cancel box (the default answer otherwise).
   void SetNextAnswer(MsgAnswer answer) { next_answer_ = answer; }
+  // Answer given to every yes/no or OK/Cancel box without a next answer (yes/OK at first).
+  void SetDefaultAnswer(MsgAnswer answer) { default_answer_ = next_answer_ = answer; }
   // Makes CreateWindow fail, to exercise the start-up failure path.
   void SetWindowFails(bool fails) { window_fails_ = fails; }
 
@@ -126,6 +128,7 @@ class HeadlessHost : public Host {
   ScreenMode mode_ = ScreenMode::kWindowed;
   std::string title_utf8_;
   std::FILE* log_ = stdout;
+  MsgAnswer default_answer_ = MsgAnswer::kYes;
   MsgAnswer next_answer_ = MsgAnswer::kYes;
   std::vector<LoggedBox> boxes_;
   std::vector<std::string> opened_;
