@@ -32,6 +32,8 @@ constexpr CaptionRow kCaptions[] = {
     {Caption::kFileRead, "ファイルリードエラー", MsgIcon::kWarning},
     {Caption::kSurface, "メッセージ", MsgIcon::kWarning},
     {Caption::kQuitQuestion, "メッセージ", MsgIcon::kQuestion},
+    {Caption::kTitleQuestion, "メッセージ", MsgIcon::kQuestion},
+    {Caption::kScreenMode, "メッセージ", MsgIcon::kWarning},
     {Caption::kWarning, "警告", MsgIcon::kWarning},
     {Caption::kSoundDebug, "デバッグ", MsgIcon::kInformation},
     {Caption::kLoad, "ロード", MsgIcon::kWarning},
