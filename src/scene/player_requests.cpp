@@ -1,6 +1,7 @@
 // What the player does to the text display: advancing, skipping, hiding the
 // windows, the window buttons, and the prompt animation of the composition.
 #include <algorithm>
+#include <string_view>
 
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
@@ -135,6 +136,27 @@ void AdvanceAtFullPrompt(SceneContext& engine, int kind) {
   if (ref.w->state == kWindowShown) ClearPage(engine, ref);
 }
 
+// The words that open the screens, by the numbers "float" opens them with;
+// the backlog's word belongs to the backlog.
+void OpenScreenOfWord(SceneContext& engine, std::string_view word) {
+  static constexpr struct {
+    const char* word;
+    int function;
+    bool saving, loading;  // only while saving / loading is enabled
+  } kWords[] = {{"savemenu", 1, true, false}, {"loadmenu", 2, false, true}, {"quicksave", 7, true, false},
+                {"quickload", 8, false, true}, {"config", 9, false, false}, {"stigma", 10, false, false}};
+  for (const auto& w : kWords) {
+    if (word != w.word) continue;
+    if ((w.saving && !engine.flags.save_enabled) || (w.loading && !engine.flags.load_enabled)) return;
+    const bool opened = engine.presenter->OpenSystemScreen(w.function, 0);
+    // Back from the save or load screen during a choice, the cursor returns to it.
+    if ((w.function == 1 || w.function == 2) && opened && engine.text.wait_state == PND_SLCT) {
+      engine.presenter->GlideToCurrent();
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 // The hover look of the window buttons while the player is asked for input.
@@ -174,8 +196,9 @@ void RunWindowButton(SceneContext& engine, WindowButton& button) {
     on = on == 1 ? 0 : 1;
   } else if (button.word == "startskip") {
     if (engine.text.display_mode != DISP_NOSKIP) StartSkip(engine);
+  } else {
+    OpenScreenOfWord(engine, button.word);
   }
-  // The words that open screens, the backlog and quick saves belong to those screens.
   WindowRef ref = Current(engine);
   if (ref.w) DrawButton(engine, ref, button, RestingCell(engine, button));
 }

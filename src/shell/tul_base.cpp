@@ -61,7 +61,7 @@ void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::str
 bool CTulBase::Init() {
   Engine& e = *engine_;
   // Where the script reaches the scene and the sound, and the scene the loop.
-  e.presenter = &presenter_;
+  e.presenter = &modes_;
   e.sound_control = &sound_;
   e.pump = &pump_;
   e.script.diagnostics = &diagnostics_;
@@ -105,7 +105,7 @@ void CTulBase::Prologue() {
   Engine& e = *engine_;
   LoadStartupPictures(e, e.startup);
   e.flags.mode_running = true;
-  // The logo mode runs here once it exists.
+  modes_.RunLogo();
   if (e.flags.quit_requested) return;
   e.flags.mode_running = false;
 }
@@ -130,6 +130,8 @@ int CTulBase::OnMessage(const Message& msg) {
   switch (msg.id) {
     case kMsgClose: {
       if (e.flags.mode_busy) return 1;  // a confirmation is already open
+      // A running mode ends on it and posts it again once it has been left.
+      if (e.flags.mode_running) return 0;
       e.flags.mode_busy = true;
       int answer = ConfirmQuit(e);
       e.flags.mode_busy = false;

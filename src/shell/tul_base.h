@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "media/sound_script.h"
-#include "scene/message_windows.h"
+#include "modes/program_modes.h"
 #include "shell/engine.h"
 #include "platform/win_hooks.h"
 
@@ -60,7 +60,7 @@ class CTulBase : public IWinHook {
   std::unique_ptr<Engine> engine_;
   StderrDiagnostics diagnostics_{*engine_};
   // The interfaces the lower layers reach upwards through, bound in Init.
-  WindowPresenter presenter_{*engine_};
+  ProgramModes modes_{*engine_};  // the program modes are the script's presenter
   ChannelSound sound_{*engine_};
   LoopPump pump_{*engine_};
 };

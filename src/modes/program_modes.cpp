@@ -1,0 +1,85 @@
+#include "modes/program_modes.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "platform/show_message.h"
+
+namespace tul {
+
+namespace {
+
+// The game's endings, shown once reached (the product's own names).
+constexpr const char* kEndingCaptions[kEndingCount] = {"　春の約束", "　夏の終わり", "　秋の手紙", "　冬の灯",
+                                                       "　もうひとつの朝"};
+
+}  // namespace
+
+int GameSlots::QuickSave() {
+  std::fprintf(stderr, "tul: quick save: the save slots are not built yet\n");
+  return 0;
+}
+
+int GameSlots::QuickLoad() {
+  std::fprintf(stderr, "tul: quick load: the save slots are not built yet\n");
+  return 0;
+}
+
+GameSlots& NoGameSlots() {
+  static GameSlots none;
+  return none;
+}
+
+ProgramModes::ProgramModes(ModeContext& engine)
+    : WindowPresenter(engine), engine_(engine), logo_(engine), end_(engine), dialog_(engine) {
+  std::array<std::string, kEndingCount> captions;
+  for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
+  end_.SetCaptions(captions);
+}
+
+int ProgramModes::RunLogo() {
+  if (logo_done_) return 0;
+  logo_done_ = true;
+  ModeRun run(engine_, logo_);
+  return logo_.Open();
+}
+
+int ProgramModes::OpenEndingList() {
+  ModeRun run(engine_, end_);
+  return end_.Open();
+}
+
+int ProgramModes::AskYesNo(int question) {
+  if (asking_) return 2;
+  asking_ = true;
+  int answer;
+  {
+    ModeRun run(engine_, dialog_);
+    answer = dialog_.Ask(question);
+  }
+  asking_ = false;
+  return answer;
+}
+
+bool ProgramModes::OpenSaveScreen(int /*kind*/) {
+  // The save and load screen comes with the save slots.
+  return false;
+}
+
+int ProgramModes::QuickSave() { return engine_.flags.save_enabled ? slots_->QuickSave() : 0; }
+
+int ProgramModes::QuickLoad() { return engine_.flags.load_enabled ? slots_->QuickLoad() : 0; }
+
+bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
+  switch (function) {
+    case 1: return OpenSaveScreen(0);
+    case 2: return OpenSaveScreen(1);
+    case 6: OpenEndingList(); return true;
+    case 7: QuickSave(); return true;
+    case 8: QuickLoad(); return true;
+    default: return false;  // the galleries, the music room, the configuration and stigma screens are to come
+  }
+}
+
+}  // namespace tul
