@@ -30,6 +30,23 @@ struct Shot {
   bool taken = false;
 };
 
+// Writes each shot at the first frame at or after its time: from the main
+// loop's iterations, and headless from every present of any loop.
+class ShotTaker : public platform::PresentListener {
+ public:
+  ShotTaker(std::vector<Shot>& shots, platform::HeadlessHost* headless, Engine& engine)
+      : shots_(shots), headless_(headless), engine_(engine) {}
+  void Presented(uint64_t now) override { Take(now); }
+  void Take(uint64_t now);
+  bool ok = true;
+
+ private:
+  std::vector<Shot>& shots_;
+  platform::HeadlessHost* headless_;
+  Engine& engine_;
+};
+
+
 struct PlayOptions {
   std::filesystem::path game_dir = TUL_DEMO_GAME_DIR;
   std::filesystem::path save_dir;
@@ -88,6 +105,24 @@ std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, st
   return o;
 }
 
+void ShotTaker::Take(uint64_t now) {
+  for (Shot& shot : shots_) {
+    if (shot.taken || now < shot.at_ms) continue;
+    shot.taken = true;
+    // Headless: what reached the host; in a window, the image it is given.
+    CBuffer& screen = engine_.scene.Presented();
+    const bool written =
+        headless_ ? platform::WritePngBgra(shot.path, headless_->Frame().data(), platform::kScreenWidth,
+                                           platform::kScreenHeight, platform::kScreenWidth * 4, true)
+                  : !screen.Empty() && platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(),
+                                                              screen.Height(), screen.Stride(), true);
+    if (!written) {
+      Fail("play: cannot write " + shot.path);
+      ok = false;
+    }
+  }
+}
+
 int RunPlay(const std::vector<std::string>& args) {
   std::string error;
   auto options = ParseOptions(args, error);
@@ -141,24 +176,11 @@ int RunPlay(const std::vector<std::string>& args) {
     app.root()->engine().settings.screen_mode = *o.screen_mode;
     host->SetScreenMode(static_cast<platform::ScreenMode>(*o.screen_mode));
   }
-  bool shots_ok = true;
+  ShotTaker shots(o.shots, headless, app.root()->engine());
+  // Headless, the modal loops (modes, fades) are seen through their presents.
+  if (headless) headless->SetPresentListener(&shots);
   app.MainLoop([&](Engine& e, uint64_t iteration) {
-    uint64_t now = e.Now();
-    for (Shot& shot : o.shots) {
-      if (shot.taken || now < shot.at_ms) continue;
-      shot.taken = true;
-      // Headless: what reached the host; in a window, the image it is given.
-      CBuffer& screen = e.scene.Presented();
-      const bool written =
-          headless ? platform::WritePngBgra(shot.path, headless->Frame().data(), platform::kScreenWidth,
-                                            platform::kScreenHeight, platform::kScreenWidth * 4, true)
-                   : !screen.Empty() && platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(),
-                                                               screen.Height(), screen.Stride(), true);
-      if (!written) {
-        Fail("play: cannot write " + shot.path);
-        shots_ok = false;
-      }
-    }
+    shots.Take(e.Now());
     // Without a limit a headless run ends with the script; a windowed game stays
     // open. The time limit is the host's: it ends nested loops too.
     const bool limited = o.frames || o.until_ms;
@@ -167,6 +189,8 @@ int RunPlay(const std::vector<std::string>& args) {
     }
   });
   const uint64_t ended_at = host->NowMs();
+  if (headless) headless->SetPresentListener(nullptr);
+  bool shots_ok = shots.ok;
   app.ShutDown();
   for (const Shot& shot : o.shots) {
     if (shot.taken) continue;

@@ -216,6 +216,7 @@ void HeadlessHost::Present(const uint8_t* pixels, int stride, Rect r) {
     std::copy(src, src + r.w * 4, frame_.begin() + (static_cast<ptrdiff_t>(y) * kScreenWidth + r.x) * 4);
   }
   ++presents_;
+  if (listener_) listener_->Presented(now_);
 }
 
 MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,

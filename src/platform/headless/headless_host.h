@@ -32,6 +32,13 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
 // The key code of a key name of the input script, or -1.
 int KeyCodeByName(const std::string& name);
 
+// Told of every presented picture, from whichever loop presented it.
+class PresentListener {
+ public:
+  virtual ~PresentListener() = default;
+  virtual void Presented(uint64_t now_ms) = 0;
+};
+
 class HeadlessHost : public Host {
  public:
   HeadlessHost();
@@ -85,6 +92,8 @@ class HeadlessHost : public Host {
   // The last presented picture, 1280x720 BGRA, and how many presents happened.
   const std::vector<uint8_t>& Frame() const { return frame_; }
   uint64_t PresentCount() const { return presents_; }
+  // Null: nobody is told.
+  void SetPresentListener(PresentListener* listener) { listener_ = listener; }
   HeadlessAudio& HeadlessAudioDevice() { return audio_; }
 
  private:
@@ -113,6 +122,7 @@ class HeadlessHost : public Host {
   std::vector<std::string> opened_;
   std::vector<uint8_t> frame_;
   uint64_t presents_ = 0;
+  PresentListener* listener_ = nullptr;
   HeadlessAudio audio_;
 };
 
