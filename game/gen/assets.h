@@ -15,6 +15,9 @@ bool GeneratePictures(const std::filesystem::path& stage);
 // The message window's frame, prompt icons and buttons in STAGE/GRP (windows.cpp).
 bool GenerateWindowPictures(const std::filesystem::path& stage);
 
+// The logos, the ending list and the question pictures (mode_pictures.cpp).
+bool GenerateModePictures(const std::filesystem::path& stage);
+
 // Music, ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
 

@@ -32,11 +32,11 @@ struct Shot {
 
 // Writes each shot at the first frame at or after its time: from the main
 // loop's iterations, and headless from every present of any loop.
-class ShotTaker : public platform::PresentListener {
+class ShotTaker : public platform::FrameListener {
  public:
   ShotTaker(std::vector<Shot>& shots, platform::HeadlessHost* headless, Engine& engine)
       : shots_(shots), headless_(headless), engine_(engine) {}
-  void Presented(uint64_t now) override { Take(now); }
+  void Shown(uint64_t now) override { Take(now); }
   void Take(uint64_t now);
   bool ok = true;
 
@@ -177,8 +177,8 @@ int RunPlay(const std::vector<std::string>& args) {
     host->SetScreenMode(static_cast<platform::ScreenMode>(*o.screen_mode));
   }
   ShotTaker shots(o.shots, headless, app.root()->engine());
-  // Headless, the modal loops (modes, fades) are seen through their presents.
-  if (headless) headless->SetPresentListener(&shots);
+  // Headless, the modal loops (modes, fades) are seen through the host.
+  if (headless) headless->SetFrameListener(&shots);
   app.MainLoop([&](Engine& e, uint64_t iteration) {
     shots.Take(e.Now());
     // Without a limit a headless run ends with the script; a windowed game stays
@@ -189,7 +189,7 @@ int RunPlay(const std::vector<std::string>& args) {
     }
   });
   const uint64_t ended_at = host->NowMs();
-  if (headless) headless->SetPresentListener(nullptr);
+  if (headless) headless->SetFrameListener(nullptr);
   bool shots_ok = shots.ok;
   app.ShutDown();
   for (const Shot& shot : o.shots) {
