@@ -21,7 +21,8 @@ int RunPlay(const std::vector<std::string>& args);
 
 CommandRegistration reg("play",
                         "  tul [play] [GAME_DIR] [--headless] [--frames N] [--until MS] [--input FILE]\n"
-                        "             [--shot MS:PATH]... [--save-dir DIR] [--window | --fullscreen]",
+                        "             [--shot MS:PATH]... [--save-dir DIR] [--window | --fullscreen] [--strict]\n"
+                        "  --strict: exit 2 after a run that showed an error or warning box",
                         RunPlay);
 
 struct Shot {
@@ -51,6 +52,7 @@ struct PlayOptions {
   std::filesystem::path game_dir = TUL_DEMO_GAME_DIR;
   std::filesystem::path save_dir;
   bool headless = false;
+  bool strict = false;
   std::optional<uint64_t> frames, until_ms;
   std::string input_file;
   std::vector<Shot> shots;
@@ -75,6 +77,8 @@ std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, st
     uint64_t n = 0;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "--window") {
       o.screen_mode = 0;
     } else if (a == "--fullscreen") {
@@ -198,7 +202,8 @@ int RunPlay(const std::vector<std::string>& args) {
          std::to_string(ended_at) + " ms");
     shots_ok = false;
   }
-  return shots_ok ? 0 : 1;
+  if (!shots_ok) return 1;
+  return o.strict && host->ProblemBoxes() > 0 ? 2 : 0;
 }
 
 }  // namespace

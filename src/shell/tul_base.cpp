@@ -9,6 +9,8 @@
 #include "persistence/save_dir.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
+#include "scene/screen_transitions.h"
+#include "scene/sprites.h"
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
@@ -46,15 +48,20 @@ bool InstallCommands(ScriptState& state) {
   const bool system = InstallSystemCommands(state);
   const bool sound = InstallSoundCommands(state);
   const bool windows = InstallWindowCommands(state);
-  return system && sound && windows;
+  const bool sprites = InstallSpriteCommands(state);
+  const bool transitions = InstallTransitionCommands(state);
+  return system && sound && windows && sprites && transitions;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
 
 void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::string_view text_sjis, int line) {
   const ScriptState& s = engine_.script;
-  const std::string where = platform::Cp932ToUtf8(s.file_name) + ":" + std::to_string(line > 0 ? line : s.top.line);
-  std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
+  const int32_t at = line > 0 ? line : PhysicalLine(s, s.top.line);
+  std::string where = platform::Cp932ToUtf8(s.origin.empty() ? s.file_name : s.origin);
+  if (at > 0) where += ":" + std::to_string(at);
+  if (!where.empty()) where += ": ";
+  std::fprintf(stderr, "%s%s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
                EscapeForLine(platform::Cp932ToUtf8(text_sjis)).c_str());
 }
 
@@ -64,7 +71,7 @@ bool CTulBase::Init() {
   e.presenter = &modes_;
   e.sound_control = &sound_;
   e.pump = &pump_;
-  e.script.diagnostics = &diagnostics_;
+  e.diagnostics = &diagnostics_;
   InstallCommands(e.script);
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;
