@@ -118,6 +118,7 @@ void CTulBase::Prologue() {
 }
 
 void CTulBase::Exit() {
+  modes_.Release();
   TeardownEngineData(*engine_);  // stops the sound, writes the read marks and the system file
   engine_->startup = StartupPictures{};
   engine_->screen.Release();
