@@ -20,9 +20,9 @@ class MovieWatch : public platform::FrameListener {
   MovieWatch(platform::HeadlessHost& host, std::vector<uint64_t> times)
       : host_(host), start_(host.NowMs()), times_(std::move(times)), frames_(times_.size(), -1),
         outside_(times_.size(), 0) {
-    host.SetFrameListener(this);
+    host.AddFrameListener(this);
   }
-  ~MovieWatch() override { host_.SetFrameListener(nullptr); }
+  ~MovieWatch() override { host_.RemoveFrameListener(this); }
   void Shown(uint64_t now) override {
     for (size_t i = 0; i < times_.size(); ++i) {
       if (now > start_ + times_[i]) continue;
