@@ -140,6 +140,8 @@ void CTulBase::Exit() {
 
 int CTulBase::ConfirmQuit(Engine& e) {
   int answer = e.presenter->ConfirmQuit();
+  // A run being stopped (the time limit, a signal) ended the dialog: it quits without a box.
+  if (answer == -1 && e.host.StopRequested()) return 1;
   if (answer == -1) {
     MsgAnswer a = ShowBox(e.host, Caption::kQuitQuestion, Sjis("終了してもよろしいですか？"), MsgButtons::kOkCancel);
     answer = a == MsgAnswer::kOk ? 1 : 2;

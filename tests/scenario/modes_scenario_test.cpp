@@ -298,6 +298,15 @@ TEST_F(ModesTest, TheQuitQuestionSaysFarewellAndQuitsOnYes) {
   ReleaseSound(engine());
 }
 
+TEST_F(ModesTest, TheTimeLimitDuringTheQuitQuestionQuitsWithoutABox) {
+  WriteQuestion(Dir(), "end_yn.abm");
+  At(20, InputEvent{0, InputEvent::kQuit});
+  Host().SetTimeLimit(Host().NowMs() + 300);
+  game_.RunFor(400);
+  EXPECT_TRUE(game_.Messages().empty());
+  EXPECT_TRUE(engine().flags.quit_requested);
+}
+
 TEST(EndingFlags, ARowIsReachedOnlyByTheIntegerOne) {
   struct Case {
     const char* name;
