@@ -5,7 +5,8 @@ namespace tul::gamegen {
 bool GenerateAll(const std::filesystem::path& stage) {
   // Asset groups are added here as the engine learns to show them.
   return GeneratePictures(stage) && GenerateSpritePictures(stage) && GenerateEffectPictures(stage) &&
-         GenerateWindowPictures(stage) && GenerateMenuPictures(stage) && GenerateSounds(stage) && GenerateMovie(stage);
+         GenerateWindowPictures(stage) && GenerateMenuPictures(stage) && GenerateModePictures(stage) &&
+         GenerateSounds(stage) && GenerateMovie(stage);
 }
 
 }  // namespace tul::gamegen

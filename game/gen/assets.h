@@ -27,6 +27,9 @@ bool GenerateWindowPictures(const std::filesystem::path& stage);
 // overlay tile mist.abm in STAGE/GRP (effects.cpp).
 bool GenerateEffectPictures(const std::filesystem::path& stage);
 
+// The logos, the ending list and the question pictures (mode_pictures.cpp).
+bool GenerateModePictures(const std::filesystem::path& stage);
+
 // Music, ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
 

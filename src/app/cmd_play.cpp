@@ -46,6 +46,22 @@ struct Shot {
   bool taken = false;
 };
 
+// Writes each shot at the first frame at or after its time: from the main
+// loop's iterations, and headless from every present of any loop.
+class ShotTaker : public platform::FrameListener {
+ public:
+  ShotTaker(std::vector<Shot>& shots, platform::HeadlessHost* headless, Engine& engine)
+      : shots_(shots), headless_(headless), engine_(engine) {}
+  void Shown(uint64_t now) override { Take(now); }
+  void Take(uint64_t now);
+  bool ok = true;
+
+ private:
+  std::vector<Shot>& shots_;
+  platform::HeadlessHost* headless_;
+  Engine& engine_;
+};
+
 // The bundled demo game: beside an installed program, else in the build.
 std::filesystem::path DemoGameDir() {
   const std::filesystem::path exe = platform::ExecutablePath();
@@ -127,6 +143,24 @@ std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, st
   return o;
 }
 
+void ShotTaker::Take(uint64_t now) {
+  for (Shot& shot : shots_) {
+    if (shot.taken || now < shot.at_ms) continue;
+    shot.taken = true;
+    // Headless: what reached the host; in a window, the image it is given.
+    CBuffer& screen = engine_.scene.Presented();
+    const bool written =
+        headless_ ? platform::WritePngBgra(shot.path, headless_->Frame().data(), platform::kScreenWidth,
+                                           platform::kScreenHeight, platform::kScreenWidth * 4, true)
+                  : !screen.Empty() && platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(),
+                                                              screen.Height(), screen.Stride(), true);
+    if (!written) {
+      Fail("play: cannot write " + shot.path);
+      ok = false;
+    }
+  }
+}
+
 // One line for the soak's readers (the test and the benchmark).
 void PrintAutoplayCounts(const AutoPlayer::Counts& c, uint64_t ended_at) {
   std::printf("autoplay: %llu ms played, %llu clicks, %llu keys, %llu restarts; resident memory at most %zu kB from "
@@ -195,24 +229,11 @@ int RunPlay(const std::vector<std::string>& args) {
   }
   // The switch of the window's own keys: the menu strip follows, a refused full screen stays windowed.
   if (o.screen_mode) SwitchScreenMode(app.root()->engine(), static_cast<platform::ScreenMode>(*o.screen_mode));
-  bool shots_ok = true;
+  ShotTaker shots(o.shots, headless, app.root()->engine());
+  // Headless, the modal loops (modes, fades) are seen through the host.
+  if (headless) headless->AddFrameListener(&shots);
   app.MainLoop([&](Engine& e, uint64_t iteration) {
-    uint64_t now = e.Now();
-    for (Shot& shot : o.shots) {
-      if (shot.taken || now < shot.at_ms) continue;
-      shot.taken = true;
-      // Headless: what reached the host; in a window, the image it is given.
-      CBuffer& screen = e.scene.Presented();
-      const bool written =
-          headless ? platform::WritePngBgra(shot.path, headless->Frame().data(), platform::kScreenWidth,
-                                            platform::kScreenHeight, platform::kScreenWidth * 4, true)
-                   : !screen.Empty() && platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(),
-                                                               screen.Height(), screen.Stride(), true);
-      if (!written) {
-        Fail("play: cannot write " + shot.path);
-        shots_ok = false;
-      }
-    }
+    shots.Take(e.Now());
     if (autoplay) autoplay->Step(e);
     // Without a limit a headless run ends with the script; a windowed game stays
     // open. The time limit is the host's: it ends nested loops too.
@@ -222,6 +243,8 @@ int RunPlay(const std::vector<std::string>& args) {
     }
   });
   const uint64_t ended_at = host->NowMs();
+  if (headless) headless->RemoveFrameListener(&shots);
+  bool shots_ok = shots.ok;
   app.ShutDown();
   if (autoplay) PrintAutoplayCounts(autoplay->counts(), ended_at);
   for (const Shot& shot : o.shots) {

@@ -208,6 +208,10 @@ std::optional<std::vector<uint8_t>> ReadAbmFile(ResourceContext& engine, std::st
   return ReadGrpFile(engine, std::string(base_name) + ".abm", false);
 }
 
+void ShowBadPictureMessage(ResourceContext& engine, std::string_view name) {
+  ShowBadPicture(engine, Caption::kFileOpen, name);
+}
+
 bool LoadPictureToBuffer(ResourceContext& engine, std::string_view name, CBuffer& buffer) {
   auto bytes = ReadPictureFile(engine, name);
   return bytes && ConvertPictureToBuffer(bytes->data(), bytes->size(), buffer);

@@ -44,6 +44,8 @@ bool LoadPicture(ResourceContext& engine, PictureRecord& record, std::string_vie
 std::optional<std::vector<uint8_t>> ReadPictureFile(ResourceContext& engine, std::string_view name);
 // The bytes of BASE.abm, loose or from the graphics archive.
 std::optional<std::vector<uint8_t>> ReadAbmFile(ResourceContext& engine, std::string_view base_name);
+// The loader's message for a picture that cannot be used: "不正なグラフィック指定：" and its name.
+void ShowBadPictureMessage(ResourceContext& engine, std::string_view name);
 // ReadPictureFile, then the picture converted into the 32-bit buffer.
 bool LoadPictureToBuffer(ResourceContext& engine, std::string_view name, CBuffer& buffer);
 

@@ -1,6 +1,7 @@
 // What the player does to the text display: advancing, skipping, hiding the
 // windows, the window buttons, and the prompt animation of the composition.
 #include <algorithm>
+#include <string_view>
 
 #include "media/sound_channels.h"
 #include "media/sound_output.h"

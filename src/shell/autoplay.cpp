@@ -37,10 +37,21 @@ AutoPlayer::AutoPlayer(platform::HeadlessHost& host, uint64_t seed, uint64_t run
     : host_(host), rng_(seed), run_ms_(run_ms) {
   // A question is answered no: the player never quits nor leaves the game from one.
   host_.SetDefaultAnswer(platform::MsgAnswer::kNo);
+  host_.AddFrameListener(this);
+}
+
+AutoPlayer::~AutoPlayer() { host_.RemoveFrameListener(this); }
+
+void AutoPlayer::Shown(uint64_t now) {
+  constexpr uint64_t kHeldByModeMs = 1000, kModeKeyPauseMs = 500;
+  if (now < last_step_ms_ + kHeldByModeMs || now < next_mode_key_ms_) return;
+  next_mode_key_ms_ = now + kModeKeyPauseMs;
+  Key(platform::kKeySpace);
 }
 
 void AutoPlayer::Step(Engine& engine) {
   const uint64_t now = engine.Now();
+  last_step_ms_ = now;
   if (now >= next_sample_ms_) {
     next_sample_ms_ = now + kSampleIntervalMs;
     if (now >= run_ms_ / 4) {

@@ -12,21 +12,27 @@
 #include <cstdint>
 #include <random>
 
+#include "platform/headless/headless_host.h"
+
 namespace tul {
 
-namespace platform {
-class HeadlessHost;
-}
 struct Engine;
 
-class AutoPlayer {
+class AutoPlayer : public platform::FrameListener {
  public:
   // Plays for `run_ms` of virtual time (the caller sets the host's time limit);
   // the same seed plays the same game.
   AutoPlayer(platform::HeadlessHost& host, uint64_t seed, uint64_t run_ms);
+  ~AutoPlayer() override;
+  AutoPlayer(const AutoPlayer&) = delete;
+  AutoPlayer& operator=(const AutoPlayer&) = delete;
 
   // Once per main-loop iteration.
   void Step(Engine& engine);
+  // While no step has come for a second (a mode such as the logo, a movie,
+  // the ending list or a question holds the game), Space now and then: it
+  // ends those modes and answers a question no.
+  void Shown(uint64_t now) override;
 
   struct Counts {
     uint64_t clicks = 0, keys = 0, restarts = 0;
@@ -52,6 +58,8 @@ class AutoPlayer {
   uint64_t run_ms_;
   uint64_t next_action_ms_ = 0;
   uint64_t next_sample_ms_ = 0;
+  uint64_t last_step_ms_ = 0;
+  uint64_t next_mode_key_ms_ = 0;
   Counts counts_;
 };
 

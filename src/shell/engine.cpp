@@ -4,7 +4,7 @@
 
 namespace tul {
 
-Engine::Engine(platform::Host& h, EngineConfig c) : SceneContext(h, std::move(c)) {}
+Engine::Engine(platform::Host& h, EngineConfig c) : ModeContext(h, std::move(c)) {}
 
 Engine::~Engine() = default;
 

@@ -1,5 +1,5 @@
 // The engine record: all game state of one run, the layers' contexts stacked
-// from the persistence layer's up to the scene's, and what the shell itself
+// from the persistence layer's up to the modes', and what the shell itself
 // keeps. Only the shell and the program see it whole; a test builds a fresh
 // one on a headless host.
 #pragma once
@@ -8,22 +8,20 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win_hooks.h"
+#include "modes/mode_context.h"
 #include "render/buffer.h"
-#include "scene/scene_context.h"
 #include "shell/menu_model.h"
 
 namespace tul {
 
 class CMenuPainter;
 
-struct Engine : SceneContext {
+struct Engine : ModeContext {
   Engine(platform::Host& host, EngineConfig config);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  CWinHookList hooks;
   CBuffer screen;  // the 1280x720 screen buffer
   int processor_class = 1;
   uint64_t last_compose_tick = 0;

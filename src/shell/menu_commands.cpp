@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "media/sound_channels.h"
+#include "modes/msg_mode.h"
 #include "platform/png_writer.h"
 #include "platform/show_message.h"
 #include "script/persistent_store.h"
@@ -33,6 +34,9 @@ void ShowVersion(Engine& e) {
 
 void BackToTitleAsked(Engine& e) {
   const bool yes = AskConfirmation(e, [&] {
+    // The dialog's question 2; the system box when its picture is missing.
+    const int answer = e.presenter->AskYesNo(kQuestionTitle);
+    if (answer != -1) return answer == 1;
     return ShowBox(e.host, Caption::kTitleQuestion, Sjis("タイトルに戻ります。よろしいですか？"), MsgButtons::kOkCancel) ==
            MsgAnswer::kOk;
   });

@@ -83,7 +83,7 @@ void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::str
 bool CTulBase::Init() {
   Engine& e = *engine_;
   // Where the script reaches the scene and the sound, and the scene the loop.
-  e.presenter = &presenter_;
+  e.presenter = &modes_;
   e.sound_control = &sound_;
   e.sound.lip_sync_sprites = &mouths_;
   e.pump = &pump_;
@@ -130,12 +130,13 @@ void CTulBase::Prologue() {
   Engine& e = *engine_;
   LoadStartupPictures(e, e.startup);
   e.flags.mode_running = true;
-  // The logo mode runs here once it exists.
+  modes_.RunLogo();
   if (e.flags.quit_requested) return;
   e.flags.mode_running = false;
 }
 
 void CTulBase::Exit() {
+  modes_.Release();
   TeardownEngineData(*engine_);  // stops the sound, writes the read marks and the system file
   engine_->startup = StartupPictures{};
   engine_->screen.Release();
@@ -150,6 +151,8 @@ void CTulBase::RepaintWindow(Engine& e) {
 
 int CTulBase::ConfirmQuit(Engine& e) {
   int answer = e.presenter->ConfirmQuit();
+  // A run being stopped (the time limit, a signal) ended the dialog: it quits without a box.
+  if (answer == -1 && e.host.StopRequested()) return 1;
   if (answer == -1) {
     MsgAnswer a = ShowBox(e.host, Caption::kQuitQuestion, Sjis("終了してもよろしいですか？"), MsgButtons::kOkCancel);
     answer = a == MsgAnswer::kOk ? 1 : 2;
@@ -162,6 +165,8 @@ int CTulBase::OnMessage(const Message& msg) {
   switch (msg.id) {
     case kMsgClose: {
       if (e.flags.mode_busy) return 1;  // a confirmation is already open
+      // A running mode ends on it and posts it again once it has been left.
+      if (e.flags.mode_running) return 0;
       const int answer = AskConfirmation(e, [&] { return ConfirmQuit(e); });
       if (answer == 1) {
         e.app_state = APP_QUITTING;

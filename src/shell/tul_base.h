@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "media/sound_script.h"
+#include "modes/program_modes.h"
 #include "scene/message_windows.h"
 #include "scene/multi_frame.h"
 #include "shell/engine.h"
@@ -63,7 +64,7 @@ class CTulBase : public IWinHook {
   std::unique_ptr<Engine> engine_;
   StderrDiagnostics diagnostics_{*engine_};
   // The interfaces the lower layers reach upwards through, bound in Init.
-  WindowPresenter presenter_{*engine_};
+  ProgramModes modes_{*engine_};  // the program modes are the script's presenter
   ChannelSound sound_{*engine_};
   SpriteMouths mouths_{*engine_};
   LoopPump pump_{*engine_};

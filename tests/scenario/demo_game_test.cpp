@@ -76,10 +76,36 @@ TEST(DemoGameScenarioTest, TitleRoundsLeadToTheDialogueScene) {
   EXPECT_GT(BrightPixels(screen, 160, 594, 900, 624), 300);
 }
 
+// Clicks once into every mode that shows (the modes loop on their own).
+class ClickIntoModes : public platform::FrameListener {
+ public:
+  explicit ClickIntoModes(ScenarioGame& game) : game_(game) { game.host().AddFrameListener(this); }
+  ~ClickIntoModes() override { game_.host().RemoveFrameListener(this); }
+  void Shown(uint64_t) override {
+    if (!game_.engine().flags.mode_running) {
+      queued_ = false;
+      return;
+    }
+    if (queued_) return;
+    queued_ = true;
+    ++modes_;
+    using platform::InputEvent;
+    const uint64_t at = game_.host().NowMs() + 1000;
+    game_.host().AddEvents({InputEvent{at, InputEvent::kMouseDown, 0}, InputEvent{at + 2, InputEvent::kMouseUp, 0}});
+  }
+  int Modes() const { return modes_; }
+
+ private:
+  ScenarioGame& game_;
+  bool queued_ = false;
+  int modes_ = 0;
+};
+
 TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   game.Start();
   Engine& e = game.engine();
+  ClickIntoModes modes(game);
   // The player clicks at every prompt, away from the window's buttons.
   bool left_scene = false, back_in_scene = false, menu_seen = false;
   while (!back_in_scene && game.host().NowMs() < 120000 && !game.Ended()) {
@@ -104,6 +130,7 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   EXPECT_TRUE(left_scene);
   EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
   EXPECT_EQ(game.Int("round"), 3);
+  EXPECT_GE(modes.Modes(), 1);  // the ending list
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 

@@ -470,13 +470,17 @@ namespace {
 std::filesystem::path GameWithStart(const test::TempDir& dir, std::string_view start) {
   std::filesystem::copy_file(std::filesystem::path(TUL_DEMO_GAME_DIR) / "GRP.AOS", dir.path() / "GRP.AOS");
   test::WriteFile(dir.path() / "txt" / "START.TXT", start);
+  test::WriteFile(dir.path() / "skip_logo.txt", "1 key down SPACE\n3 key up SPACE\n");
   return dir.path();
 }
+
+// Space at once ends the demo's logo, so the game starts within a few ms.
+std::string SkipLogo(const std::filesystem::path& game) { return " --input " + (game / "skip_logo.txt").string(); }
 
 TEST(CliTest, StrictRunsEndWithTwoAfterAProblemBoxAndNameItsLine) {
   test::TempDir bad_dir, good_dir;
   auto bad = GameWithStart(bad_dir, "::START\r\n\r\n# comment lines take no line number\r\n%dbg=1\r\nfoo(1)\r\nwnd(1)\r\nwnd(0,FRM,\"nopic\",0,0)\r\ndebug(\"x\")\r\n::END\r\n");
-  CliResult r = Tul("play " + bad.string() + " --headless --strict --until 500");
+  CliResult r = Tul("play " + bad.string() + " --headless --strict --until 500" + SkipLogo(bad));
   EXPECT_EQ(r.code, 2) << r.out;
   // The box about the statement, on standard error with its file and line.
   EXPECT_NE(r.out.find("txt/START.TXT:5: デバッグ: コマンド foo は定義されていません。\n"), std::string::npos) << r.out;
@@ -487,7 +491,7 @@ TEST(CliTest, StrictRunsEndWithTwoAfterAProblemBoxAndNameItsLine) {
   EXPECT_EQ(Tul("play " + bad.string() + " --headless --until 500").code, 0);
   // The script's own debug output is no problem.
   auto good = GameWithStart(good_dir, "::START\r\n\r\n%dbg=1\r\ndebug(\"x\")\r\nwait(100000)\r\n::END\r\n");
-  r = Tul("play " + good.string() + " --headless --strict --until 500");
+  r = Tul("play " + good.string() + " --headless --strict --until 500" + SkipLogo(good));
   EXPECT_EQ(r.code, 0) << r.out;
 }
 
@@ -501,14 +505,16 @@ TEST(CliTest, AUtf8ScriptWithTheByteOrderMarkPlaysAsItsShiftJisForm) {
   std::vector<std::vector<uint8_t>> shots;
   for (const auto& game : {sjis, utf8}) {
     std::string png = (game / "shot.png").string();
-    CliResult r = Tul("play " + game.string() + " --headless --strict --until 1000 --shot 900:" + png);
+    CliResult r = Tul("play " + game.string() + " --headless --strict --until 1000 --shot 900:" + png + SkipLogo(game));
     ASSERT_EQ(r.code, 0) << r.out;
     shots.push_back(test::ReadFileBytes(png));
   }
   EXPECT_EQ(shots[0], shots[1]);
   test::TempDir blank_dir;
   auto blank = GameWithStart(blank_dir, platform::Utf8ToCp932("::START\r\nnop\r\nwait(100000)\r\n::END\r\n"));
-  ASSERT_EQ(Tul("play " + blank.string() + " --headless --until 1000 --shot 900:" + (blank / "shot.png").string()).code, 0);
+  ASSERT_EQ(Tul("play " + blank.string() + " --headless --until 1000 --shot 900:" + (blank / "shot.png").string() +
+                SkipLogo(blank)).code,
+            0);
   EXPECT_NE(shots[0], test::ReadFileBytes(blank / "shot.png"));  // the text was drawn
 }
 

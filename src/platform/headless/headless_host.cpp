@@ -94,6 +94,7 @@ void HeadlessHost::SleepMs(uint32_t ms) {
   slept_ms_ += ms;
   // The virtual clock moves at least 1 ms per sleep so that every loop advances.
   AdvanceClock(std::max<uint32_t>(ms, 1));
+  for (FrameListener* l : listeners_) l->Shown(now_);
 }
 
 void HeadlessHost::WaitForInput(uint32_t ms) {
@@ -210,6 +211,7 @@ void HeadlessHost::Present(const uint8_t* pixels, int stride, Rect r) {
   }
   ++presents_;
   uploaded_pixels_ += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+  for (FrameListener* l : listeners_) l->Shown(now_);
 }
 
 MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,

@@ -33,6 +33,14 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
 // The key code of a key name of the input script, or -1.
 int KeyCodeByName(const std::string& name);
 
+// Told after every present and every sleep, from whichever loop ran them:
+// the picture on show (Frame) at that time.
+class FrameListener {
+ public:
+  virtual ~FrameListener() = default;
+  virtual void Shown(uint64_t now_ms) = 0;
+};
+
 class HeadlessHost : public Host {
  public:
   HeadlessHost();
@@ -100,6 +108,8 @@ class HeadlessHost : public Host {
   uint64_t PresentCount() const { return presents_; }
   // Pixels uploaded by the presents so far.
   uint64_t UploadedPixels() const { return uploaded_pixels_; }
+  void AddFrameListener(FrameListener* listener) { listeners_.push_back(listener); }
+  void RemoveFrameListener(FrameListener* listener) { std::erase(listeners_, listener); }
   HeadlessAudio& HeadlessAudioDevice() { return audio_; }
 
  private:
@@ -135,6 +145,7 @@ class HeadlessHost : public Host {
   std::vector<uint8_t> frame_;
   uint64_t presents_ = 0;
   uint64_t uploaded_pixels_ = 0;
+  std::vector<FrameListener*> listeners_;
   HeadlessAudio audio_;
 };
 
