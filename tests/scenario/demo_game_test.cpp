@@ -139,6 +139,7 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
 TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   game.Start();
+  ClickIntoModes modes(game);
   Engine& e = game.engine();
   std::set<int> kinds;
   bool gallery = false, after = false;
