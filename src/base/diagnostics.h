@@ -34,6 +34,7 @@ enum class Caption {
   kSoundDebug,      // "デバッグ": the sound folders
   kVirtualScreen,   // "vsライブラリエラー"
   kFontClass,       // "CAntiFontクラス"
+  kResetQuestion,   // "確認": the settings reset without its dialog
 };
 
 std::string_view CaptionText(Caption caption);  // UTF-8

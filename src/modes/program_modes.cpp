@@ -32,7 +32,7 @@ GameSlots& NoGameSlots() {
 }
 
 ProgramModes::ProgramModes(ModeContext& engine)
-    : WindowPresenter(engine), engine_(engine), logo_(engine), end_(engine), dialog_(engine) {
+    : WindowPresenter(engine), engine_(engine), logo_(engine), end_(engine), dialog_(engine), config_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
   end_.SetCaptions(captions);
@@ -48,6 +48,11 @@ int ProgramModes::RunLogo() {
 int ProgramModes::OpenEndingList() {
   ModeRun run(engine_, end_);
   return end_.Open();
+}
+
+bool ProgramModes::OpenConfig() {
+  ModeRun run(engine_, config_);
+  return config_.Open() != 0;
 }
 
 int ProgramModes::AskYesNo(int question) {
@@ -78,7 +83,8 @@ bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
     case 6: OpenEndingList(); return true;
     case 7: QuickSave(); return true;
     case 8: QuickLoad(); return true;
-    default: return false;  // the galleries, the music room, the configuration and stigma screens are to come
+    case 9: OpenConfig(); return true;
+    default: return false;  // the galleries, the music room and the stigma screen are to come
   }
 }
 

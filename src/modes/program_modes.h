@@ -5,6 +5,7 @@
 #pragma once
 
 #include "modes/bland_logo.h"
+#include "modes/config_mode.h"
 #include "modes/end_mode.h"
 #include "modes/mode_context.h"
 #include "modes/msg_mode.h"
@@ -30,6 +31,8 @@ class ProgramModes : public WindowPresenter {
   // Start-up: the logo, once.
   int RunLogo();
   int OpenEndingList();
+  // True when the screen ended other than by its return (a failure or a close).
+  bool OpenConfig();
   // 1 yes, 2 no (also at once while another confirmation is open), -1 when
   // the dialog cannot be shown.
   int AskYesNo(int question) override;
@@ -45,12 +48,14 @@ class ProgramModes : public WindowPresenter {
   CBlandLogo& Logo() { return logo_; }
   CEndMode& EndingList() { return end_; }
   CMsgMode& Dialog() { return dialog_; }
+  CConfigMode& Config() { return config_; }
 
  private:
   ModeContext& engine_;
   CBlandLogo logo_;
   CEndMode end_;
   CMsgMode dialog_;
+  CConfigMode config_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open
   GameSlots* slots_ = &NoGameSlots();
