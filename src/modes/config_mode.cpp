@@ -493,7 +493,8 @@ void CConfigMode::ApplySlider(int id, int v) {
 void CConfigMode::DragKnob(int id) {
   const Control& c = ControlOf(id);
   do {
-    const Point p = ClientToVirtual(engine_.keys.Layout(), engine_.keys.Cursor());
+    // The key manager keeps the cursor where the press began; the knob follows the mouse.
+    const Point p = ClientToVirtual(engine_.keys.Layout(), engine_.host.CursorPos());
     const int offset = std::clamp(p.x - c.r.x - kKnobWidth / 2, 0, c.track);
     int& knob = knob_[static_cast<size_t>(id)];
     if (offset != knob) {

@@ -31,9 +31,10 @@ struct ConfigSnapshot {
 ConfigSnapshot TakeSnapshot(const SystemSettings& s);
 
 // A slider's value from its knob offset on a track of `track` pixels: 100 at
-// the left end, 0 at the right; and the offset that shows a value.
+// the left end, 0 at the right; and the offset that shows a value (rounded
+// so that the knob gives that value back).
 constexpr int SliderValue(int offset, int track) { return (track - offset) * 100 / track; }
-constexpr int KnobOffset(int value, int track) { return track - value * track / 100; }
+constexpr int KnobOffset(int value, int track) { return track - (value * track + 99) / 100; }
 
 constexpr int kConfigControls = 60;
 constexpr int kNoControl = 255;
