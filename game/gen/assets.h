@@ -19,6 +19,10 @@ bool GenerateSpritePictures(const std::filesystem::path& stage);
 // The message window's frame, prompt icons and buttons in STAGE/GRP (windows.cpp).
 bool GenerateWindowPictures(const std::filesystem::path& stage);
 
+// The configuration screen's backgrounds, parts sheet and sample window in
+// STAGE/GRP, at the sizes the screen requires (config_pictures.cpp).
+bool GenerateConfigPictures(const std::filesystem::path& stage);
+
 // Music, ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
 
