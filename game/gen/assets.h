@@ -22,6 +22,8 @@ bool GenerateWindowPictures(const std::filesystem::path& stage);
 // The configuration screen's backgrounds, parts sheet and sample window in
 // STAGE/GRP, at the sizes the screen requires (config_pictures.cpp).
 bool GenerateConfigPictures(const std::filesystem::path& stage);
+// The logos, the ending list and the question pictures (mode_pictures.cpp).
+bool GenerateModePictures(const std::filesystem::path& stage);
 
 // Music, ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);

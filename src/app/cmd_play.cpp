@@ -21,7 +21,8 @@ int RunPlay(const std::vector<std::string>& args);
 
 CommandRegistration reg("play",
                         "  tul [play] [GAME_DIR] [--headless] [--frames N] [--until MS] [--input FILE]\n"
-                        "             [--shot MS:PATH]... [--save-dir DIR] [--window | --fullscreen]",
+                        "             [--shot MS:PATH]... [--save-dir DIR] [--window | --fullscreen] [--strict]\n"
+                        "  --strict: exit 2 after a run that showed an error or warning box",
                         RunPlay);
 
 struct Shot {
@@ -32,11 +33,11 @@ struct Shot {
 
 // Writes each shot at the first frame at or after its time: from the main
 // loop's iterations, and headless from every present of any loop.
-class ShotTaker : public platform::PresentListener {
+class ShotTaker : public platform::FrameListener {
  public:
   ShotTaker(std::vector<Shot>& shots, platform::HeadlessHost* headless, Engine& engine)
       : shots_(shots), headless_(headless), engine_(engine) {}
-  void Presented(uint64_t now) override { Take(now); }
+  void Shown(uint64_t now) override { Take(now); }
   void Take(uint64_t now);
   bool ok = true;
 
@@ -51,6 +52,7 @@ struct PlayOptions {
   std::filesystem::path game_dir = TUL_DEMO_GAME_DIR;
   std::filesystem::path save_dir;
   bool headless = false;
+  bool strict = false;
   std::optional<uint64_t> frames, until_ms;
   std::string input_file;
   std::vector<Shot> shots;
@@ -75,6 +77,8 @@ std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, st
     uint64_t n = 0;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "--window") {
       o.screen_mode = 0;
     } else if (a == "--fullscreen") {
@@ -177,8 +181,8 @@ int RunPlay(const std::vector<std::string>& args) {
     host->SetScreenMode(static_cast<platform::ScreenMode>(*o.screen_mode));
   }
   ShotTaker shots(o.shots, headless, app.root()->engine());
-  // Headless, the modal loops (modes, fades) are seen through their presents.
-  if (headless) headless->SetPresentListener(&shots);
+  // Headless, the modal loops (modes, fades) are seen through the host.
+  if (headless) headless->SetFrameListener(&shots);
   app.MainLoop([&](Engine& e, uint64_t iteration) {
     shots.Take(e.Now());
     // Without a limit a headless run ends with the script; a windowed game stays
@@ -189,7 +193,7 @@ int RunPlay(const std::vector<std::string>& args) {
     }
   });
   const uint64_t ended_at = host->NowMs();
-  if (headless) headless->SetPresentListener(nullptr);
+  if (headless) headless->SetFrameListener(nullptr);
   bool shots_ok = shots.ok;
   app.ShutDown();
   for (const Shot& shot : o.shots) {
@@ -198,7 +202,8 @@ int RunPlay(const std::vector<std::string>& args) {
          std::to_string(ended_at) + " ms");
     shots_ok = false;
   }
-  return shots_ok ? 0 : 1;
+  if (!shots_ok) return 1;
+  return o.strict && host->ProblemBoxes() > 0 ? 2 : 0;
 }
 
 }  // namespace

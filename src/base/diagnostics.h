@@ -47,6 +47,9 @@ class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
   virtual void Report(std::string_view /*caption_sjis*/, std::string_view /*text_sjis*/, int /*line*/) {}
+  // A form the readers pass over without a message box (a value missing in
+  // an expression, an unclosed string or list): for authors' tools only.
+  virtual void Note(std::string_view /*text_utf8*/) {}
 };
 
 Diagnostics& NoDiagnostics();

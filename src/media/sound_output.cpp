@@ -350,7 +350,9 @@ void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {
 }
 
 void ShowSoundMessage(MediaContext& e, Caption caption, std::string_view text_utf8) {
-  ShowBox(e.host, caption, platform::Utf8ToCp932(text_utf8));
+  const std::string text = platform::Utf8ToCp932(text_utf8);
+  e.diagnostics->Report(Sjis(CaptionText(caption)), text, 0);
+  ShowBox(e.host, caption, text);
 }
 
 void ShowSoundReports(MediaContext& e) {

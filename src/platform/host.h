@@ -128,8 +128,14 @@ class Host {
   // Opens a document or address with the desktop's default action, without a shell.
   virtual bool OpenDocument(std::string_view target_utf8) = 0;
 
+  // Boxes that reported an error or a warning (not questions, not the
+  // script's own debug output): `play --strict` ends with 2 after any.
+  void CountProblemBox() { ++problem_boxes_; }
+  int ProblemBoxes() const { return problem_boxes_; }
+
  private:
   uint64_t time_limit_ms_ = std::numeric_limits<uint64_t>::max();
+  int problem_boxes_ = 0;
 };
 
 }  // namespace tul::platform

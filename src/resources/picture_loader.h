@@ -3,6 +3,7 @@
 // the player-facing messages for missing or unreadable pictures.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -64,5 +65,13 @@ struct StartupPictures {
 };
 // Loads the three; a failure is shown and leaves that picture empty.
 void LoadStartupPictures(ResourceContext& engine, StartupPictures& out);
+// Their file names, in the order above.
+extern const std::array<std::string_view, 3> kStartupPictureNames;
+
+// Whether a loose file or an archive entry provides the picture `name` (a
+// mask is looked for as NAME.msk), found as the loader finds it; nothing is read.
+bool PictureProvided(ResourceContext& engine, std::string_view name, bool mask);
+// Whether a file of the graphics (loose or archived) has this exact name.
+bool GraphicsFileProvided(ResourceContext& engine, std::string_view file_name);
 
 }  // namespace tul

@@ -57,7 +57,7 @@ void FinishTransition(SceneContext& engine) {
 }
 
 bool InstallTransitionCommands(ScriptState& state) {
-  static constexpr CommandRow kRows[] = {{"ud", 207, CmdUd}};
+  static constexpr CommandRow kRows[] = {{"ud", 207, CmdUd, "2:m[i|*:[i"}};
   return InstallCommandRows(state, kRows);
 }
 

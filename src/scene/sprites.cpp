@@ -297,9 +297,10 @@ int AnySpecialShown(const SpriteState& sprites, int selector) {
 
 bool InstallSpriteCommands(ScriptState& state) {
   static constexpr CommandRow kRows[] = {
-      {"spr", 162, CmdSpr},    {"ch", 163, CmdCh},      {"bg", 164, CmdBg},       {"fill", 195, CmdFill},
-      {"chon", 226, CmdChon},  {"choff", 227, CmdChoff}, {"bgon", 228, CmdBgon},  {"bgoff", 229, CmdBgoff},
-      {"cgon", 230, CmdCgon},  {"bmp", 251, CmdBmp}};
+      {"spr", 162, CmdSpr, "i"},           {"ch", 163, CmdCh, "ii[i*"},       {"bg", 164, CmdBg, "1:ii|2:ii"},
+      {"fill", 195, CmdFill, "iii"},       {"chon", 226, CmdChon, "ipii[ii"}, {"choff", 227, CmdChoff, "i"},
+      {"bgon", 228, CmdBgon, "p[ii"},      {"bgoff", 229, CmdBgoff, ""},      {"cgon", 230, CmdCgon, "p[ii"},
+      {"bmp", 251, CmdBmp, "p"}};
   return InstallCommandRows(state, kRows);
 }
 

@@ -329,17 +329,17 @@ void BackToTitle(ScriptContext& engine) {
 
 bool InstallSystemCommands(ScriptState& state) {
   static constexpr CommandRow kRows[] = {
-      {"title", 128, CmdTitle},           {"memo", 129, CmdMemo},
-      {"mode", 132, CmdMode},             {"exit", 136, CmdExit},
-      {"pause", 137, CmdPause},           {"wait", 138, CmdWait},
-      {"backtitle", 141, CmdBackTitle},   {"float", 142, CmdFloat},
-      {"fnt", 143, CmdFnt},               {"saveenable", 146, CmdSaveEnable},
-      {"savedisable", 147, CmdSaveDisable}, {"loadenable", 148, CmdLoadEnable},
-      {"loaddisable", 149, CmdLoadDisable}, {"skipenable", 150, CmdSkipEnable},
-      {"skipdisable", 151, CmdSkipDisable}, {"max", 152, CmdMax},
-      {"min", 153, CmdMin},               {"num", 154, CmdNum},
-      {"str", 155, CmdStr},               {"rand", 156, CmdRand},
-      {"clrbacklog", 157, CmdClrBacklog}, {"wbl", 159, CmdWbl},
+      {"title", 128, CmdTitle, "t"},           {"memo", 129, CmdMemo, "t"},
+      {"mode", 132, CmdMode, "i"},             {"exit", 136, CmdExit, ""},
+      {"pause", 137, CmdPause, ""},           {"wait", 138, CmdWait, "i"},
+      {"backtitle", 141, CmdBackTitle, ""},   {"float", 142, CmdFloat, "10:[i|12:t|*:"},
+      {"fnt", 143, CmdFnt, "ii[ii"},               {"saveenable", 146, CmdSaveEnable, ""},
+      {"savedisable", 147, CmdSaveDisable, ""}, {"loadenable", 148, CmdLoadEnable, ""},
+      {"loaddisable", 149, CmdLoadDisable, ""}, {"skipenable", 150, CmdSkipEnable, ""},
+      {"skipdisable", 151, CmdSkipDisable, ""}, {"max", 152, CmdMax, "i*"},
+      {"min", 153, CmdMin, "i*"},               {"num", 154, CmdNum, "t"},
+      {"str", 155, CmdStr, "i"},               {"rand", 156, CmdRand, "i"},
+      {"clrbacklog", 157, CmdClrBacklog, ""}, {"wbl", 159, CmdWbl, "0:|1:ii|2:ii|4:iiiiii|5:iiiiii|6:pii|9:piii"},
   };
   return InstallCommandRows(state, kRows);
 }

@@ -57,8 +57,11 @@ bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
 
 void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::string_view text_sjis, int line) {
   const ScriptState& s = engine_.script;
-  const std::string where = platform::Cp932ToUtf8(s.file_name) + ":" + std::to_string(line > 0 ? line : s.top.line);
-  std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
+  const int32_t at = line > 0 ? line : PhysicalLine(s, s.top.line);
+  std::string where = platform::Cp932ToUtf8(s.origin.empty() ? s.file_name : s.origin);
+  if (at > 0) where += ":" + std::to_string(at);
+  if (!where.empty()) where += ": ";
+  std::fprintf(stderr, "%s%s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
                EscapeForLine(platform::Cp932ToUtf8(text_sjis)).c_str());
 }
 
@@ -68,7 +71,7 @@ bool CTulBase::Init() {
   e.presenter = &modes_;
   e.sound_control = &sound_;
   e.pump = &pump_;
-  e.script.diagnostics = &diagnostics_;
+  e.diagnostics = &diagnostics_;
   InstallCommands(e.script);
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;

@@ -46,8 +46,8 @@ class CTulBase : public IWinHook {
   };
 
   // Every message about a script statement also goes to standard error as
-  // "file:line: caption: text" (the physical line while a file is read,
-  // else the statement's line), on one line.
+  // "file:line: caption: text" (the file as it was found, "txt/START.TXT";
+  // the line of the file where the statement begins), on one line.
   class StderrDiagnostics : public Diagnostics {
    public:
     explicit StderrDiagnostics(Engine& engine) : engine_(engine) {}

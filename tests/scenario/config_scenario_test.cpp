@@ -124,15 +124,15 @@ class ConfigTest : public ::testing::Test {
   ScenarioGame game_;
 };
 
-// Runs `probe` once at the first present at or after `at` ms from now.
-class PresentProbe : public platform::PresentListener {
+// Runs `probe` once, on the first present or sleep at or after `at` ms from now.
+class PresentProbe : public platform::FrameListener {
  public:
   PresentProbe(platform::HeadlessHost& host, uint64_t at, std::function<void()> probe)
       : host_(host), at_(host.NowMs() + at), probe_(std::move(probe)) {
-    host.SetPresentListener(this);
+    host.SetFrameListener(this);
   }
-  ~PresentProbe() override { host_.SetPresentListener(nullptr); }
-  void Presented(uint64_t now) override {
+  ~PresentProbe() override { host_.SetFrameListener(nullptr); }
+  void Shown(uint64_t now) override {
     if (done || now < at_) return;
     done = true;
     probe_();
@@ -334,14 +334,13 @@ TEST_F(ConfigTest, TheFontArrowsWrapOverThreeFacesAndAreDisabledWithNone) {
     Live().font_face = c.live;
     ClickAt(100, c.arrow);
     uint32_t arrow = 0;
-    MoveAt(200, kCentreOf(128, 154));  // onto a radio: drawn and shown
     PresentProbe probe(Host(), 190, [&] { arrow = HostPixel({c.arrow.x - 19, c.arrow.y - 19}); });
     SpaceAt(300);
     ASSERT_TRUE(Open());
     EXPECT_TRUE(platform::FaceNamesEqual(Live().font_face, c.chosen)) << Live().font_face;
-    // A disabled arrow shows its normal look at half brightness.
-    const int normal = 512 / 4;
-    EXPECT_NEAR(static_cast<int>(arrow & 0xFF), c.faces.empty() ? normal / 2 : normal, 2);
+    // Under the cursor an arrow shows its hover look; a disabled one its normal look at half brightness.
+    const int normal = 512 / 4, hover = 552 / 4;
+    EXPECT_NEAR(static_cast<int>(arrow & 0xFF), c.faces.empty() ? normal / 2 : hover, 2);
   }
   EXPECT_TRUE(game_.Messages().empty());
 }

@@ -74,10 +74,37 @@ TEST(DemoGameScenarioTest, TitleRoundsLeadToTheDialogueScene) {
   EXPECT_GT(BrightPixels(screen, 160, 594, 900, 624), 300);
 }
 
+// Right-clicks once into every mode that shows (the modes loop on their own;
+// every screen leaves on the right button).
+class ClickIntoModes : public platform::FrameListener {
+ public:
+  explicit ClickIntoModes(ScenarioGame& game) : game_(game) { game.host().SetFrameListener(this); }
+  ~ClickIntoModes() override { game_.host().SetFrameListener(nullptr); }
+  void Shown(uint64_t) override {
+    if (!game_.engine().flags.mode_running) {
+      queued_ = false;
+      return;
+    }
+    if (queued_) return;
+    queued_ = true;
+    ++modes_;
+    using platform::InputEvent;
+    const uint64_t at = game_.host().NowMs() + 1000;
+    game_.host().AddEvents({InputEvent{at, InputEvent::kMouseDown, 1}, InputEvent{at + 2, InputEvent::kMouseUp, 1}});
+  }
+  int Modes() const { return modes_; }
+
+ private:
+  ScenarioGame& game_;
+  bool queued_ = false;
+  int modes_ = 0;
+};
+
 TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   game.Start();
   Engine& e = game.engine();
+  ClickIntoModes modes(game);
   // The player clicks at every prompt, away from the window's buttons.
   bool left_scene = false, back_in_scene = false;
   while (!back_in_scene && game.host().NowMs() < 120000 && !game.Ended()) {
@@ -93,6 +120,7 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   EXPECT_TRUE(left_scene);
   EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
   EXPECT_EQ(game.Int("round"), 3);
+  EXPECT_GE(modes.Modes(), 2);  // the configuration screen and the ending list
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 

@@ -55,9 +55,9 @@ void WriteTone(const std::filesystem::path& path, int ms) {
   WriteFile(path, EncodeWave(pcm, f));
 }
 
-// The colour chosen pixels showed at chosen times (ms from its creation): the
-// last present at or before each, whichever loop presented.
-class FrameSampler : public platform::PresentListener {
+// The colour chosen pixels showed at chosen times (ms from its creation),
+// whichever loop showed them.
+class FrameSampler : public platform::FrameListener {
  public:
   struct Probe {
     uint64_t at;
@@ -65,10 +65,10 @@ class FrameSampler : public platform::PresentListener {
   };
   FrameSampler(platform::HeadlessHost& host, std::vector<Probe> probes)
       : host_(host), start_(host.NowMs()), probes_(std::move(probes)), seen_(probes_.size(), 0xFFFFFFFFu) {
-    host.SetPresentListener(this);
+    host.SetFrameListener(this);
   }
-  ~FrameSampler() override { host_.SetPresentListener(nullptr); }
-  void Presented(uint64_t now) override {
+  ~FrameSampler() override { host_.SetFrameListener(nullptr); }
+  void Shown(uint64_t now) override {
     for (size_t i = 0; i < probes_.size(); ++i) {
       if (now > start_ + probes_[i].at) continue;
       const uint8_t* p = host_.Frame().data() + (static_cast<size_t>(probes_[i].where.y) * 1280 + probes_[i].where.x) * 4;
@@ -327,13 +327,13 @@ TEST_F(ModesTest, TheEndingListShowsTheReachedCaptionsAndGivesTheGameBack) {
   one.cell = 1;
   SetPersistent(engine(), "end02", one);
   FillColour(engine().scene.Presented(), 0, 0, 1280, 720, 0x336699);
-  struct DarkRows : platform::PresentListener {
+  struct DarkRows : platform::FrameListener {
     platform::HeadlessHost& host;
     uint64_t at;
     int rows[5] = {};
     bool taken = false;
     DarkRows(platform::HeadlessHost& h, uint64_t t) : host(h), at(t) {}
-    void Presented(uint64_t now) override {
+    void Shown(uint64_t now) override {
       if (taken || now < at) return;
       taken = true;
       for (int i = 0; i < 5; ++i) {
@@ -343,10 +343,10 @@ TEST_F(ModesTest, TheEndingListShowsTheReachedCaptionsAndGivesTheGameBack) {
       }
     }
   } dark(Host(), Host().NowMs() + 400);
-  Host().SetPresentListener(&dark);
+  Host().SetFrameListener(&dark);
   ClickAt(500, {600, 600});
   EXPECT_EQ(Modes().OpenEndingList(), 0);
-  Host().SetPresentListener(nullptr);
+  Host().SetFrameListener(nullptr);
   ASSERT_TRUE(dark.taken);
   // Rows 0, 2, 3 and 4 show the same "　Unknown"; row 1 its caption.
   EXPECT_GT(dark.rows[0], 20);

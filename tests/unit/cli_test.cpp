@@ -16,6 +16,7 @@
 
 #include "platform/png_reader.h"
 #include "platform/png_writer.h"
+#include "platform/text_codec.h"
 #include "resources/archive.h"
 #include "test_support.h"
 
@@ -151,7 +152,7 @@ TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("MSGBOX\tdebugコマンド実行\tdone"), std::string::npos) << r.out;
   // The same message on standard error with its file and line, also on one line.
-  EXPECT_NE(r.out.find("START:6: デバッグ: ^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
+  EXPECT_NE(r.out.find("txt/START.TXT:6: デバッグ: ^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
             std::string::npos)
       << r.out;
   // One line a box: the line break inside the message is written as \n.
@@ -352,6 +353,65 @@ TEST(CliTest, LateShotsTransparencyLostVersionAndUnknownCommands) {
   EXPECT_EQ(bogus.code, 1);
   EXPECT_NE(bogus.out.find("bogus: unknown command or game folder"), std::string::npos) << bogus.out;
   EXPECT_EQ(Lines(bogus.out), 1u) << bogus.out;
+}
+
+}  // namespace
+}  // namespace tul
+
+namespace tul {
+namespace {
+
+// A game folder with the demo's pictures (so that start-up shows no box) and
+// the given START script.
+std::filesystem::path GameWithStart(const test::TempDir& dir, std::string_view start) {
+  std::filesystem::copy_file(std::filesystem::path(TUL_DEMO_GAME_DIR) / "GRP.AOS", dir.path() / "GRP.AOS");
+  test::WriteFile(dir.path() / "txt" / "START.TXT", start);
+  test::WriteFile(dir.path() / "skip_logo.txt", "1 key down SPACE\n3 key up SPACE\n");
+  return dir.path();
+}
+
+// Space at once ends the demo's logo, so the game starts within a few ms.
+std::string SkipLogo(const std::filesystem::path& game) { return " --input " + (game / "skip_logo.txt").string(); }
+
+TEST(CliTest, StrictRunsEndWithTwoAfterAProblemBoxAndNameItsLine) {
+  test::TempDir bad_dir, good_dir;
+  auto bad = GameWithStart(bad_dir, "::START\r\n\r\n# comment lines take no line number\r\n%dbg=1\r\nfoo(1)\r\nwnd(1)\r\nwnd(0,FRM,\"nopic\",0,0)\r\ndebug(\"x\")\r\n::END\r\n");
+  CliResult r = Tul("play " + bad.string() + " --headless --strict --until 500" + SkipLogo(bad));
+  EXPECT_EQ(r.code, 2) << r.out;
+  // The box about the statement, on standard error with its file and line.
+  EXPECT_NE(r.out.find("txt/START.TXT:5: デバッグ: コマンド foo は定義されていません。\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("MSGBOX\tデバッグ\tコマンド foo は定義されていません。\n"), std::string::npos) << r.out;
+  // A picture the statement names: the loader's box, with the statement's line.
+  EXPECT_NE(r.out.find("txt/START.TXT:7: ファイルオープンエラー: 不正なグラフィック指定：nopic\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(Tul("play " + bad.string() + " --headless --until 500").code, 0);
+  // The script's own debug output is no problem.
+  auto good = GameWithStart(good_dir, "::START\r\n\r\n%dbg=1\r\ndebug(\"x\")\r\nwait(100000)\r\n::END\r\n");
+  r = Tul("play " + good.string() + " --headless --strict --until 500" + SkipLogo(good));
+  EXPECT_EQ(r.code, 0) << r.out;
+}
+
+TEST(CliTest, AUtf8ScriptWithTheByteOrderMarkPlaysAsItsShiftJisForm) {
+  const std::string script =
+      "::START\r\nnop\r\nfnt(20,0xFFFFFF,0,0)\r\nwnd(1)\r\nwnd(0,POS,100,400)\r\nwnd(0,SIZE,600,150)\r\n"
+      "wnd(0,TXT,10,10,4,0,4,5)\r\nwndon(1)\r\nvar $s\r\n$s=\"かな\"\r\nあい\\ss\r\nwait(100000)\r\n::END\r\n";
+  test::TempDir sjis_dir, utf8_dir;
+  auto sjis = GameWithStart(sjis_dir, platform::Utf8ToCp932(script));
+  auto utf8 = GameWithStart(utf8_dir, "\xEF\xBB\xBF" + script);
+  std::vector<std::vector<uint8_t>> shots;
+  for (const auto& game : {sjis, utf8}) {
+    std::string png = (game / "shot.png").string();
+    CliResult r = Tul("play " + game.string() + " --headless --strict --until 1000 --shot 900:" + png + SkipLogo(game));
+    ASSERT_EQ(r.code, 0) << r.out;
+    shots.push_back(test::ReadFileBytes(png));
+  }
+  EXPECT_EQ(shots[0], shots[1]);
+  test::TempDir blank_dir;
+  auto blank = GameWithStart(blank_dir, platform::Utf8ToCp932("::START\r\nnop\r\nwait(100000)\r\n::END\r\n"));
+  ASSERT_EQ(Tul("play " + blank.string() + " --headless --until 1000 --shot 900:" + (blank / "shot.png").string() +
+                SkipLogo(blank)).code,
+            0);
+  EXPECT_NE(shots[0], test::ReadFileBytes(blank / "shot.png"));  // the text was drawn
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ void HeadlessHost::SleepMs(uint32_t ms) {
   }
   // The virtual clock moves at least 1 ms per sleep so that every loop advances.
   AdvanceClock(std::max<uint32_t>(ms, 1));
+  if (listener_) listener_->Shown(now_);
 }
 
 void HeadlessHost::AddEvents(const std::vector<InputEvent>& events) {
@@ -216,7 +217,7 @@ void HeadlessHost::Present(const uint8_t* pixels, int stride, Rect r) {
     std::copy(src, src + r.w * 4, frame_.begin() + (static_cast<ptrdiff_t>(y) * kScreenWidth + r.x) * 4);
   }
   ++presents_;
-  if (listener_) listener_->Presented(now_);
+  if (listener_) listener_->Shown(now_);
 }
 
 MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,

@@ -32,11 +32,12 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
 // The key code of a key name of the input script, or -1.
 int KeyCodeByName(const std::string& name);
 
-// Told of every presented picture, from whichever loop presented it.
-class PresentListener {
+// Told after every present and every sleep, from whichever loop ran them:
+// the picture on show (Frame) at that time.
+class FrameListener {
  public:
-  virtual ~PresentListener() = default;
-  virtual void Presented(uint64_t now_ms) = 0;
+  virtual ~FrameListener() = default;
+  virtual void Shown(uint64_t now_ms) = 0;
 };
 
 class HeadlessHost : public Host {
@@ -93,7 +94,7 @@ class HeadlessHost : public Host {
   const std::vector<uint8_t>& Frame() const { return frame_; }
   uint64_t PresentCount() const { return presents_; }
   // Null: nobody is told.
-  void SetPresentListener(PresentListener* listener) { listener_ = listener; }
+  void SetFrameListener(FrameListener* listener) { listener_ = listener; }
   HeadlessAudio& HeadlessAudioDevice() { return audio_; }
 
  private:
@@ -122,7 +123,7 @@ class HeadlessHost : public Host {
   std::vector<std::string> opened_;
   std::vector<uint8_t> frame_;
   uint64_t presents_ = 0;
-  PresentListener* listener_ = nullptr;
+  FrameListener* listener_ = nullptr;
   HeadlessAudio audio_;
 };
 
