@@ -32,7 +32,7 @@ GameSlots& NoGameSlots() {
 }
 
 ProgramModes::ProgramModes(ModeContext& engine)
-    : WindowPresenter(engine), engine_(engine), logo_(engine), end_(engine), dialog_(engine), config_(engine) {
+    : WindowPresenter(engine), engine_(engine), logo_(engine), end_(engine), dialog_(engine), config_(engine), music_room_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
   end_.SetCaptions(captions);
@@ -53,6 +53,11 @@ int ProgramModes::OpenEndingList() {
 bool ProgramModes::OpenConfig() {
   ModeRun run(engine_, config_);
   return config_.Open() != 0;
+}
+
+int ProgramModes::OpenMusicRoom() {
+  ModeRun run(engine_, music_room_);
+  return music_room_.Open();
 }
 
 int ProgramModes::AskYesNo(int question) {
@@ -80,11 +85,12 @@ bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
   switch (function) {
     case 1: return OpenSaveScreen(0);
     case 2: return OpenSaveScreen(1);
+    case 5: OpenMusicRoom(); return true;
     case 6: OpenEndingList(); return true;
     case 7: QuickSave(); return true;
     case 8: QuickLoad(); return true;
     case 9: OpenConfig(); return true;
-    default: return false;  // the galleries, the music room and the stigma screen are to come
+    default: return false;  // the galleries and the stigma screen are to come
   }
 }
 

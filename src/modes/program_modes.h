@@ -4,6 +4,7 @@
 // words and the Z and X keys reach them through the script's presenter.
 #pragma once
 
+#include "modes/bgm_mode.h"
 #include "modes/bland_logo.h"
 #include "modes/config_mode.h"
 #include "modes/end_mode.h"
@@ -33,6 +34,7 @@ class ProgramModes : public WindowPresenter {
   int OpenEndingList();
   // True when the screen ended other than by its return (a failure or a close).
   bool OpenConfig();
+  int OpenMusicRoom();
   // 1 yes, 2 no (also at once while another confirmation is open), -1 when
   // the dialog cannot be shown.
   int AskYesNo(int question) override;
@@ -49,6 +51,7 @@ class ProgramModes : public WindowPresenter {
   CEndMode& EndingList() { return end_; }
   CMsgMode& Dialog() { return dialog_; }
   CConfigMode& Config() { return config_; }
+  CBGMMode& MusicRoom() { return music_room_; }
 
  private:
   ModeContext& engine_;
@@ -56,6 +59,7 @@ class ProgramModes : public WindowPresenter {
   CEndMode end_;
   CMsgMode dialog_;
   CConfigMode config_;
+  CBGMMode music_room_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open
   GameSlots* slots_ = &NoGameSlots();
