@@ -272,7 +272,8 @@ bool GenerateSounds(const fs::path& stage) {
          WriteOgg(se / "chime.ogg", Chime()) && WriteOgg(se / "click.ogg", Click()) &&
          WriteWave(stage / "loose" / "se" / "knock.wav", Knock()) && WriteSystemLines(se) &&
          WriteVoice(cv, "aa0001", 230, {0, 1, 4, 3, 0}) && WriteVoice(cv, "aa0002", 240, {3, 2, 0, 1}) &&
-         WriteVoice(cv, "ga0001", 120, {4, 0, 3, 2, 0, 1}) && WriteVoice(cv, "ga0002", 115, {2, 3, 4});
+         WriteVoice(cv, "ga0001", 120, {4, 0, 3, 2, 0, 1}) && WriteVoice(cv, "ga0002", 115, {2, 3, 4}) &&
+         WriteVoice(cv, "mwd0001", 200, {0, 3, 1, 4, 2, 0});
 }
 
 }  // namespace tul::gamegen

@@ -82,7 +82,7 @@ bool GenerateWindowPictures(const std::filesystem::path& stage) {
   const auto grp = stage / "GRP";
   return WriteAlpha(grp / "msgframe.abm", Frame()) && WriteAlpha(grp / "prompt_p.abm", PagePrompt()) &&
          WriteAlpha(grp / "prompt_f.abm", FullPrompt()) && WriteAlpha(grp / "btn_auto.abm", Button(1)) &&
-         WriteAlpha(grp / "btn_skip.abm", Button(2)) &&
+         WriteAlpha(grp / "btn_skip.abm", Button(2)) && WriteAlpha(grp / "btn_log.abm", Button(3)) &&
          WriteAlpha(grp / "btn_conf.abm", Button(0));
 }
 

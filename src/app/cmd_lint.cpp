@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 int RunLint(const std::vector<std::string>& args);
 
-CommandRegistration reg("lint", "  tul lint GAME_DIR [--json]", RunLint);
+CommandRegistration reg("lint", "  tul lint GAME_DIR [--json]", RunLint,
+                        "  --json               one JSON object a finding, for editors");
 
 int RunLint(const std::vector<std::string>& args) {
   bool json = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/show_message.h"
 
@@ -32,7 +33,14 @@ GameSlots& NoGameSlots() {
 }
 
 ProgramModes::ProgramModes(ModeContext& engine)
-    : WindowPresenter(engine), engine_(engine), logo_(engine), end_(engine), dialog_(engine), config_(engine), music_room_(engine) {
+    : WindowPresenter(engine),
+      engine_(engine),
+      logo_(engine),
+      movie_(engine),
+      end_(engine),
+      dialog_(engine),
+      config_(engine),
+      music_room_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
   end_.SetCaptions(captions);
@@ -70,6 +78,11 @@ int ProgramModes::AskYesNo(int question) {
   }
   asking_ = false;
   return answer;
+}
+
+void ProgramModes::PlayMovie(std::string_view name, int x, int y) {
+  ModeRun run(engine_, movie_);
+  movie_.Play(name, x, y);
 }
 
 bool ProgramModes::OpenSaveScreen(int /*kind*/) {

@@ -9,6 +9,7 @@
 #include "modes/config_mode.h"
 #include "modes/end_mode.h"
 #include "modes/mode_context.h"
+#include "modes/movie_mode.h"
 #include "modes/msg_mode.h"
 #include "scene/message_windows.h"
 
@@ -44,18 +45,23 @@ class ProgramModes : public WindowPresenter {
   bool OpenSaveScreen(int kind) override;
   int QuickSave();
   int QuickLoad();
+  void PlayMovie(std::string_view name, int x, int y) override;
 
   void SetSlots(GameSlots& slots) { slots_ = &slots; }
+  // At the engine's end, before the sound: the movie player stops.
+  void Release() { movie_.ReleasePlayer(); }
 
   CBlandLogo& Logo() { return logo_; }
   CEndMode& EndingList() { return end_; }
   CMsgMode& Dialog() { return dialog_; }
+  CMovieMode& Movie() { return movie_; }
   CConfigMode& Config() { return config_; }
   CBGMMode& MusicRoom() { return music_room_; }
 
  private:
   ModeContext& engine_;
   CBlandLogo logo_;
+  CMovieMode movie_;
   CEndMode end_;
   CMsgMode dialog_;
   CConfigMode config_;

@@ -270,7 +270,9 @@ bool LoadSpritePicture(SceneContext& engine, PictureRecord& sprite, std::string_
   // Multi-frame pictures stack their frames; the byte bound holds them all.
   bounds.max_height = kMaxSpriteSide;
   bounds.max_bytes = BudgetLeft(engine.scene.sprites, sprite);
-  return LoadPicture(engine, sprite, name, slot_kind, engine.archives.graphics, true, bounds);
+  if (!LoadPicture(engine, sprite, name, slot_kind, engine.archives.graphics, true, bounds)) return false;
+  ApplyColourFilter(engine.scene.effects.colour_filter, sprite);  // "mono" reaches every later picture
+  return true;
 }
 
 int AnySpecialShown(const SpriteState& sprites, int selector) {

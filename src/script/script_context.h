@@ -48,6 +48,8 @@ class ScriptPresenter {
   // The screens of "float" (function number, its argument); true when one opened.
   virtual bool OpenSystemScreen(int /*function*/, int /*arg*/) { return false; }
   virtual void StopMovie() {}
+  // The movie mode of "movie": the name in the movie folder, its corner at (x, y).
+  virtual void PlayMovie(std::string_view /*name*/, int /*x*/, int /*y*/) {}
   // The keys of the choice display and the backlog: Up 4, Down 8, Page Up
   // 256, Page Down 512, Home 1024, End 2048; and the wheel's pending value.
   virtual void PlayerKey(int /*key*/) {}

@@ -127,6 +127,11 @@ void CmdFloat(ScriptContext& engine, ExecContext&, Cursor&) {
   }
 }
 
+// movie(name, x, y): the movie mode; the script goes on after it.
+void CmdMovie(ScriptContext& engine, ExecContext&, Cursor&) {
+  engine.presenter->PlayMovie(ArgText(engine, 0), ArgInt(engine, 1), ArgInt(engine, 2));
+}
+
 void CmdFnt(ScriptContext& engine, ExecContext&, Cursor&) {
   FontMetrics& f = engine.text.font;
   const int size = ArgInt(engine, 0);
@@ -339,7 +344,7 @@ bool InstallSystemCommands(ScriptState& state) {
       {"skipdisable", 151, CmdSkipDisable, ""}, {"max", 152, CmdMax, "i*"},
       {"min", 153, CmdMin, "i*"},               {"num", 154, CmdNum, "t"},
       {"str", 155, CmdStr, "i"},               {"rand", 156, CmdRand, "i"},
-      {"clrbacklog", 157, CmdClrBacklog, ""}, {"wbl", 159, CmdWbl, "0:|1:ii|2:ii|4:iiiiii|5:iiiiii|6:pii|9:piii"},
+      {"clrbacklog", 157, CmdClrBacklog, ""}, {"movie", 185, CmdMovie, "t[ii"}, {"wbl", 159, CmdWbl, "0:|1:ii|2:ii|4:iiiiii|5:iiiii[i|6:pii|9:piii|10:i"},
   };
   return InstallCommandRows(state, kRows);
 }

@@ -461,9 +461,11 @@ void GameLint::CheckControl(const ScriptFile& f, std::string_view section, Curso
       Add(line_, true, w + ": there is no section ::" + Utf8(form.section->label) + " in " + Utf8(file));
     }
   }
-  // An unconditional jump ends the way the lines run.
-  if (word == kCwJp || word == kCwGo || word == kCwRet) {
-    layout_ = {};
+  // An unconditional jump ends the way the lines run; a branch is not reached
+  // from the line before it, so its page starts afresh.
+  if (word == kCwJp || word == kCwGo || word == kCwRet) layout_ = {};
+  if (word == kCwJp || word == kCwGo || word == kCwRet || word == kCwElif || word == kCwElse || word == kCwCase ||
+      word == kCwDf) {
     page_open_ = false;
     speaker_.clear();
   }

@@ -7,9 +7,15 @@
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
 #include "persistence/save_dir.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/gauges.h"
+#include "scene/multi_frame.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
+#include "scene/effects.h"
 #include "scene/screen_transitions.h"
+#include "scene/sprite_effects.h"
 #include "scene/sprites.h"
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
@@ -50,7 +56,14 @@ bool InstallCommands(ScriptState& state) {
   const bool windows = InstallWindowCommands(state);
   const bool sprites = InstallSpriteCommands(state);
   const bool transitions = InstallTransitionCommands(state);
-  return system && sound && windows && sprites && transitions;
+  const bool effects = InstallEffectCommands(state);
+  const bool sprite_effects = InstallSpriteEffectCommands(state);
+  const bool backlog = InstallBacklogCommands(state);
+  const bool buttons = InstallButtonCommands(state);
+  const bool gauges = InstallGaugeCommands(state);
+  const bool animations = InstallAnimationCommands(state);
+  return system && sound && windows && sprites && transitions && effects && sprite_effects && backlog && buttons &&
+         gauges && animations;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
@@ -70,6 +83,7 @@ bool CTulBase::Init() {
   // Where the script reaches the scene and the sound, and the scene the loop.
   e.presenter = &modes_;
   e.sound_control = &sound_;
+  e.sound.lip_sync_sprites = &mouths_;
   e.pump = &pump_;
   e.diagnostics = &diagnostics_;
   InstallCommands(e.script);
@@ -118,6 +132,7 @@ void CTulBase::Prologue() {
 }
 
 void CTulBase::Exit() {
+  modes_.Release();
   TeardownEngineData(*engine_);  // stops the sound, writes the read marks and the system file
   engine_->startup = StartupPictures{};
   engine_->screen.Release();
@@ -125,6 +140,8 @@ void CTulBase::Exit() {
 
 int CTulBase::ConfirmQuit(Engine& e) {
   int answer = e.presenter->ConfirmQuit();
+  // A run being stopped (the time limit, a signal) ended the dialog: it quits without a box.
+  if (answer == -1 && e.host.StopRequested()) return 1;
   if (answer == -1) {
     MsgAnswer a = ShowBox(e.host, Caption::kQuitQuestion, Sjis("終了してもよろしいですか？"), MsgButtons::kOkCancel);
     answer = a == MsgAnswer::kOk ? 1 : 2;

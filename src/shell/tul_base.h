@@ -6,6 +6,8 @@
 
 #include "media/sound_script.h"
 #include "modes/program_modes.h"
+#include "scene/message_windows.h"
+#include "scene/multi_frame.h"
 #include "shell/engine.h"
 #include "platform/win_hooks.h"
 
@@ -62,6 +64,7 @@ class CTulBase : public IWinHook {
   // The interfaces the lower layers reach upwards through, bound in Init.
   ProgramModes modes_{*engine_};  // the program modes are the script's presenter
   ChannelSound sound_{*engine_};
+  SpriteMouths mouths_{*engine_};
   LoopPump pump_{*engine_};
 };
 

@@ -1,5 +1,5 @@
 // The bundled demo game played headless: the title's rounds, then the
-// dialogue scene in its message window.
+// dialogue scene in its message window, then the menu of script buttons.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -78,8 +78,8 @@ TEST(DemoGameScenarioTest, TitleRoundsLeadToTheDialogueScene) {
 // every screen leaves on the right button).
 class ClickIntoModes : public platform::FrameListener {
  public:
-  explicit ClickIntoModes(ScenarioGame& game) : game_(game) { game.host().SetFrameListener(this); }
-  ~ClickIntoModes() override { game_.host().SetFrameListener(nullptr); }
+  explicit ClickIntoModes(ScenarioGame& game) : game_(game) { game.host().AddFrameListener(this); }
+  ~ClickIntoModes() override { game_.host().RemoveFrameListener(this); }
   void Shown(uint64_t) override {
     if (!game_.engine().flags.mode_running) {
       queued_ = false;
@@ -106,17 +106,26 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   Engine& e = game.engine();
   ClickIntoModes modes(game);
   // The player clicks at every prompt, away from the window's buttons.
-  bool left_scene = false, back_in_scene = false;
+  bool left_scene = false, back_in_scene = false, menu_seen = false;
   while (!back_in_scene && game.host().NowMs() < 120000 && !game.Ended()) {
     const uint32_t w = e.text.wait_state;
     if (w == PND_PPROMPT || w == PND_FPROMPT) {
       game.Click(640, 100);
       game.RunFor(10);
+    } else if (w == PND_SLCT || w == PND_BUTTON) {
+      // The first choice, the first button of the menu: each part of it once, then the title.
+      game.Press(platform::kKeyDown);
+      game.RunFor(60);
+      game.Press(platform::kKeyEnter);
+      game.RunFor(60);
     }
     game.RunFrame();
-    if (e.script.file_name == "TITLE") left_scene = true;
+    if (e.script.file_name == "MENU") menu_seen = true;
+    // Back at the title, whose set-up runs in the common script.
+    if (e.script.file_name == "TITLE" || (menu_seen && e.script.file_name == "COMMON")) left_scene = true;
     back_in_scene = left_scene && e.script.file_name == "SCENE" && e.text.wait_state == PND_PPROMPT;
   }
+  EXPECT_TRUE(menu_seen);
   EXPECT_TRUE(left_scene);
   EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
   EXPECT_EQ(game.Int("round"), 3);

@@ -65,9 +65,9 @@ class FrameSampler : public platform::FrameListener {
   };
   FrameSampler(platform::HeadlessHost& host, std::vector<Probe> probes)
       : host_(host), start_(host.NowMs()), probes_(std::move(probes)), seen_(probes_.size(), 0xFFFFFFFFu) {
-    host.SetFrameListener(this);
+    host.AddFrameListener(this);
   }
-  ~FrameSampler() override { host_.SetFrameListener(nullptr); }
+  ~FrameSampler() override { host_.RemoveFrameListener(this); }
   void Shown(uint64_t now) override {
     for (size_t i = 0; i < probes_.size(); ++i) {
       if (now > start_ + probes_[i].at) continue;
@@ -298,6 +298,15 @@ TEST_F(ModesTest, TheQuitQuestionSaysFarewellAndQuitsOnYes) {
   ReleaseSound(engine());
 }
 
+TEST_F(ModesTest, TheTimeLimitDuringTheQuitQuestionQuitsWithoutABox) {
+  WriteQuestion(Dir(), "end_yn.abm");
+  At(20, InputEvent{0, InputEvent::kQuit});
+  Host().SetTimeLimit(Host().NowMs() + 300);
+  game_.RunFor(400);
+  EXPECT_TRUE(game_.Messages().empty());
+  EXPECT_TRUE(engine().flags.quit_requested);
+}
+
 TEST(EndingFlags, ARowIsReachedOnlyByTheIntegerOne) {
   struct Case {
     const char* name;
@@ -343,10 +352,10 @@ TEST_F(ModesTest, TheEndingListShowsTheReachedCaptionsAndGivesTheGameBack) {
       }
     }
   } dark(Host(), Host().NowMs() + 400);
-  Host().SetFrameListener(&dark);
+  Host().AddFrameListener(&dark);
   ClickAt(500, {600, 600});
   EXPECT_EQ(Modes().OpenEndingList(), 0);
-  Host().SetFrameListener(nullptr);
+  Host().RemoveFrameListener(&dark);
   ASSERT_TRUE(dark.taken);
   // Rows 0, 2, 3 and 4 show the same "　Unknown"; row 1 its caption.
   EXPECT_GT(dark.rows[0], 20);

@@ -11,6 +11,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -353,6 +356,107 @@ TEST(CliTest, LateShotsTransparencyLostVersionAndUnknownCommands) {
   EXPECT_EQ(bogus.code, 1);
   EXPECT_NE(bogus.out.find("bogus: unknown command or game folder"), std::string::npos) << bogus.out;
   EXPECT_EQ(Lines(bogus.out), 1u) << bogus.out;
+}
+
+// The lines of `text` between the line `heading` and the next empty line.
+std::vector<std::string> Block(const std::string& text, const std::string& heading) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (inside && line.empty()) break;
+    if (inside) lines.push_back(line);
+    inside = inside || line == heading;
+  }
+  return lines;
+}
+
+// How many lines of `lines` describe `option` ("  --name ...", "  --name, -x ...").
+int OptionLines(const std::vector<std::string>& lines, const std::string& option) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.rfind("  " + option + " ", 0) == 0 || l.rfind("  " + option + ",", 0) == 0;
+  return n;
+}
+
+TEST(CliTest, HelpGivesEveryOptionOfEveryCommandOneLine) {
+  const CliResult all = Tul("--help");
+  ASSERT_EQ(all.code, 0);
+  const std::regex option("--[a-z][a-z-]*");
+  int checked = 0;
+  for (const char* command : {"play", "aos", "pic", "huff", "lint", "save", "new"}) {
+    const CliResult own = Tul(std::string(command) + " --help");
+    ASSERT_EQ(own.code, 0) << command;
+    const std::string usage = own.out.substr(0, own.out.find("\noptions:"));
+    std::set<std::string> named;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
+      named.insert(it->str());
+    }
+    const std::vector<std::string> own_lines = Block(own.out, "options:");
+    const std::vector<std::string> all_lines = Block(all.out, std::string(command) + " options:");
+    EXPECT_EQ(own_lines, all_lines) << command;
+    for (const std::string& o : named) {
+      EXPECT_EQ(OptionLines(own_lines, o), 1) << command << " " << o << "\n" << own.out;
+      ++checked;
+    }
+    // Nothing described that the usage does not name.
+    EXPECT_EQ(own_lines.size(), named.size() + (std::string(command) == "play")) << command;  // + GAME_DIR
+  }
+  EXPECT_GE(checked, 16);
+  for (const char* o : {"--help", "--version"}) EXPECT_EQ(OptionLines(Block(all.out, "every command:"), o), 1) << o;
+}
+
+// The soak: the demo played by itself for two virtual minutes shows no message
+// but the notes of commands whose effect is not built yet, and the peak of its
+// resident memory after the warm-up stays within 5 % from the first half of the
+// run to the second.
+TEST(CliTest, AutoplaySoakShowsOnlyNotBuiltNotesAndHoldsItsMemory) {
+  test::TempDir save;
+  // In a sanitizer build freed memory waits in a quarantine of 256 MB that fills
+  // for minutes; a small one leaves the game's own memory to be measured.
+  const CliResult r = Tul("play --headless --autoplay 120 --save-dir " + save.path().string(),
+                          "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:quarantine_size_mb=1\"");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string not_built = "の効果はまだ作られていません（何もせずに進みます）。";
+  const std::regex note("(MSGBOX\tデバッグ\t|[A-Z0-9_]+:[0-9]+: デバッグ: )コマンド [a-z0-9]+ " + not_built);
+  std::istringstream lines(r.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_TRUE(std::regex_match(line, std::regex("autoplay: seed [0-9]+"))) << line;
+  unsigned long long played = 0, clicks = 0, keys = 0, restarts = 0, first = 0, second = 0;
+  int summaries = 0;
+  while (std::getline(lines, line)) {
+    if (std::sscanf(line.c_str(),
+                    "autoplay: %llu ms played, %llu clicks, %llu keys, %llu restarts; resident memory at most %llu kB "
+                    "from the warm-up to the middle, %llu kB from the middle to the end",
+                    &played, &clicks, &keys, &restarts, &first, &second) == 6) {
+      ++summaries;
+    } else if (!std::regex_match(line, note)) {
+      ADD_FAILURE() << "unexpected: " << line;
+    }
+  }
+  ASSERT_EQ(summaries, 1) << r.out;
+  EXPECT_GE(played, 120000u);
+  EXPECT_GT(clicks, 0u);
+  EXPECT_GT(keys, 10u);
+  ASSERT_GT(first, 0u);
+  EXPECT_LE(second, first + first / 20) << "peak resident memory grew from " << first << " kB to " << second << " kB";
+  EXPECT_GE(second, first - first / 20);
+}
+
+TEST(CliTest, AutoplayNeedsHeadlessAndAnEndOfItsOwn) {
+  for (const char* args : {"play --autoplay 5", "play --headless --autoplay 0", "play --headless --autoplay 5 --until 9",
+                           "play --headless --seed 3", "play --headless --autoplay x"}) {
+    const CliResult r = Tul(args);
+    EXPECT_EQ(r.code, 1) << args;
+    EXPECT_EQ(r.out.rfind("tul: play: ", 0), 0u) << args << ": " << r.out;
+  }
+  // One seed, one game.
+  test::TempDir a, b;
+  const CliResult first = Tul("play --headless --autoplay 20 --seed 5 --save-dir " + a.path().string());
+  const CliResult second = Tul("play --headless --autoplay 20 --seed 5 --save-dir " + b.path().string());
+  EXPECT_EQ(first.out.substr(0, first.out.find("; resident")), second.out.substr(0, second.out.find("; resident")));
+  EXPECT_EQ(first.out.rfind("autoplay: seed 5\n", 0), 0u) << first.out;
 }
 
 }  // namespace

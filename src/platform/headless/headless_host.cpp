@@ -105,7 +105,7 @@ void HeadlessHost::SleepMs(uint32_t ms) {
   }
   // The virtual clock moves at least 1 ms per sleep so that every loop advances.
   AdvanceClock(std::max<uint32_t>(ms, 1));
-  if (listener_) listener_->Shown(now_);
+  for (FrameListener* l : listeners_) l->Shown(now_);
 }
 
 void HeadlessHost::AddEvents(const std::vector<InputEvent>& events) {
@@ -217,7 +217,7 @@ void HeadlessHost::Present(const uint8_t* pixels, int stride, Rect r) {
     std::copy(src, src + r.w * 4, frame_.begin() + (static_cast<ptrdiff_t>(y) * kScreenWidth + r.x) * 4);
   }
   ++presents_;
-  if (listener_) listener_->Shown(now_);
+  for (FrameListener* l : listeners_) l->Shown(now_);
 }
 
 MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
@@ -229,7 +229,7 @@ MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::strin
   }
   boxes_.push_back(std::move(box));
   MsgAnswer answer = next_answer_;
-  next_answer_ = MsgAnswer::kYes;
+  next_answer_ = default_answer_;
   switch (buttons) {
     case MsgButtons::kOk:
     case MsgButtons::kOkOrHide: return MsgAnswer::kOk;  // every message is logged, none is hidden

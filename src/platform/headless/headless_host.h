@@ -76,8 +76,10 @@ class HeadlessHost : public Host {
   void AdvanceClock(uint64_t ms);
   // Where message boxes are logged (standard output unless changed; null: nowhere).
   void SetLog(std::FILE* out) { log_ = out; }
-  // Answer given to the next yes/no or OK/Cancel box (yes/OK by default).
+  // Answer given to the next yes/no or OK/Cancel box (the default answer otherwise).
   void SetNextAnswer(MsgAnswer answer) { next_answer_ = answer; }
+  // Answer given to every yes/no or OK/Cancel box without a next answer (yes/OK at first).
+  void SetDefaultAnswer(MsgAnswer answer) { default_answer_ = next_answer_ = answer; }
   // Makes CreateWindow fail, to exercise the start-up failure path.
   void SetWindowFails(bool fails) { window_fails_ = fails; }
 
@@ -93,8 +95,8 @@ class HeadlessHost : public Host {
   // The last presented picture, 1280x720 BGRA, and how many presents happened.
   const std::vector<uint8_t>& Frame() const { return frame_; }
   uint64_t PresentCount() const { return presents_; }
-  // Null: nobody is told.
-  void SetFrameListener(FrameListener* listener) { listener_ = listener; }
+  void AddFrameListener(FrameListener* listener) { listeners_.push_back(listener); }
+  void RemoveFrameListener(FrameListener* listener) { std::erase(listeners_, listener); }
   HeadlessAudio& HeadlessAudioDevice() { return audio_; }
 
  private:
@@ -118,12 +120,13 @@ class HeadlessHost : public Host {
   ScreenMode mode_ = ScreenMode::kWindowed;
   std::string title_utf8_;
   std::FILE* log_ = stdout;
+  MsgAnswer default_answer_ = MsgAnswer::kYes;
   MsgAnswer next_answer_ = MsgAnswer::kYes;
   std::vector<LoggedBox> boxes_;
   std::vector<std::string> opened_;
   std::vector<uint8_t> frame_;
   uint64_t presents_ = 0;
-  FrameListener* listener_ = nullptr;
+  std::vector<FrameListener*> listeners_;
   HeadlessAudio audio_;
 };
 
