@@ -129,9 +129,9 @@ class PresentProbe : public platform::FrameListener {
  public:
   PresentProbe(platform::HeadlessHost& host, uint64_t at, std::function<void()> probe)
       : host_(host), at_(host.NowMs() + at), probe_(std::move(probe)) {
-    host.SetFrameListener(this);
+    host.AddFrameListener(this);
   }
-  ~PresentProbe() override { host_.SetFrameListener(nullptr); }
+  ~PresentProbe() override { host_.RemoveFrameListener(this); }
   void Shown(uint64_t now) override {
     if (done || now < at_) return;
     done = true;

@@ -86,9 +86,9 @@ class Probes : public platform::FrameListener {
  public:
   Probes(platform::HeadlessHost& host, std::vector<std::pair<uint64_t, std::function<void()>>> probes)
       : host_(host), start_(host.NowMs()), probes_(std::move(probes)), done_(probes_.size(), false) {
-    host.SetFrameListener(this);
+    host.AddFrameListener(this);
   }
-  ~Probes() override { host_.SetFrameListener(nullptr); }
+  ~Probes() override { host_.RemoveFrameListener(this); }
   void Shown(uint64_t now) override {
     for (size_t i = 0; i < probes_.size(); ++i) {
       if (done_[i] || now < start_ + probes_[i].first) continue;
