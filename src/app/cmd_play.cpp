@@ -15,6 +15,7 @@
 #include "script/interpreter.h"
 #include "shell/app_base.h"
 #include "shell/autoplay.h"
+#include "shell/menu_commands.h"
 
 namespace tul::app {
 namespace {
@@ -226,10 +227,8 @@ int RunPlay(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tul: %s is already being played\n", o.game_dir.string().c_str());
     return 0;
   }
-  if (o.screen_mode) {
-    app.root()->engine().settings.screen_mode = *o.screen_mode;
-    host->SetScreenMode(static_cast<platform::ScreenMode>(*o.screen_mode));
-  }
+  // The switch of the window's own keys: the menu strip follows, a refused full screen stays windowed.
+  if (o.screen_mode) SwitchScreenMode(app.root()->engine(), static_cast<platform::ScreenMode>(*o.screen_mode));
   ShotTaker shots(o.shots, headless, app.root()->engine());
   // Headless, the modal loops (modes, fades) are seen through the host.
   if (headless) headless->AddFrameListener(&shots);

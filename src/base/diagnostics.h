@@ -30,8 +30,12 @@ enum class Caption {
   kFileRead,        // "ファイルリードエラー": pictures
   kSurface,         // "メッセージ": surfaces and start-up pictures
   kQuitQuestion,    // "メッセージ": the quit confirmation
-  kSoundWarning,    // "警告"
+  kTitleQuestion,   // "メッセージ": the menu's back-to-title question
+  kScreenMode,      // "メッセージ": a screen mode that could not be entered
+  kWarning,         // "警告"
   kSoundDebug,      // "デバッグ": the sound folders
+  kLoad,            // "ロード": a saved game whose script is gone
+  kLoadQuestion,    // "確認": whether to load a saved game
   kVirtualScreen,   // "vsライブラリエラー"
   kFontClass,       // "CAntiFontクラス"
   kResetQuestion,   // "確認": the settings reset without its dialog

@@ -139,7 +139,7 @@ Outcome PlayFromArchive(MediaContext& e, int ch, CArc* archive, const SoundNames
     SetStreamArchive(e, ch, archive);
     return PlayFile(e, *candidate, ch) ? Outcome::kStarted : Outcome::kFailed;
   }
-  ShowSoundMessage(e, Caption::kSoundWarning, "「 " + platform::Cp932ToUtf8(names.given) + " 」　サウンドファイルオープンに失敗しました。");
+  ShowSoundMessage(e, Caption::kWarning, "「 " + platform::Cp932ToUtf8(names.given) + " 」　サウンドファイルオープンに失敗しました。");
   return Outcome::kFailed;
 }
 

@@ -1,11 +1,11 @@
 #include "modes/program_modes.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "platform/show_message.h"
+#include "saves/game_slots.h"
 
 namespace tul {
 
@@ -16,21 +16,6 @@ constexpr const char* kEndingCaptions[kEndingCount] = {"　春の約束", "　�
                                                        "　もうひとつの朝"};
 
 }  // namespace
-
-int GameSlots::QuickSave() {
-  std::fprintf(stderr, "tul: quick save: the save slots are not built yet\n");
-  return 0;
-}
-
-int GameSlots::QuickLoad() {
-  std::fprintf(stderr, "tul: quick load: the save slots are not built yet\n");
-  return 0;
-}
-
-GameSlots& NoGameSlots() {
-  static GameSlots none;
-  return none;
-}
 
 ProgramModes::ProgramModes(ModeContext& engine)
     : WindowPresenter(engine),
@@ -90,9 +75,10 @@ bool ProgramModes::OpenSaveScreen(int /*kind*/) {
   return false;
 }
 
-int ProgramModes::QuickSave() { return engine_.flags.save_enabled ? slots_->QuickSave() : 0; }
+int ProgramModes::QuickSave() { return tul::QuickSave(engine_); }
 
-int ProgramModes::QuickLoad() { return engine_.flags.load_enabled ? slots_->QuickLoad() : 0; }
+// The load asks the load question itself (through AskYesNo).
+int ProgramModes::QuickLoad() { return tul::QuickLoad(engine_); }
 
 bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
   switch (function) {
@@ -100,8 +86,8 @@ bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
     case 2: return OpenSaveScreen(1);
     case 5: OpenMusicRoom(); return true;
     case 6: OpenEndingList(); return true;
-    case 7: QuickSave(); return true;
-    case 8: QuickLoad(); return true;
+    case 7: return QuickSave() == 1;
+    case 8: return QuickLoad() == 1;
     case 9: OpenConfig(); return true;
     default: return false;  // the galleries and the stigma screen are to come
   }

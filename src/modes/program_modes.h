@@ -15,17 +15,6 @@
 
 namespace tul {
 
-// Saving into and loading from the quick slot, for the root operations. The
-// default says that the save slots are not built yet and saves nothing.
-class GameSlots {
- public:
-  virtual ~GameSlots() = default;
-  virtual int QuickSave();
-  virtual int QuickLoad();
-};
-
-GameSlots& NoGameSlots();
-
 class ProgramModes : public WindowPresenter {
  public:
   explicit ProgramModes(ModeContext& engine);
@@ -43,11 +32,11 @@ class ProgramModes : public WindowPresenter {
   // The root operations by the numbers of "float"; true when one ran.
   bool OpenSystemScreen(int function, int arg) override;
   bool OpenSaveScreen(int kind) override;
+  // The quick slot, while saving (loading) is enabled; 1 when saved (loaded).
   int QuickSave();
   int QuickLoad();
   void PlayMovie(std::string_view name, int x, int y) override;
 
-  void SetSlots(GameSlots& slots) { slots_ = &slots; }
   // At the engine's end, before the sound: the movie player stops.
   void Release() { movie_.ReleasePlayer(); }
 
@@ -68,7 +57,6 @@ class ProgramModes : public WindowPresenter {
   CBGMMode music_room_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open
-  GameSlots* slots_ = &NoGameSlots();
 };
 
 }  // namespace tul

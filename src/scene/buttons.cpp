@@ -45,7 +45,6 @@ void DrawButtonCell(SceneContext& engine, const WindowPicture& pic, int x, int y
 namespace {
 
 // The loader's slot kind of the script buttons.
-constexpr int kSlotButton = 3;
 
 std::vector<ScriptButton>& Buttons(SceneContext& engine) { return engine.scene.buttons.set; }
 

@@ -33,6 +33,8 @@ struct ScriptButton {
 };
 
 inline constexpr int kButtonOff = 3;
+// The loader slot kind of button pictures.
+inline constexpr int kSlotButton = 3;
 inline constexpr size_t kButtonLabelBytes = 255;
 // More buttons than any menu lays out; a larger "btn" count is limited to it.
 inline constexpr int kMaxScriptButtons = 256;

@@ -244,11 +244,16 @@ void BuildLocalLabels(ScriptState& state, int32_t from_line) {
 }
 
 int LoadScript(ScriptContext& engine, std::string_view name, std::string_view label) {
+  auto text = ReadScriptText(engine, name);
+  engine.script.origin = text ? text->origin : std::string(name);
+  EnterScriptText(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name, label);
+  return 1;
+}
+
+void EnterScriptText(ScriptContext& engine, std::string_view text, std::string_view name, std::string_view label) {
   ScriptState& state = engine.script;
   if (label.empty()) label = "START";
-  auto text = ReadScriptText(engine, name);
-  state.origin = text ? text->origin : std::string(name);
-  SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name);
+  SplitScript(engine, text, name);
   ScriptNode* entry = state.section_labels.Find(label);
   if (!entry) {
     ShowScriptMessage(engine, Caption::kError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",
@@ -260,7 +265,6 @@ int LoadScript(ScriptContext& engine, std::string_view name, std::string_view la
   state.top.line = first;
   state.top.node = FindLine(state, first);
   BuildLocalLabels(state, first);
-  return 1;
 }
 
 }  // namespace tul

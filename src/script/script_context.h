@@ -24,7 +24,9 @@ struct RootFlags {
   bool mode_running = false;
   bool save_enabled = true;
   bool load_enabled = true;
-  bool mode_busy = false;        // re-entrancy guard of the quit confirmation
+  bool mode_busy = false;        // a confirmation (quit, back to title) is open
+  bool menu_lock = false;        // set by the text display: back-to-title is grey
+  bool version_dialog_open = false;
   bool adult_content = false;
   bool os_is_nt = true;
 };

@@ -26,19 +26,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   });
 }
 
-void SetCaption(ScriptContext& engine, std::string caption) {
-  InterpreterState& interp = engine.interp;
-  if (SameIgnoringCase(caption, interp.caption)) return;
-  interp.caption = std::move(caption);
-  engine.host.SetTitle(interp.caption);
-}
-
-// The caption of a title and memo: "%s － %s", or the title alone.
-std::string CaptionOf(const InterpreterState& interp) {
-  if (interp.memo.empty()) return interp.title;
-  return FillTemplate(Sjis("%s － %s"), {interp.title, interp.memo});
-}
-
 void CmdTitle(ScriptContext& engine, ExecContext&, Cursor&) {
   InterpreterState& interp = engine.interp;
   interp.title = BoundedField(ArgText(engine, 0), kTitleBytes);
@@ -266,6 +253,19 @@ struct WideForm {
 constexpr WideForm kWideSigns[] = {{' ', 0x81, 0x40}, {'-', 0x81, 0x7C}, {'+', 0x81, 0x7B}, {'~', 0x81, 0x60}};
 
 }  // namespace
+
+void SetCaption(ScriptContext& engine, std::string caption) {
+  InterpreterState& interp = engine.interp;
+  if (SameIgnoringCase(caption, interp.caption)) return;
+  interp.caption = std::move(caption);
+  engine.host.SetTitle(interp.caption);
+}
+
+// The caption of a title and memo: "%s － %s", or the title alone.
+std::string CaptionOf(const InterpreterState& interp) {
+  if (interp.memo.empty()) return interp.title;
+  return FillTemplate(Sjis("%s － %s"), {interp.title, interp.memo});
+}
 
 std::string ToDoubleByte(std::string_view ascii) {
   std::string out;

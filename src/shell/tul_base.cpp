@@ -22,6 +22,8 @@
 #include "script/script_files.h"
 #include "script/system_commands.h"
 #include "shell/main_loop.h"
+#include "shell/menu_commands.h"
+#include "platform/draw_rect.h"
 #include "platform/show_message.h"
 
 namespace tul {
@@ -103,7 +105,9 @@ bool CTulBase::Init() {
   InitSceneData(e);   // the four screen images
   InitSound(e);
   if (e.settings.screen_mode != 0) {
-    e.host.SetScreenMode(static_cast<ScreenMode>(e.settings.screen_mode));
+    const auto mode = static_cast<ScreenMode>(e.settings.screen_mode);
+    e.settings.screen_mode = 0;
+    SwitchScreenMode(e, mode);
   }
 
   if (e.screen.Create(kBufferScreen, kScreenWidth, kScreenHeight, &e.use_mmx) != 0) {
@@ -138,6 +142,13 @@ void CTulBase::Exit() {
   engine_->screen.Release();
 }
 
+void CTulBase::RepaintWindow(Engine& e) {
+  CBuffer& image = e.scene.Presented();
+  if (image.Empty()) return;
+  CUBitBlt blit(e.host, image.Pixels(), image.Stride());
+  blit.AddRect(0, 0, 0, 0, kScreenWidth, kScreenHeight);
+}
+
 int CTulBase::ConfirmQuit(Engine& e) {
   int answer = e.presenter->ConfirmQuit();
   // A run being stopped (the time limit, a signal) ended the dialog: it quits without a box.
@@ -156,9 +167,7 @@ int CTulBase::OnMessage(const Message& msg) {
       if (e.flags.mode_busy) return 1;  // a confirmation is already open
       // A running mode ends on it and posts it again once it has been left.
       if (e.flags.mode_running) return 0;
-      e.flags.mode_busy = true;
-      int answer = ConfirmQuit(e);
-      e.flags.mode_busy = false;
+      const int answer = AskConfirmation(e, [&] { return ConfirmQuit(e); });
       if (answer == 1) {
         e.app_state = APP_QUITTING;
         e.host.PostMessage(Message{kMsgDestroy, 0, 0, {}});
@@ -176,6 +185,38 @@ int CTulBase::OnMessage(const Message& msg) {
     case kMsgSoundEnd:
       OnSoundEnd(e, static_cast<int>(msg.wparam));
       return 1;
+    case kMsgPaint:
+      if (!e.flags.mode_running) RepaintWindow(e);
+      return 0;
+    case kMsgCommand: return RunMenuCommand(e, static_cast<int>(msg.wparam & 0xFFFF));
+    case kMsgKeyUp:
+      if (msg.wparam != kVkEscape || e.escape_running) return 0;
+      e.escape_running = true;
+      SwitchScreenMode(e, ScreenMode::kWindowed);
+      e.escape_running = false;
+      return 0;
+    case kMsgSysCommand:
+      if (msg.wparam != kSysMaximize) return 0;
+      SwitchScreenMode(e, ScreenMode::kScaledFull);
+      return 1;
+    case kMsgToggleScreen:
+      SwitchScreenMode(e, e.settings.screen_mode == 0 ? ScreenMode::kScaledFull : ScreenMode::kWindowed);
+      return 1;
+    case kMsgScreenshot: {
+      const std::filesystem::path shot = SaveScreenshot(e);
+      if (shot.empty()) {
+        std::fprintf(stderr, "tul: the screenshot could not be written\n");
+      } else {
+        std::fprintf(stderr, "tul: screenshot %s\n", shot.string().c_str());
+      }
+      return 1;
+    }
+    case kMsgSysKeyUp:
+      // Alt shows the menu in full screen (and opens the strip for the keyboard in a window).
+      if (msg.wparam != kVkMenu) return 0;
+      if (e.settings.screen_mode != 0) e.menu_shown = true;
+      e.menu_requested = true;
+      return 0;
     case kMsgDestroy:
       e.flags.quit_requested = true;
       e.app_state = APP_DESTROYED;

@@ -34,6 +34,8 @@ class CTulBase : public IWinHook {
   int OnMessage(const platform::Message& msg) override;
 
  private:
+  // The window's picture again after an expose.
+  static void RepaintWindow(Engine& engine);
   // The quit confirmation; returns 1 when the player confirmed.
   int ConfirmQuit(Engine& engine);
 

@@ -115,7 +115,7 @@ TEST(AutoplayScenarioTest, ChoicesAreTakenAtRandom) {
 
 TEST(AutoplayScenarioTest, ScriptButtonsAreTakenAtRandom) {
   TempDir dir;
-  const std::vector<uint8_t> grey(100 * 90 * 3, 128);
+  const std::vector<uint8_t> grey(100 * 90 * 4, 128);
   WriteFile(dir.path() / "GRP" / "b.bmp", WriteBmp24(100, 90, grey.data()));
   WriteFile(dir.path() / "txt" / "START.TXT",
             ScriptBytes(std::string("::START\nnop\nvar %a,%b,%c,%n\nwnd(1)\nbtn(3,0)\nbtnset(0,\"b\",100,100)\n"

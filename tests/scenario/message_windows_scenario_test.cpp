@@ -487,11 +487,16 @@ TEST_P(AfterTextLine, KeepsItsOwnWait) {
   ASSERT_EQ(e.text.wait_state, c.holds) << c.name;
   const uint64_t start = e.Now();
   const int row = s.window().line;
+  bool clicked = false;
   while (s.game().Int("dbg") == 0 && e.Now() - start < 3000) {
     s.game().RunFrame();
     ASSERT_NE(e.text.wait_state, PND_PPROMPT) << c.name << " at " << e.Now() - start;
     ASSERT_NE(e.text.wait_state, PND_FPROMPT) << c.name;
-    if (c.lasts_ms == 0 && e.Now() - start == 500) s.game().Click(300, 300);  // one click ends it
+    // One click ends it (a still screen's frames are far apart: the first past 500 ms).
+    if (c.lasts_ms == 0 && !clicked && e.Now() - start >= 500) {
+      clicked = true;
+      s.game().Click(300, 300);
+    }
   }
   EXPECT_EQ(s.game().Int("dbg"), 1) << c.name;
   EXPECT_EQ(s.window().line, row) << c.name;  // the old line was not drawn again

@@ -80,9 +80,9 @@ TEST_F(MovieModeTest, TheFrameOfEachTimeShowsAtItsPlaceWithTheGameAroundIt) {
 
 TEST_F(MovieModeTest, SpaceCancelsAtOnceAndTheScriptGoesOn) {
   KeyAt(300, platform::kKeySpace);
-  game_.RunUntilBlocked(200);
-  const uint64_t start = game_.host().NowMs();
-  while (game_.Int("after") == 0 && game_.host().NowMs() < start + 3000) game_.RunFrame();
+  // The scene reset, then the phase that plays the movie and goes on.
+  game_.RunPhase();
+  game_.RunPhase();
   EXPECT_EQ(game_.Int("after"), 1);
   EXPECT_LT(game_.host().NowMs(), 700u);  // cut short, well before the clip's second
   EXPECT_TRUE(game_.Messages().empty());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -46,6 +47,8 @@ class HeadlessHost : public Host {
 
   uint64_t NowMs() override;
   void SleepMs(uint32_t ms) override;
+  // Moves the clock to the next input event, at most ms.
+  void WaitForInput(uint32_t ms) override;
   bool PumpOne(Message& out) override;
   void PostMessage(Message msg) override;
   bool IsKeyDown(int code) override;
@@ -55,9 +58,12 @@ class HeadlessHost : public Host {
   bool CreateWindow(std::string_view title_sjis) override;
   void SetTitle(std::string_view title_sjis) override;
   bool SetScreenMode(ScreenMode mode) override;
-  void ShowAndFocus() override {}
-  int DesktopWidth() override { return desktop_width_; }
-  bool IsActive() override { return active_; }
+  void ShowAndFocus() override { minimized_ = false; }
+  void Minimize() override { minimized_ = true; }
+  int DesktopWidth() override { return desktop_.w; }
+  Size Desktop() override { return desktop_; }
+  std::vector<Size> DisplayModes() override { return display_modes_; }
+  bool IsActive() override { return active_ && !minimized_; }
   void Present(const uint8_t* pixels, int stride, Rect r) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                            MsgButtons buttons, MsgIcon icon) override;
@@ -72,7 +78,12 @@ class HeadlessHost : public Host {
   void SetMouseButton(int button, bool down) { buttons_.at(static_cast<size_t>(button & 1)) = down; }
   void SetCursor(Point p) { cursor_ = p; }
   void SetActive(bool active) { active_ = active; }
-  void SetDesktopWidth(int width) { desktop_width_ = width; }
+  void SetDesktopWidth(int width) { desktop_.w = width; }
+  void SetDesktop(Size size) { desktop_ = size; }
+  void SetDisplayModes(std::vector<Size> modes) { display_modes_ = std::move(modes); }
+  bool Minimized() const { return minimized_; }
+  // Makes the full-screen modes fail, as a display server may refuse them.
+  void SetFullScreenFails(bool fails) { full_screen_fails_ = fails; }
   void AdvanceClock(uint64_t ms);
   // Where message boxes are logged (standard output unless changed; null: nowhere).
   void SetLog(std::FILE* out) { log_ = out; }
@@ -95,6 +106,8 @@ class HeadlessHost : public Host {
   // The last presented picture, 1280x720 BGRA, and how many presents happened.
   const std::vector<uint8_t>& Frame() const { return frame_; }
   uint64_t PresentCount() const { return presents_; }
+  // Pixels uploaded by the presents so far.
+  uint64_t UploadedPixels() const { return uploaded_pixels_; }
   void AddFrameListener(FrameListener* listener) { listeners_.push_back(listener); }
   void RemoveFrameListener(FrameListener* listener) { std::erase(listeners_, listener); }
   HeadlessAudio& HeadlessAudioDevice() { return audio_; }
@@ -102,8 +115,10 @@ class HeadlessHost : public Host {
  private:
   void ApplyDueEvents();
 
+  // The clock and the message queue are reached from the sound threads too;
+  // the input state belongs to the engine thread and is read without a lock.
   std::mutex lock_;
-  uint64_t now_ = 0;
+  std::atomic<uint64_t> now_ = 0;
   uint64_t slept_ms_ = 0;
   std::deque<Message> queue_;
   std::deque<InputEvent> events_;
@@ -114,7 +129,10 @@ class HeadlessHost : public Host {
   std::array<bool, 2> button_presses_{};
   Point cursor_;
   bool active_ = true;
-  int desktop_width_ = 1920;
+  Size desktop_{1920, 1080};
+  std::vector<Size> display_modes_{{1280, 720}, {1920, 1080}};
+  bool minimized_ = false;
+  bool full_screen_fails_ = false;
   bool text_input_ = false;
   bool window_fails_ = false;
   ScreenMode mode_ = ScreenMode::kWindowed;
@@ -126,6 +144,7 @@ class HeadlessHost : public Host {
   std::vector<std::string> opened_;
   std::vector<uint8_t> frame_;
   uint64_t presents_ = 0;
+  uint64_t uploaded_pixels_ = 0;
   std::vector<FrameListener*> listeners_;
   HeadlessAudio audio_;
 };
