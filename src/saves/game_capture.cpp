@@ -149,6 +149,16 @@ SlotFile CaptureGame(SceneContext& engine) {
   for (const MessageWindow& w : t.windows) f.windows.push_back(WindowOf(w));
   for (const PictureRecord& r : engine.scene.sprites.set) f.sprites.push_back(SpriteOf(r));
   f.effects.background_colour = static_cast<int32_t>(engine.scene.sprites.background_colour);
+  const SceneState& scene = engine.scene;
+  f.effects.raster_state = scene.raster_phase;
+  f.effects.raster_kind = scene.raster_kind;
+  f.effects.weather_state = scene.weather.State();
+  f.effects.weather_kind = scene.weather.Kind();
+  f.effects.overlay_state = scene.overlay.State();
+  f.effects.overlay_picture = scene.overlay.Name();
+  f.effects.overlay_dx = scene.overlay.Dx();
+  f.effects.overlay_dy = scene.overlay.Dy();
+  f.colour_filter = scene.effects.colour_filter;
   f.effects.readal = engine.scene.backlog.read_marked;
   f.effects.right_click_button = engine.scene.buttons.right_click_value;
   for (const ScriptButton& b : engine.scene.buttons.set) f.script_buttons.push_back(ButtonOf(b));

@@ -5,7 +5,9 @@
 #include "platform/show_message.h"
 #include "render/blend.h"
 #include "saves/game_slots.h"
+#include "render/colour_filter.h"
 #include "scene/composition.h"
+#include "scene/effects.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
 #include "scene/sprites.h"
@@ -263,6 +265,22 @@ void RestartMusic(SceneContext& engine) {
   if (!r.env_name.empty() && r.env_mode == kSoundLoop) PlaySoundFile(engine, 0, r.env_name, "env", 0);
 }
 
+// The raster, weather, overlay and colour filter as they were: a running
+// weather or overlay starts again (a fading one is left off), the raster
+// from its start.
+void RestoreLastingEffects(SceneContext& engine, const persistence::SlotFile& f) {
+  SceneState& scene = engine.scene;
+  const persistence::SlotEffects& e = f.effects;
+  const bool raster = e.raster_state != kRasterOff && e.raster_kind >= 0 && e.raster_kind <= 2;
+  scene.raster_phase = raster ? kRasterStarting : kRasterOff;
+  scene.raster_kind = raster ? e.raster_kind : 0;
+  scene.weather.Reset();
+  if (e.weather_state == kAmbientShown) scene.weather.Fall(e.weather_kind + 1);
+  scene.overlay.Reset();
+  if (e.overlay_state == kAmbientShown) ShowOverlay(engine, e.overlay_picture, e.overlay_dx, e.overlay_dy);
+  scene.effects.colour_filter = f.colour_filter >= 0 && f.colour_filter <= kFilterLast ? f.colour_filter : 0;
+}
+
 }  // namespace
 
 bool ApplySavedGame(SceneContext& engine, const SlotFile& f) {
@@ -281,6 +299,7 @@ bool ApplySavedGame(SceneContext& engine, const SlotFile& f) {
   RestoreChoices(engine.text, f.choices);
   RestoreByIndex(engine.text.windows, f.windows, [&](MessageWindow& w, const auto& e) { RestoreWindow(engine, w, e); });
   SceneState& scene = engine.scene;
+  RestoreLastingEffects(engine, f);  // the colour filter first: the sprites' pictures are loaded through it
   RestoreByIndex(scene.sprites.set, f.sprites, [&](PictureRecord& r, const auto& e) { RestoreSprite(engine, r, e); });
   scene.sprites.background_colour = static_cast<uint32_t>(f.effects.background_colour) & 0xFFFFFFu;
   scene.backlog.read_marked = f.effects.readal;

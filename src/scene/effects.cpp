@@ -34,21 +34,7 @@ void CmdFilter(ScriptContext& script, ExecContext&, Cursor&) {
     engine.scene.overlay.Filter(n, dx, dy);
     return;
   }
-  const std::string_view name = ArgText(engine, 1);
-  const auto bytes = ReadAbmFile(engine, name);
-  if (!bytes) return;  // a missing picture leaves the overlay as it is
-  // The size comes from the file: bounded before the buffer is made; an
-  // empty picture would never advance the tiling.
-  const auto h = ReadPictureHeader(bytes->data(), bytes->size());
-  CBuffer picture;
-  const bool sized = h && h->width > 0 && h->height > 0 && h->width <= kMaxOverlaySide &&
-                     h->height <= kMaxOverlaySide &&
-                     picture.Create(kBufferHeap, h->width, h->height, &engine.use_mmx) == 0;
-  if (!sized || !DecodeAlphaRun(bytes->data(), bytes->size(), picture)) {
-    ShowMessage(engine.host, Sjis("m_pcPixFr の作成に失敗しました。"));
-    return;
-  }
-  engine.scene.overlay.Filter(n, dx, dy, std::move(picture), name);
+  ShowOverlay(engine, ArgText(engine, 1), dx, dy);
 }
 
 void CmdMono(ScriptContext& script, ExecContext&, Cursor&) {
@@ -92,6 +78,23 @@ void CmdRaster(ScriptContext& script, ExecContext&, Cursor&) {
 
 }  // namespace
 
+bool ShowOverlay(SceneContext& engine, std::string_view name, int dx, int dy) {
+  const auto bytes = ReadAbmFile(engine, name);
+  if (!bytes) return false;  // a missing picture leaves the overlay as it is
+  // The size comes from the file: bounded before the buffer is made; an
+  // empty picture would never advance the tiling.
+  const auto h = ReadPictureHeader(bytes->data(), bytes->size());
+  CBuffer picture;
+  const bool sized = h && h->width > 0 && h->height > 0 && h->width <= kMaxOverlaySide &&
+                     h->height <= kMaxOverlaySide &&
+                     picture.Create(kBufferHeap, h->width, h->height, &engine.use_mmx) == 0;
+  if (!sized || !DecodeAlphaRun(bytes->data(), bytes->size(), picture)) {
+    ShowMessage(engine.host, Sjis("m_pcPixFr の作成に失敗しました。"));
+    return false;
+  }
+  return engine.scene.overlay.Filter(1, dx, dy, std::move(picture), name);
+}
+
 void ApplyColourFilter(int filter, PictureRecord& r) {
   if (filter == kFilterNone) return;
   const int kind = r.Kind();
@@ -104,8 +107,10 @@ void ApplyColourFilter(int filter, PictureRecord& r) {
 }
 
 bool InstallEffectCommands(ScriptState& state) {
-  static constexpr CommandRow kRows[] = {
-      {"mono", 196, CmdMono}, {"raster", 250, CmdRaster}, {"fall", 252, CmdFall}, {"filter", 253, CmdFilter}};
+  static constexpr CommandRow kRows[] = {{"mono", 196, CmdMono, "i"},
+                                         {"raster", 250, CmdRaster, "i"},
+                                         {"fall", 252, CmdFall, "i"},
+                                         {"filter", 253, CmdFilter, "1:p[ii|*:[nii"}};
   return InstallCommandRows(state, kRows);
 }
 

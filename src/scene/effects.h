@@ -4,6 +4,8 @@
 // record in the scene.
 #pragma once
 
+#include <string_view>
+
 #include "render/buffer.h"
 #include "resources/picture_decode.h"
 #include "scene/transition_kinds.h"
@@ -31,6 +33,11 @@ struct EffectsState {
 // Filter `filter` (0 none) over a picture's colours: the palette of the
 // indexed kinds, else the 4-byte pixels of every frame.
 void ApplyColourFilter(int filter, PictureRecord& picture);
+
+// "filter 1": the overlay picture NAME.abm fades in, moving by (dx, dy) a
+// composition step. False (the overlay as it was) when the picture is missing
+// or cannot be made, which the latter reports.
+bool ShowOverlay(SceneContext& engine, std::string_view name, int dx, int dy);
 
 // Attaches fall, filter, mono and raster.
 bool InstallEffectCommands(ScriptState& state);

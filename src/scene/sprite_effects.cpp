@@ -58,13 +58,16 @@ bool TakesWholeScene(int kind) { return IsDecayingShake(kind) || IsSquash(kind) 
 // Selectors 11-19 and 29 leave the current window shown.
 bool KeepsWindow(int selector) { return (selector >= 11 && selector <= 19) || selector == 29; }
 
-// x as the sprite's anchor means it (like chon's x), and the other way for a turn's centre.
+// x as chon takes it (a named position, then the sprite's anchor), and the
+// other way for a turn's centre.
 int AnchoredX(int x, const PictureRecord& r) {
+  x = NamedX(x);
   if (r.anchor == 1) return x - r.width / 2;
   if (r.anchor == 2) return x - r.width;
   return x;
 }
 int CentreX(int x, const PictureRecord& r) {
+  x = NamedX(x);
   if (r.anchor == 1) return x + r.width / 2;
   if (r.anchor == 2) return x + r.width;
   return x;
@@ -403,13 +406,15 @@ void CmdEf(ScriptContext& script, ExecContext&, Cursor&) {
     task.p[kStartX] = r->x;
     task.p[kStartY] = r->y;
   }
-  MessageWindow* current = engine.text.CurrentWindow();
-  const uint8_t window_state = current ? current->state : uint8_t{kWindowHiddenByScript};
+  // The shakes that keep the window shown leave every window as it is.
+  std::vector<uint8_t> window_states;
+  for (const MessageWindow& w : engine.text.windows) window_states.push_back(w.state);
+  const bool flag = engine.scene.windows_hidden_for_effect;
   StartTransition(engine, task);
   if (kind == 64 && r != nullptr) PrepareTurn(engine, *r);
-  if (KeepsWindow(selector) && current) {
-    current->state = window_state;
-    engine.scene.windows_hidden_for_effect = false;
+  if (KeepsWindow(selector)) {
+    for (size_t i = 0; i < window_states.size(); ++i) engine.text.windows[i].state = window_states[i];
+    engine.scene.windows_hidden_for_effect = flag;
   }
 }
 
@@ -460,7 +465,8 @@ bool SpriteEffectStep(SceneContext& engine) {
 }
 
 bool InstallSpriteEffectCommands(ScriptState& state) {
-  static constexpr CommandRow kRows[] = {{"ef", 200, CmdEf}, {"efex", 201, CmdEfex}};
+  static constexpr CommandRow kRows[] = {{"ef", 200, CmdEf, "i>6:iip[iii|8:iip[ii|*:[iiiiii"},
+                                         {"efex", 201, CmdEfex, "i>12:iip[ii|*:[iiiii"}};
   return InstallCommandRows(state, kRows);
 }
 

@@ -65,9 +65,7 @@ bool AllocatePlanes(SceneContext& engine, std::string_view command, PictureRecor
 
 // The x of chon: a named position or the value, then the anchor.
 int16_t ChonX(int x, int anchor, int width) {
-  if (x == kPositionLeft) x = kLeftX;
-  if (x == kPositionCenter) x = kCenterX;
-  if (x == kPositionRight) x = kRightX;
+  x = NamedX(x);
   if (anchor == 1) x -= width / 2;
   if (anchor == 2) x -= width;
   return static_cast<int16_t>(x);
@@ -252,6 +250,13 @@ void CmdBmp(ScriptContext& script, ExecContext&, Cursor&) {
 }
 
 }  // namespace
+
+int NamedX(int x) {
+  if (x == kPositionLeft) return kLeftX;
+  if (x == kPositionCenter) return kCenterX;
+  if (x == kPositionRight) return kRightX;
+  return x;
+}
 
 void CreateSpriteSet(SpriteState& sprites, int count) {
   sprites.set.assign(static_cast<size_t>(std::clamp(count, 0, kMaxSprites)), PictureRecord{});

@@ -1,9 +1,11 @@
 // The bundled demo game played headless: the title's rounds, then the
-// dialogue scene in its message window, then the menu of script buttons.
+// dialogue scene in its message window with its gallery of transitions, then
+// the menu of script buttons.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
+#include <set>
 
 #include "platform/text_codec.h"
 #include "scene/message_windows.h"
@@ -130,6 +132,31 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
   EXPECT_EQ(game.Int("round"), 3);
   EXPECT_GE(modes.Modes(), 2);  // the configuration screen and the ending list
+  EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
+}
+
+// The gallery in the dialogue scene runs every kind of transition, the four
+// fades and the sprite effects, and the scene goes on after it to the menu.
+TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
+  ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
+  game.Start();
+  Engine& e = game.engine();
+  std::set<int> kinds;
+  bool gallery = false, after = false;
+  while (!after && game.host().NowMs() < 180000 && !game.Ended()) {
+    const uint32_t w = e.text.wait_state;
+    if (w == PND_PPROMPT || w == PND_FPROMPT) {
+      game.Click(640, 100);
+      game.RunFor(10);
+    }
+    game.RunFrame();
+    kinds.insert(e.text.effects.HeadKind());
+    if (e.script.file_name == "GALLERY") gallery = true;
+    after = gallery && e.script.file_name == "MENU";
+  }
+  EXPECT_TRUE(after);
+  for (int kind : {6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 39, 48, 52, 66, 71, 72, 73, 74}) EXPECT_TRUE(kinds.count(kind)) << kind;
+  for (int kind = 17; kind <= 37; ++kind) EXPECT_TRUE(kinds.count(kind)) << kind;
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 

@@ -8,6 +8,7 @@
 #include "render/blend.h"
 #include "render/transitions.h"
 #include "resources/picture_writer.h"
+#include "saves/game_slots.h"
 #include "scenario/scenario_support.h"
 #include "scene/transition_kinds.h"
 #include "shell/engine.h"
@@ -299,6 +300,7 @@ TEST(EffectsScenarioTest, SpriteEffectsEndWhereTheyShould) {
   } cases[] = {
       {"ef(1,1,100,100,60,300)", 160, 100, true, 400},         // slide right by 60
       {"ef(1,5,400,300,0,0)", 400, 300, true, 1100},           // no duration: 1000 ms
+      {"ef(1,5,CENTER,300,0,300)", 640, 300, true, 400},        // a named position as chon takes it
       {"ef(1,7,400,300,0,-5)", 100, 100, false, 1100},         // faded out and hidden
       {"ef(1,18,16,8,20)", 100, 100, true, 100},                // below one step: one step
       {"ef(-1,19,16,8,200)", 100, 100, true, 300},
@@ -369,6 +371,31 @@ TEST(EffectsScenarioTest, RasterStopsInItsOwnLoopAndAQuitEndsIt) {
       EXPECT_EQ(game.e().scene.raster.amplitude, 0);
     }
   }
+}
+
+// A saved game keeps the lasting effects: the weather and the overlay run
+// again after loading, the raster starts again, later pictures are filtered.
+TEST(EffectsScenarioTest, ASavedGameKeepsTheLastingEffects) {
+  EffectsGame game("bgon(\"red\",0,0)\nud(0)\nfall(2)\nfilter(1,\"haze\",3,1)\nmono(4)\nraster(2)\nud(0)\npause");
+  game.RunUntilPaused();
+  ASSERT_EQ(QuickSave(game.e()), 1);
+  SceneState& s = game.e().scene;
+  s.weather.Reset();
+  s.overlay.Reset();
+  s.raster_phase = kRasterOff;
+  s.effects.colour_filter = 0;
+  ASSERT_EQ(QuickLoad(game.e()), 1);
+  EXPECT_EQ(s.weather.State(), kAmbientShown);
+  EXPECT_EQ(s.weather.Kind(), kWeatherRain);
+  EXPECT_EQ(s.overlay.State(), kAmbientShown);
+  EXPECT_EQ(s.overlay.Name(), "haze");
+  EXPECT_EQ(s.overlay.Dx(), 3);
+  EXPECT_EQ(s.overlay.Dy(), 1);
+  EXPECT_NE(s.raster_phase, kRasterOff);
+  EXPECT_EQ(s.raster_kind, 1);
+  EXPECT_EQ(s.effects.colour_filter, 5);
+  EXPECT_EQ(s.sprites.At(0)->pixels[0], 255);  // the red background's blue, loaded again through the negative
+  EXPECT_EQ(game.Messages().size(), 1u);         // the load's own question only
 }
 
 }  // namespace
