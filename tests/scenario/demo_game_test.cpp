@@ -141,6 +141,7 @@ TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   game.Start();
   Engine& e = game.engine();
+  ClickIntoModes modes(game);  // the settings and the music room on the way
   std::set<int> kinds;
   bool gallery = false, after = false;
   while (!after && game.host().NowMs() < 180000 && !game.Ended()) {
