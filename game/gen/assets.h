@@ -27,10 +27,17 @@ bool GenerateWindowPictures(const std::filesystem::path& stage);
 // overlay tile mist.abm in STAGE/GRP (effects.cpp).
 bool GenerateEffectPictures(const std::filesystem::path& stage);
 
+// The configuration screen's backgrounds, parts sheet and sample window in
+// STAGE/GRP, at the sizes the screen requires (config_pictures.cpp).
+bool GenerateConfigPictures(const std::filesystem::path& stage);
 // The logos, the ending list and the question pictures (mode_pictures.cpp).
 bool GenerateModePictures(const std::filesystem::path& stage);
 
-// Music, ambient sound, effects and voices (sounds.cpp).
+// The music room's background and button sheets in STAGE/GRP
+// (music_room_pictures.cpp).
+bool GenerateMusicRoomPictures(const std::filesystem::path& stage);
+
+// Music (the game's loop and nineteen short tracks of the music room), ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
 
 // The movie in STAGE/loose/movie, never archived (movie.cpp).

@@ -86,6 +86,23 @@ inline void Panel(Canvas& c, double left, double top, double width, double heigh
     }
 }
 
+// A filled triangle with anti-aliased edges (corners in order).
+inline void Triangle(Canvas& c, double x0, double y0, double x1, double y1, double x2, double y2, const Colour& colour) {
+  auto edge = [](double ax, double ay, double bx, double by, double px, double py) {
+    return ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / std::hypot(bx - ax, by - ay);
+  };
+  const int left = static_cast<int>(std::min({x0, x1, x2})) - 1, right = static_cast<int>(std::max({x0, x1, x2})) + 1;
+  const int top = static_cast<int>(std::min({y0, y1, y2})) - 1, bottom = static_cast<int>(std::max({y0, y1, y2})) + 1;
+  const double sign = edge(x0, y0, x1, y1, x2, y2) > 0 ? 1 : -1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      const double d = std::min({sign * edge(x0, y0, x1, y1, px, py), sign * edge(x1, y1, x2, y2, px, py),
+                                 sign * edge(x2, y2, x0, y0, px, py)});
+      c.Blend(x, y, colour, std::clamp(d + 0.5, 0.0, 1.0));
+    }
+}
+
 inline bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   if (platform::WriteFileAtomically(path, bytes)) return true;
   std::fprintf(stderr, "tul_gamegen: cannot write %s\n", path.c_str());

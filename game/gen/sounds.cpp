@@ -72,6 +72,21 @@ Signal Music() {
   return s;
 }
 
+// A short tune of the music room, four seconds, one for each track number n:
+// a pentatonic phrase over a held root, its key and pace from n.
+Signal Tune(int n) {
+  Signal s(44100, 4.0, true);
+  const int scale[5] = {0, 2, 4, 7, 9};
+  const int key = (n * 5) % 12 - 12;
+  const double step = 0.25 + 0.05 * (n % 3);
+  Pluck(s, 0, 3.5, Note(key - 12), 0.15, 0);
+  for (int i = 0; i * step < 3.2; ++i) {
+    const int degree = (i * (n % 4 + 1) + n) % 5;
+    Pluck(s, i * step, 0.6, Note(key + scale[degree] + 12 * ((i / 5) % 2)), 0.12, (i % 3 - 1) * 0.3);
+  }
+  return s;
+}
+
 // Rain: noise through a gentle low-pass, with sparse drops; four seconds, looping.
 Signal Rain() {
   Signal s(22050, 4.0, true);
@@ -222,6 +237,16 @@ std::vector<uint8_t> CogBlock(const std::vector<std::pair<uint32_t, uint32_t>>& 
   return out;
 }
 
+// The music room's tracks 2 to 20 (track 1 is the game's loop).
+bool WriteTunes(const fs::path& bgm) {
+  for (int n = 2; n <= 20; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "bgm%02d.ogg", n);
+    if (!WriteOgg(bgm / name, Tune(n))) return false;
+  }
+  return true;
+}
+
 bool WriteVoice(const fs::path& dir, const char* name, double base_hz, const std::vector<int>& vowels) {
   Voice v = Speak(base_hz, vowels);
   return WriteOgg(dir / (std::string(name) + ".ogg"), v.signal) &&
@@ -243,7 +268,7 @@ bool WriteSystemLines(const fs::path& se) {
 bool GenerateSounds(const fs::path& stage) {
   const fs::path bgm = stage / "BGM", se = stage / "SE", cv = stage / "CV";
   // Speakers: "aa" (group B, a higher voice) and "ga" (group A, a lower one).
-  return WriteOgg(bgm / "bgm01.ogg", Music()) && WriteOgg(se / "rain.ogg", Rain()) &&
+  return WriteOgg(bgm / "bgm01.ogg", Music()) && WriteTunes(bgm) && WriteOgg(se / "rain.ogg", Rain()) &&
          WriteOgg(se / "chime.ogg", Chime()) && WriteOgg(se / "click.ogg", Click()) &&
          WriteWave(stage / "loose" / "se" / "knock.wav", Knock()) && WriteSystemLines(se) &&
          WriteVoice(cv, "aa0001", 230, {0, 1, 4, 3, 0}) && WriteVoice(cv, "aa0002", 240, {3, 2, 0, 1}) &&

@@ -11,23 +11,6 @@
 namespace tul::gamegen {
 namespace {
 
-// A filled triangle with anti-aliased edges (corners in order).
-void Triangle(Canvas& c, double x0, double y0, double x1, double y1, double x2, double y2, const Colour& colour) {
-  auto edge = [](double ax, double ay, double bx, double by, double px, double py) {
-    return ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / std::hypot(bx - ax, by - ay);
-  };
-  const int left = static_cast<int>(std::min({x0, x1, x2})) - 1, right = static_cast<int>(std::max({x0, x1, x2})) + 1;
-  const int top = static_cast<int>(std::min({y0, y1, y2})) - 1, bottom = static_cast<int>(std::max({y0, y1, y2})) + 1;
-  const double sign = edge(x0, y0, x1, y1, x2, y2) > 0 ? 1 : -1;
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) {
-      const double px = x + 0.5, py = y + 0.5;
-      const double d = std::min({sign * edge(x0, y0, x1, y1, px, py), sign * edge(x1, y1, x2, y2, px, py),
-                                 sign * edge(x2, y2, x0, y0, px, py)});
-      c.Blend(x, y, colour, std::clamp(d + 0.5, 0.0, 1.0));
-    }
-}
-
 constexpr int kIconSize = 24, kIconCells = 8;
 const Colour kIconColour{180, 240, 255};
 
@@ -66,7 +49,8 @@ Canvas Frame() {
 
 constexpr int kButtonWidth = 80, kButtonHeight = 28;
 
-// Three cells: normal, highlighted, pressed; `marks` arrows as the button's sign.
+// Three cells: normal, highlighted, pressed; `marks` arrows as the button's
+// sign, or a ring (the settings) for none.
 Canvas Button(int marks) {
   Canvas c(kButtonWidth, kButtonHeight * 3);
   const Colour faces[3][2] = {{{90, 50, 30, 220}, {60, 30, 20, 230}},
@@ -75,6 +59,10 @@ Canvas Button(int marks) {
   for (int cell = 0; cell < 3; ++cell) {
     const double top = cell * kButtonHeight;
     Panel(c, 1, top + 1, kButtonWidth - 2, kButtonHeight - 2, 9, faces[cell][0], faces[cell][1], Colour{245, 235, 225});
+    if (marks == 0) {
+      c.Disc(kButtonWidth / 2.0, top + kButtonHeight / 2.0, 8, 1, Colour{255, 255, 255});
+      c.Disc(kButtonWidth / 2.0, top + kButtonHeight / 2.0, 4, 1, faces[cell][1]);
+    }
     const double width = 12, start = kButtonWidth / 2.0 - marks * width / 2;
     for (int m = 0; m < marks; ++m) {
       const double x = start + m * width;
@@ -94,7 +82,8 @@ bool GenerateWindowPictures(const std::filesystem::path& stage) {
   const auto grp = stage / "GRP";
   return WriteAlpha(grp / "msgframe.abm", Frame()) && WriteAlpha(grp / "prompt_p.abm", PagePrompt()) &&
          WriteAlpha(grp / "prompt_f.abm", FullPrompt()) && WriteAlpha(grp / "btn_auto.abm", Button(1)) &&
-         WriteAlpha(grp / "btn_skip.abm", Button(2)) && WriteAlpha(grp / "btn_log.abm", Button(3));
+         WriteAlpha(grp / "btn_skip.abm", Button(2)) && WriteAlpha(grp / "btn_log.abm", Button(3)) &&
+         WriteAlpha(grp / "btn_conf.abm", Button(0));
 }
 
 }  // namespace tul::gamegen

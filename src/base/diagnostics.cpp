@@ -40,13 +40,14 @@ constexpr CaptionRow kCaptions[] = {
     {Caption::kLoadQuestion, "確認", MsgIcon::kQuestion},
     {Caption::kVirtualScreen, "vsライブラリエラー", MsgIcon::kError},
     {Caption::kFontClass, "CAntiFontクラス", MsgIcon::kWarning},
+    {Caption::kResetQuestion, "確認", MsgIcon::kQuestion},
 };
 
 constexpr bool InEnumOrder() {
   for (size_t i = 0; i < std::size(kCaptions); ++i) {
     if (static_cast<size_t>(kCaptions[i].caption) != i) return false;
   }
-  return std::size(kCaptions) == static_cast<size_t>(Caption::kFontClass) + 1;
+  return std::size(kCaptions) == static_cast<size_t>(Caption::kResetQuestion) + 1;
 }
 static_assert(InEnumOrder(), "one row per caption, in the order of the enum");
 

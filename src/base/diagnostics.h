@@ -38,6 +38,7 @@ enum class Caption {
   kLoadQuestion,    // "確認": whether to load a saved game
   kVirtualScreen,   // "vsライブラリエラー"
   kFontClass,       // "CAntiFontクラス"
+  kResetQuestion,   // "確認": the settings reset without its dialog
 };
 
 std::string_view CaptionText(Caption caption);  // UTF-8

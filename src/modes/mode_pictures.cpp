@@ -38,12 +38,12 @@ bool LoadModeSheet(ModeContext& engine, std::string_view name, CBuffer& out) {
   return false;
 }
 
-ModeFont::ModeFont(CAntiFont& font, int height) : font_(font), had_font_(font.Current() != nullptr) {
+ModeFont::ModeFont(CAntiFont& font, int height, std::string_view face) : font_(font), had_font_(font.Current() != nullptr) {
   if (had_font_) saved_ = *font.Current();
   FontDesc desc;
   desc.height = height;
   desc.weight = 400;
-  desc.face = std::string(kDefaultFontFace);
+  desc.face = std::string(face);
   font_.SetFont(desc);
 }
 

@@ -30,11 +30,11 @@ bool LoadModeSheet(ModeContext& engine, std::string_view name, CBuffer& out);
 void TintCopy(CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy, uint32_t tint);
 void TintBlend(CBuffer& dst, int x, int y, int w, int h, const CBuffer& src, int sx, int sy, uint32_t tint);
 
-// The modes' font ("ＭＳ ゴシック" at a height) current while the object lives;
-// the font before it is made current again afterwards.
+// The modes' font ("ＭＳ ゴシック", or another face, at a height) current while
+// the object lives; the font before it is made current again afterwards.
 class ModeFont {
  public:
-  ModeFont(CAntiFont& font, int height);
+  ModeFont(CAntiFont& font, int height, std::string_view face = kDefaultFontFace);
   ~ModeFont();
   ModeFont(const ModeFont&) = delete;
   ModeFont& operator=(const ModeFont&) = delete;

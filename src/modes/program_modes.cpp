@@ -18,7 +18,14 @@ constexpr const char* kEndingCaptions[kEndingCount] = {"　春の約束", "　�
 }  // namespace
 
 ProgramModes::ProgramModes(ModeContext& engine)
-    : WindowPresenter(engine), engine_(engine), logo_(engine), movie_(engine), end_(engine), dialog_(engine) {
+    : WindowPresenter(engine),
+      engine_(engine),
+      logo_(engine),
+      movie_(engine),
+      end_(engine),
+      dialog_(engine),
+      config_(engine),
+      music_room_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
   end_.SetCaptions(captions);
@@ -34,6 +41,16 @@ int ProgramModes::RunLogo() {
 int ProgramModes::OpenEndingList() {
   ModeRun run(engine_, end_);
   return end_.Open();
+}
+
+bool ProgramModes::OpenConfig() {
+  ModeRun run(engine_, config_);
+  return config_.Open() != 0;
+}
+
+int ProgramModes::OpenMusicRoom() {
+  ModeRun run(engine_, music_room_);
+  return music_room_.Open();
 }
 
 int ProgramModes::AskYesNo(int question) {
@@ -67,10 +84,12 @@ bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
   switch (function) {
     case 1: return OpenSaveScreen(0);
     case 2: return OpenSaveScreen(1);
+    case 5: OpenMusicRoom(); return true;
     case 6: OpenEndingList(); return true;
     case 7: return QuickSave() == 1;
     case 8: return QuickLoad() == 1;
-    default: return false;  // the galleries, the music room, the configuration and stigma screens are to come
+    case 9: OpenConfig(); return true;
+    default: return false;  // the galleries and the stigma screen are to come
   }
 }
 

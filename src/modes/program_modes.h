@@ -4,7 +4,9 @@
 // words and the Z and X keys reach them through the script's presenter.
 #pragma once
 
+#include "modes/bgm_mode.h"
 #include "modes/bland_logo.h"
+#include "modes/config_mode.h"
 #include "modes/end_mode.h"
 #include "modes/mode_context.h"
 #include "modes/movie_mode.h"
@@ -20,6 +22,9 @@ class ProgramModes : public WindowPresenter {
   // Start-up: the logo, once.
   int RunLogo();
   int OpenEndingList();
+  // True when the screen ended other than by its return (a failure or a close).
+  bool OpenConfig();
+  int OpenMusicRoom();
   // 1 yes, 2 no (also at once while another confirmation is open), -1 when
   // the dialog cannot be shown.
   int AskYesNo(int question) override;
@@ -39,6 +44,8 @@ class ProgramModes : public WindowPresenter {
   CEndMode& EndingList() { return end_; }
   CMsgMode& Dialog() { return dialog_; }
   CMovieMode& Movie() { return movie_; }
+  CConfigMode& Config() { return config_; }
+  CBGMMode& MusicRoom() { return music_room_; }
 
  private:
   ModeContext& engine_;
@@ -46,6 +53,8 @@ class ProgramModes : public WindowPresenter {
   CMovieMode movie_;
   CEndMode end_;
   CMsgMode dialog_;
+  CConfigMode config_;
+  CBGMMode music_room_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open
 };

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tul::platform {
@@ -44,6 +45,11 @@ class FontLookup {
   // (mono or dual width) or named メイリオ, without the vertical '@' variants,
   // plus the default face when it resolves to an installed face. Returns the count.
   int EnumerateFonts();
+  // A fixed face list in place of the installed faces; EnumerateFonts keeps it.
+  void SetFaces(std::vector<std::string> faces_sjis) {
+    faces_ = std::move(faces_sjis);
+    enumerated_ = true;
+  }
   // Index of a face in the list (case-insensitive), or -1.
   int FindFontIndex(std::string_view face_sjis) const;
   // The name at index; false when the index is out of range.

@@ -76,7 +76,8 @@ TEST(DemoGameScenarioTest, TitleRoundsLeadToTheDialogueScene) {
   EXPECT_GT(BrightPixels(screen, 160, 594, 900, 624), 300);
 }
 
-// Clicks once into every mode that shows (the modes loop on their own).
+// Right-clicks once into every mode that shows (the modes loop on their own;
+// every screen leaves on the right button).
 class ClickIntoModes : public platform::FrameListener {
  public:
   explicit ClickIntoModes(ScenarioGame& game) : game_(game) { game.host().AddFrameListener(this); }
@@ -91,7 +92,7 @@ class ClickIntoModes : public platform::FrameListener {
     ++modes_;
     using platform::InputEvent;
     const uint64_t at = game_.host().NowMs() + 1000;
-    game_.host().AddEvents({InputEvent{at, InputEvent::kMouseDown, 0}, InputEvent{at + 2, InputEvent::kMouseUp, 0}});
+    game_.host().AddEvents({InputEvent{at, InputEvent::kMouseDown, 1}, InputEvent{at + 2, InputEvent::kMouseUp, 1}});
   }
   int Modes() const { return modes_; }
 
@@ -130,7 +131,7 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   EXPECT_TRUE(left_scene);
   EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
   EXPECT_EQ(game.Int("round"), 3);
-  EXPECT_GE(modes.Modes(), 1);  // the ending list
+  EXPECT_GE(modes.Modes(), 2);  // the configuration screen and the ending list
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 
@@ -141,6 +142,7 @@ TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
   game.Start();
   ClickIntoModes modes(game);
   Engine& e = game.engine();
+  ClickIntoModes modes(game);  // the settings and the music room on the way
   std::set<int> kinds;
   bool gallery = false, after = false;
   while (!after && game.host().NowMs() < 180000 && !game.Ended()) {
