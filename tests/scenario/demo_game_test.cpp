@@ -140,7 +140,6 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
 TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   game.Start();
-  ClickIntoModes modes(game);
   Engine& e = game.engine();
   ClickIntoModes modes(game);  // the settings and the music room on the way
   std::set<int> kinds;
