@@ -10,6 +10,7 @@
 #include "scene/effects.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
+#include "scene/screen_transitions.h"
 #include "scene/sprites.h"
 #include "scene/buttons.h"
 #include "scene/gauges.h"
@@ -242,21 +243,11 @@ void RestorePage(SceneContext& engine, const SlotFile& f) {
       static_cast<int>(static_cast<uint32_t>(AutoAdvanceDeadline(engine.settings, engine.Now(), n)));
 }
 
-// The restored scene on screen with the page, and the saved wait resumed.
+// The restored scene composed, then faded in from the picture before; the
+// saved wait resumes at the fade's end.
 void ShowRestoredScene(SceneContext& engine, const SlotFile& f) {
-  TextHandover& t = engine.text;
   SceneRebuild(engine);
-  const CBuffer& scene = engine.scene.Image(kSceneImage);
-  for (int image : {kPreviousScene, kPresentedImage}) CopyRect(engine.scene.Image(image), 0, 0, scene.Width(), scene.Height(), scene, 0, 0);
-  t.wait_state = static_cast<uint32_t>(f.wait_state);
-  t.window_redraw_requested = f.window_redraw != 0;
-  if (!t.pending_log.empty() && t.CurrentWindow()) {
-    t.CurrentWindow()->state = kWindowShown;
-    WindowRedraw(engine, kPresentedImage, t.current_window, kSceneImage);
-    RedrawPageText(engine, t.pending_log);
-  }
-  if (t.wait_state == PND_SLCT) PointAtFirstChoice(engine);
-  engine.scene.dirty.AddAll();
+  StartLoadFade(engine, static_cast<uint32_t>(f.wait_state), f.window_redraw != 0);
 }
 
 void RestartMusic(SceneContext& engine) {

@@ -2,6 +2,7 @@
 #include "saves/game_slots.h"
 
 #include "platform/show_message.h"
+#include "render/blend.h"
 #include "render/scale.h"
 #include "scene/scene_context.h"
 #include "script/persistent_store.h"
@@ -56,6 +57,11 @@ int LoadGame(SceneContext& engine, int slot, bool ask) {
   if (read.parse.fault == persistence::SlotFault::kNotSaved) {
     ShowBox(engine.host, Caption::kWarning, Sjis("データがセーブされていません。"));
     return 0;
+  }
+  // The quick load fades in from the picture on screen.
+  if (slot == kQuickSaveSlot) {
+    CBuffer& previous = engine.scene.Image(kPreviousScene);
+    CopyRect(previous, 0, 0, previous.Width(), previous.Height(), engine.scene.Image(kPresentedImage), 0, 0);
   }
   return ApplySavedGame(engine, *read.parse.file) ? 1 : 0;
 }

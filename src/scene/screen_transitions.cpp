@@ -3,6 +3,7 @@
 #include <string>
 
 #include "render/blend.h"
+#include "scene/choices.h"
 #include "scene/composition.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
@@ -10,6 +11,7 @@
 #include "script/command_args.h"
 #include "script/command_dispatch.h"
 #include "script/interpreter.h"
+#include "script/text_line.h"
 
 namespace tul {
 namespace {
@@ -94,6 +96,41 @@ void FadeStep(SceneContext& engine, const EffectTask& task) {
   if (white) DrawAmbient(engine, scene.Presented(), false);
 }
 
+constexpr int kLoadFadeMs = 500;
+
+// The loaded game on screen as it waited when it was saved.
+void EndLoadFade(SceneContext& engine, const EffectTask& task) {
+  CopyImage(engine, kPreviousScene, kSceneImage);
+  CopyImage(engine, kPresentedImage, kSceneImage);
+  engine.text.effects.PopHead();
+  engine.scene.effects.StartTask();
+  engine.scene.dirty.AddAll();
+  TextHandover& t = engine.text;
+  t.wait_state = static_cast<uint32_t>(task.p[6]);
+  t.window_redraw_requested = task.p[7] != 0;
+  if (!t.pending_log.empty() && t.CurrentWindow()) {
+    if (engine.scene.windows_hidden_for_effect) {
+      ShowWindowsAgain(engine);
+      engine.scene.windows_hidden_for_effect = false;
+    }
+    t.CurrentWindow()->state = kWindowShown;
+    WindowRedraw(engine, kPresentedImage, t.current_window, kSceneImage);
+    RedrawPageText(engine, t.pending_log);
+  }
+  if (t.wait_state == PND_SLCT) {
+    t.choice_selected = -1;
+    DrawChoices(engine);
+    PointAtFirstChoice(engine);
+  }
+}
+
+void LoadFadeStep(SceneContext& engine, const EffectTask& task) {
+  const uint64_t q = 256 * uint64_t{ElapsedSince(engine, task.p[5])} / static_cast<uint32_t>(task.p[4]);
+  if (q >= 256 || EffectsFinishAtOnce(engine)) return EndLoadFade(engine, task);
+  SceneState& scene = engine.scene;
+  FadeBlend(scene.Image(kPreviousScene), scene.Image(kSceneImage), scene.Presented(), static_cast<double>(q) / 256);
+}
+
 void CmdUd(ScriptContext& script, ExecContext&, Cursor&) {
   SceneContext& engine = SceneOf(script);
   const int type = ArgInt(engine, 0);
@@ -168,6 +205,13 @@ void StartFade(SceneContext& engine, int kind, int duration) {
   engine.scene.dirty.AddAll();
 }
 
+void StartLoadFade(SceneContext& engine, uint32_t wait_state, bool window_redraw) {
+  EffectTask task{kTaskLoadFade};
+  task.p = {0, 0, kScreenW, kScreenH, kLoadFadeMs, NowWord(engine), static_cast<int32_t>(wait_state), window_redraw ? 1 : 0};
+  engine.text.effects.SetTransition(task);
+  engine.text.wait_state = PND_FADE;
+}
+
 bool TransitionStep(SceneContext& engine) {
   const EffectTask task = engine.text.effects.Head();
   const int kind = task.kind;
@@ -183,6 +227,8 @@ bool TransitionStep(SceneContext& engine) {
     WipeStep(engine, task);
   } else if (kind >= kTaskFadeOutBlack && kind <= kTaskFadeInWhite) {
     FadeStep(engine, task);
+  } else if (kind == kTaskLoadFade) {
+    LoadFadeStep(engine, task);
   } else {
     return false;
   }

@@ -26,6 +26,10 @@ void StartCut(SceneContext& engine);
 void StartUd(SceneContext& engine, int type, int argument, std::string_view mask = {});
 // The fades: kind 71 (to black), 72 (from black), 73 (to white), 74 (from white).
 void StartFade(SceneContext& engine, int kind, int duration);
+// The 500 ms cross-fade from the previous scene into the scene image of a
+// loaded game; at its end the game waits as it was saved (`wait_state`, the
+// window-redraw flag) and the current window shows its page again.
+void StartLoadFade(SceneContext& engine, uint32_t wait_state, bool window_redraw);
 // The screen-transition handler of the composition step; true when it changed the screen.
 bool TransitionStep(SceneContext& engine);
 // The common end: the scene becomes the previous scene and the presented

@@ -25,6 +25,7 @@ enum TransitionKind : int {
   kTaskFadeInBlack = 72,
   kTaskFadeOutWhite = 73,
   kTaskFadeInWhite = 74,
+  kTaskLoadFade = 80,  // the cross-fade into a loaded game
 };
 
 // The highest "ud" type.

@@ -6,6 +6,7 @@
 
 #include "persistence/slot_file.h"
 #include "platform/text_codec.h"
+#include "render/blend.h"
 #include "resources/picture_writer.h"
 #include "saves/game_slots.h"
 #include "scenario/scenario_support.h"
@@ -86,8 +87,17 @@ TEST_F(SavesScenario, QuickLoadReturnsToTheSavedPromptInsideTheCallAndTheLoop) {
   sprites.set[1].name.clear();
   sprites.set[0].name.clear();
   sprites.background_colour = 0x00FF00;
+  CBuffer& screen = engine().scene.Presented();
+  FillColour(screen, 0, 0, screen.Width(), screen.Height(), 0x00FF00);
   ASSERT_EQ(QuickLoad(engine()), 1);  // the headless box answers OK
-  game_.RunFor(100);
+  // The load fades from the picture on screen into the saved scene over
+  // 500 ms; the game waits meanwhile.
+  EXPECT_EQ(engine().text.wait_state, PND_FADE);
+  game_.RunFor(250);
+  const uint32_t mid = HostPixel(350, 120);  // green on its way to the red character
+  EXPECT_GT(mid >> 16 & 0xFF, 0x30u);
+  EXPECT_GT(mid >> 8 & 0xFF, 0x30u);
+  game_.RunFor(350);
   EXPECT_EQ(sprites.set[1].name, "ch");
   EXPECT_EQ(sprites.set[1].x, 320);
   EXPECT_EQ(HostPixel(350, 120), 0xFF0000u);  // the character over the background
