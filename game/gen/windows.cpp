@@ -72,6 +72,20 @@ Canvas Button(int marks) {
   return c;
 }
 
+// The quick-save and quick-load buttons: a small disc with an arrow into it
+// (save) or out of it (load), in the three looks of the other buttons.
+Canvas QuickButton(bool save) {
+  Canvas c = Button(-1);
+  const Colour white{255, 255, 255};
+  for (int cell = 0; cell < 3; ++cell) {
+    const double top = cell * kButtonHeight, cx = kButtonWidth / 2.0, cy = top + kButtonHeight / 2.0;
+    c.Disc(cx + 14, cy, 6, 1, white);
+    const double tip = save ? cx + 6 : cx - 14, back = save ? cx - 14 : cx + 6;
+    Triangle(c, back, cy - 7, tip, cy, back, cy + 7, white);
+  }
+  return c;
+}
+
 bool WriteAlpha(const std::filesystem::path& path, const Canvas& c) {
   return Write(path, WriteAlphaRun32(c.Width(), c.Height(), c.Pixels().data()));
 }
@@ -83,7 +97,8 @@ bool GenerateWindowPictures(const std::filesystem::path& stage) {
   return WriteAlpha(grp / "msgframe.abm", Frame()) && WriteAlpha(grp / "prompt_p.abm", PagePrompt()) &&
          WriteAlpha(grp / "prompt_f.abm", FullPrompt()) && WriteAlpha(grp / "btn_auto.abm", Button(1)) &&
          WriteAlpha(grp / "btn_skip.abm", Button(2)) && WriteAlpha(grp / "btn_log.abm", Button(3)) &&
-         WriteAlpha(grp / "btn_conf.abm", Button(0));
+         WriteAlpha(grp / "btn_conf.abm", Button(0)) && WriteAlpha(grp / "btn_qsave.abm", QuickButton(true)) &&
+         WriteAlpha(grp / "btn_qload.abm", QuickButton(false));
 }
 
 }  // namespace tul::gamegen
