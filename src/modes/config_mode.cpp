@@ -79,7 +79,7 @@ constexpr Control kControls[kConfigControls] = {
 };
 
 constexpr int kTabSystem = 0, kTabSound = 1;
-constexpr int kPrevFont = 14, kNextFont = 15, kFontBox = 13, kSampleWindow = 20;
+constexpr int kPrevFont = 14, kFontBox = 13, kSampleWindow = 20;  // the other arrow, 15, steps forward
 constexpr int kAutoSpeed = 12, kOpacity = 21, kBgm = 24, kVoice = 26, kSe = 28;
 constexpr int kBgmSwitch = 25, kVoiceSwitch = 27, kSeSwitch = 29;
 constexpr int kFirstVoiceKey = 36, kLastVoiceKey = 57;
