@@ -15,7 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path& dir = tul::fuzz::ScratchDir("ogg");
   const bool from_archive = data[0] & 1;
   std::vector<uint8_t> stream(data + 1, data + size);
-  tul::COggStream ogg([](tul::Caption, std::string_view) {});
+  // One stream for every input, as a sound channel keeps its stream from one
+  // file to the next (a new one per input spends most of the run clearing its
+  // half-megabyte sample buffer).
+  static tul::COggStream ogg([](tul::Caption, std::string_view) {});
+  ogg.SetArchive(nullptr);
   tul::CArc arc;
   std::string name = (dir / "in.ogg").string();
   if (from_archive) {
