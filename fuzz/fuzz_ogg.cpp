@@ -23,8 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tul::CArc arc;
   std::string name = (dir / "in.ogg").string();
   if (from_archive) {
+    // Written plainly: the engine's atomic write syncs to disk, which would take most of the run.
     std::string error;
-    if (!tul::WriteArchive(dir / "BGM.AOS", {{"IN.OGG", stream}}, error) || arc.Open(dir / "BGM.AOS") != 1) return 0;
+    const std::vector<uint8_t> archive = tul::ArchiveBytes({{"IN.OGG", stream}}, error);
+    tul::fuzz::WriteBytes(dir / "BGM.AOS", archive.data(), archive.size());
+    if (arc.Open(dir / "BGM.AOS") != 1) return 0;
     ogg.SetArchive(&arc);
     name = "IN.OGG";
   } else {

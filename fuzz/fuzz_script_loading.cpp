@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tul::fuzz::WriteBytes(dir / "SCR" / "START.scr", body.data(), body.size());
       break;
     default: {
+      // Written plainly: the engine's atomic write syncs to disk, which would take most of the run.
       std::string error;
-      tul::WriteArchive(dir / "SCR.AOS", {{"START.SCR", body}}, error);
+      const std::vector<uint8_t> archive = tul::ArchiveBytes({{"START.SCR", body}}, error);
+      tul::fuzz::WriteBytes(dir / "SCR.AOS", archive.data(), archive.size());
       if (game.engine.archives.scr.Open(dir / "SCR.AOS") == 1) game.engine.archives.script = &game.engine.archives.scr;
       break;
     }

@@ -63,6 +63,12 @@ struct Sse2 {
   static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
   static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
   static Reg BroadcastAlpha(Reg v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+  static Reg AlphaOfLo(Reg v) { return BroadcastAlpha(Lo(v, Zero())); }
+  static Reg AlphaOfHi(Reg v) { return BroadcastAlpha(Hi(v, Zero())); }
+  static Reg WithAlpha(Reg a, Reg b) {
+    const Reg alpha = _mm_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
+    return _mm_or_si128(_mm_andnot_si128(alpha, a), _mm_and_si128(alpha, b));
+  }
   static bool AllAlphaZero(Reg v) {
     Reg a = _mm_and_si128(v, Set32(static_cast<int>(0xFF000000u)));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, Zero())) == 0xFFFF;

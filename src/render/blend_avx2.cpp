@@ -44,7 +44,17 @@ struct Avx2 {
   static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
   static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
   static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
-  static Reg BroadcastAlpha(Reg v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
+  // The alpha byte of each pixel V::Lo (V::Hi) unpacks, in that pixel's four 16-bit lanes.
+  static Reg AlphaOfLo(Reg v) {
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,  //
+                                                   3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  }
+  static Reg AlphaOfHi(Reg v) {
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,  //
+                                                   11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+  }
+  // a with its alpha lanes (every fourth 16-bit lane) taken from b.
+  static Reg WithAlpha(Reg a, Reg b) { return _mm256_blend_epi16(a, b, 0x88); }
   static bool AllAlphaZero(Reg v) {
     Reg a = _mm256_and_si256(v, Set32(static_cast<int>(0xFF000000u)));
     return _mm256_testz_si256(a, a) != 0;
