@@ -96,7 +96,6 @@ struct Sse2 {
   static constexpr bool kMaskedTail = false;
   static Reg MaskedLoad32(const uint32_t*, int) { return Zero(); }
   static void MaskedStore32(uint32_t*, Reg, int) {}
-  static Reg MaskedLoad64(const uint16_t*, int) { return Zero(); }
   static Reg Gather(const uint32_t* row, int, const int* cols) {
     return _mm_setr_epi32(static_cast<int>(row[cols[0]]), static_cast<int>(row[cols[1]]),
                           static_cast<int>(row[cols[2]]), static_cast<int>(row[cols[3]]));

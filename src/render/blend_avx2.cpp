@@ -80,8 +80,7 @@ struct Avx2 {
   static Reg PackInOrder(Reg lo, Reg hi) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8); }
   static Reg Set64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
   static bool AllZero(Reg v) { return _mm256_testz_si256(v, v) != 0; }
-  // Masked forms for a row's last pixels: `count` pixels (32 bits each) or,
-  // for 64-bit elements, `count` of the four.
+  // Masked forms for a row's last `count` pixels.
   static constexpr bool kMaskedTail = true;
   static Reg FirstLanes32(int count) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -91,10 +90,6 @@ struct Avx2 {
   }
   static void MaskedStore32(uint32_t* p, Reg v, int count) {
     _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes32(count), v);
-  }
-  static Reg MaskedLoad64(const uint16_t* p, int count) {
-    const Reg mask = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_setr_epi64x(0, 1, 2, 3));
-    return _mm256_maskload_epi64(reinterpret_cast<const long long*>(p), mask);
   }
   // Eight columns within eight pixels of the first (magnifying tables): one
   // load and a permutation; else the gather instruction, which is slow.

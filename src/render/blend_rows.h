@@ -244,7 +244,8 @@ struct BlendRows {
   }
 
   // N blocks of pixels side by side (the last one `last` pixels, loaded and
-  // stored masked when that is fewer than a register): each is unpacked once,
+  // stored masked when that is fewer than a register; the weights are read for
+  // the whole register, see StampRow): each is unpacked once,
   // takes every stamp in turn (t + mulhi((ink - t) * 128, w) is the floor the
   // formulas ask for; weight 0 leaves a lane) and is packed and stored once.
   // The blocks' chains are independent, so their latencies overlap.
@@ -263,13 +264,8 @@ struct BlendRows {
       const uint16_t* w = rows[k].weights + j * 4;
 #pragma GCC unroll 8
       for (int b = 0; b < N; ++b, w += P * 4) {
-        R wlo, whi;
-        if (b < N - 1 || last == P) {
-          wlo = V::LoadBytes(w), whi = V::LoadBytes(w + P * 2);
-        } else {
-          wlo = V::MaskedLoad64(w, std::min(last, P / 2));
-          whi = V::MaskedLoad64(w + P * 2, std::max(last - P / 2, 0));
-        }
+        // The lanes past `last` take whatever weights follow: they are not stored.
+        const R wlo = V::LoadBytes(w), whi = V::LoadBytes(w + P * 2);
         lo[b] = V::Add(lo[b], V::MulHi(V::Shl7(V::Sub(ink, lo[b])), wlo));
         hi[b] = V::Add(hi[b], V::MulHi(V::Shl7(V::Sub(ink, hi[b])), whi));
       }
