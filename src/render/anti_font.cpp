@@ -3,6 +3,7 @@
 #include "platform/show_message.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 
@@ -284,21 +285,30 @@ void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, s
   // The last row is followed by a register's worth of readable weights (see StampRow).
   stamp_weights_.resize(static_cast<size_t>(glyph_height_ * padded + 8) * 4);
   inked_rows_.assign(static_cast<size_t>(glyph_height_) + 1, 0);
-  // The columns any cell row inks, [first, end); outside them every stamp leaves the pixels.
-  int first = row_bytes, end = 0;
+  // The cell's columns OR-ed over its rows, eight at a time (rows are whole words).
+  const int words = row_bytes / 8;
+  column_or_.assign(static_cast<size_t>(words), 0);
   for (int r = 0; r < glyph_height_; ++r) {
     const uint8_t* cov = cell + static_cast<ptrdiff_t>(r) * row_bytes;
     uint16_t* w = stamp_weights_.data() + static_cast<size_t>(r) * padded * 4;
     std::fill_n(w, pad * 4, uint16_t{0});
     k.stamp_weights(cov, row_bytes, w + pad * 4, paired);
     std::fill_n(w + (pad + row_bytes) * 4, pad * 4, uint16_t{0});
-    int f = 0, e = row_bytes;
-    while (f < e && cov[f] == 0) ++f;
-    while (e > f && cov[e - 1] == 0) --e;
-    if (f < e) first = std::min(first, f), end = std::max(end, e);
+    uint64_t any = 0;
+    for (int i = 0; i < words; ++i) {
+      uint64_t v;
+      std::memcpy(&v, cov + 8 * i, 8);
+      column_or_[static_cast<size_t>(i)] |= v;
+      any |= v;
+    }
     // Inked cell rows before row r + 1, to pass over rows no stamp inks.
-    inked_rows_[static_cast<size_t>(r) + 1] = inked_rows_[static_cast<size_t>(r)] + (f < e ? 1 : 0);
+    inked_rows_[static_cast<size_t>(r) + 1] = inked_rows_[static_cast<size_t>(r)] + (any != 0 ? 1 : 0);
   }
+  // The columns any cell row inks, [first, end); outside them every stamp leaves the pixels.
+  const auto* columns = reinterpret_cast<const uint8_t*>(column_or_.data());
+  int first = 0, end = row_bytes;
+  while (first < end && columns[first] == 0) ++first;
+  while (end > first && columns[end - 1] == 0) --end;
   if (first >= end) return;
   // Every row blends the same columns [lo, hi) of the stamps' rectangle; a
   // stamp's weights there start at its padded cell column lo - dx + pad.
