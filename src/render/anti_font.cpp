@@ -332,10 +332,11 @@ void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, s
     // Stamp i covers this row with its cell row rr - dy_i.
     if (!inked_between(rr - max_dy, rr - min_dy + 1)) continue;
     int count = 0;
-    for (size_t i = 0; i < stamps_fitting; ++i) {
+    for (size_t i = 0; i < stamps_fitting; ++i) {  // without a branch: edge rows take some stamps
       const int r = rr - fit[i].dy;
-      if (static_cast<unsigned>(r) >= static_cast<unsigned>(glyph_height_)) continue;
-      rows[count++] = {first_rows[i].weights + static_cast<size_t>(r) * stride, first_rows[i].ink};
+      const bool covers = static_cast<unsigned>(r) < static_cast<unsigned>(glyph_height_);
+      rows[count] = {first_rows[i].weights + static_cast<size_t>(covers ? r : 0) * stride, first_rows[i].ink};
+      count += covers;
     }
     k.stamps(target.Pixel32(x + lo, y + rr), hi - lo, rows, count);
   }
