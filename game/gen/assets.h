@@ -12,6 +12,10 @@ bool GenerateAll(const std::filesystem::path& stage);
 // backgrounds bg01 (.bmp) and bg02 (.cmp) in STAGE/GRP (pictures.cpp).
 bool GeneratePictures(const std::filesystem::path& stage);
 
+// The characters mina and sora (360x560) and the emblem (96x96), alpha-run
+// pictures in STAGE/GRP (sprites.cpp).
+bool GenerateSpritePictures(const std::filesystem::path& stage);
+
 // The message window's frame, prompt icons and buttons in STAGE/GRP (windows.cpp).
 bool GenerateWindowPictures(const std::filesystem::path& stage);
 

@@ -208,6 +208,22 @@ void SubBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int
   });
 }
 
+void ShapeBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy, uint8_t level) {
+  ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
+    for (int i = 0; i < n; ++i) {
+      const int a = static_cast<int>(s[i] >> 24);
+      if (a == 0) continue;
+      uint32_t out = d[i] & 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int c = static_cast<int>((d[i] >> shift) & 0xFF);
+        // An arithmetic shift floors the negative products as well.
+        out |= static_cast<uint32_t>(c + ((a * (level - c)) >> 8)) << shift;
+      }
+      d[i] = out;
+    }
+  });
+}
+
 void FillColour(CBuffer& dst, int x, int y, int w, int h, uint32_t colour) {
   if (dst.Empty() || dst.Bits() != 32) return;
   int x0 = std::max(0, x), y0 = std::max(0, y);

@@ -38,6 +38,9 @@ void FadedAlphaBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& s
 // treats the alpha byte the same way, the scalar form leaves it.
 void AddBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy);
 void SubBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy);
+// The source's shape in one grey level: each colour channel moves towards
+// `level` by the source alpha, d_c += floor(s_a * (level - d_c) / 256); d_a kept.
+void ShapeBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy, uint8_t level);
 // Colour 0x00BBGGRR with alpha 0; clipped to the destination only.
 void FillColour(CBuffer& dst, int x, int y, int w, int h, uint32_t colour);
 // Byte by byte: equal bytes stay, others become table[s * 256 + d] (a row of BlendTable).

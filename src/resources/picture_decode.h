@@ -27,9 +27,11 @@ struct FrameImage {
   std::vector<uint8_t> bgra;
 };
 
-// The loader's part of a scene picture.
+// One scene picture: a sprite, a window frame, an icon or a button. The
+// loader fills the picture (name, encoding, size, planes, multi-frame tables);
+// the scene keeps where and how it is drawn.
 struct PictureRecord {
-  std::string name;  // as given to the loader
+  std::string name;  // as given to the loader; a sprite with an empty name is not shown
   std::array<uint8_t, kPictureHeaderSize> headers{};
   bool mask_resized = false;  // a full-screen mask that was stretched to 1280x720
   int encoding = 0;           // bit count after conversion (8 expanded becomes 24)
@@ -42,7 +44,24 @@ struct PictureRecord {
   std::vector<uint16_t> sequence_table;
   std::vector<PictureGroup> groups;      // type 2
   std::vector<FrameImage> frame_images;  // type 2: the frames, then the background patches
+
+  // The scene's part.
+  uint8_t red = 0, green = 0, blue = 0;  // a gauge's colour; cleared by the loader
+  uint8_t background_flag = 0;           // 1 after bgon / cgon, 0 after chon
+  uint8_t character_flag = 0;            // 1 after chon, 0 after bgon / cgon
+  int16_t x = 0, y = 0;                  // top-left corner on the screen
+  int8_t cells_minus1 = 0;               // cells are bands of height / (cells_minus1 + 1), from the top
+  int8_t cell = 0;                       // the cell drawn
+  int8_t blend = 0;                      // blend mode of a 32-bit picture (0 alpha, 1 add, 2 black, 3 white, 4 subtract)
+  uint8_t sprite_class = 0;              // 0 normal, 1-3 system; kClassHidden while the player hides the windows
+  int8_t anchor = 0;                     // what x means: 0 left edge, 1 centre, 2 right edge
+
+  // The drawing kind: the encoding, with the indexed alpha-run form as -8.
+  int Kind() const { return encoding == kIndexedAlphaRun248 ? -8 : encoding; }
 };
+
+// The flag a system sprite's class carries while the player hides the windows.
+constexpr uint8_t kClassHidden = 0x80;
 
 // Decodes a picture file into `record` (its name is left alone). A full-screen
 // mask (`mask`) of another size is stretched to 1280x720; `expand_indexed`

@@ -168,6 +168,7 @@ bool LoadPicture(ResourceContext& engine, PictureRecord& record, std::string_vie
     return false;
   }
   record.name = std::string(name);
+  record.red = record.green = record.blue = 0;
   return true;
 }
 

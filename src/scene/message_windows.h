@@ -5,6 +5,7 @@
 
 #include "script/script_context.h"
 
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -66,11 +67,13 @@ void ClearWindowText(SceneContext& engine, int kind);
 // Places the P-prompt icon (and a cursor-following F icon) below the text.
 void PlacePromptIcon(SceneContext& engine, WindowPictures& pics, const MessageWindow& w, bool f_icon);
 
-// The frame's parts (presentation.cpp, the hover in player_requests.cpp): the hover look of the window buttons
-// (every frame), the composition's tasks and prompt animation (every 33 ms),
-// the presentation of what changed.
+// The page the current window shows so far: the page's log, then the text
+// line revealed up to the display cursor.
+std::string ShownPageText(const TextHandover& text);
+
+// The frame's parts besides the composition (composition.h): the hover look of
+// the window buttons (player_requests.cpp), the presentation of what changed.
 void UpdateButtonHover(SceneContext& engine);
-void ComposeStep(SceneContext& engine);
 void PresentScene(SceneContext& engine);
 
 // Player requests (player_requests.cpp).

@@ -4,6 +4,7 @@
 
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
+#include "scene/composition.h"
 #include "scene/dirty_rects.h"
 #include "scene/message_windows.h"
 #include "scene/window_pictures.h"
@@ -283,12 +284,12 @@ void ToggleWindows(SceneContext& engine) {
   }
   if (!any) return;
   if (!hide) return ShowWindowsAgain(engine);
-  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  RebuildForHiddenWindows(engine);
   engine.scene.dirty.AddAll();
 }
 
 void ShowWindowsAgain(SceneContext& engine) {
-  RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  RebuildForShownWindows(engine);
   engine.scene.dirty.AddAll();
   for (MessageWindow& w : engine.text.windows) {
     if (w.state == kWindowHiddenByPlayer) w.state = kWindowShown;

@@ -1,6 +1,6 @@
-// The scene's presentation: the screen images, the composition's tasks every
-// 33 ms, the whole-screen redraw the interpreter asks for, what changed handed
-// to the host, and what the interpreter asks of the message windows.
+// The scene's presentation: the screen images, the whole-screen redraw the
+// interpreter asks for, what changed handed to the host, and what the
+// interpreter asks of the message windows.
 #include <algorithm>
 
 #include "platform/show_message.h"
@@ -9,11 +9,13 @@
 
 namespace tul {
 
-void ComposeStep(SceneContext& engine) {
-  ++engine.scene.prompt_time;
-  const int head = engine.text.effects.HeadKind();
-  if (head == TASK_CLEAR_TEXT || head == TASK_CLEAR_TEXT_QUIET) ClearWindowText(engine, head);
-  PromptIconAnimator(engine);
+std::string ShownPageText(const TextHandover& t) {
+  std::string page = t.pending_log;
+  if (t.wait_state == PND_TEXT) {
+    const size_t end = std::min(t.display_cursor, t.text_buffer.size());
+    if (t.log_start < end) page.append(t.text_buffer, t.log_start, end - t.log_start);
+  }
+  return page;
 }
 
 namespace {
@@ -28,12 +30,7 @@ void RecomposeWindows(SceneContext& engine) {
   engine.scene.dirty.AddAll();
   const MessageWindow* w = t.CurrentWindow();
   if (!w || w->state != kWindowShown) return;
-  std::string page = t.pending_log;
-  if (t.wait_state == PND_TEXT) {
-    const size_t end = std::min(t.display_cursor, t.text_buffer.size());
-    if (t.log_start < end) page.append(t.text_buffer, t.log_start, end - t.log_start);
-  }
-  RedrawPageText(engine, page);
+  RedrawPageText(engine, ShownPageText(t));
 }
 
 }  // namespace
@@ -63,7 +60,12 @@ void InitSceneData(SceneContext& engine) {
   }
 }
 
-void WindowPresenter::ResetScene() { ClearScreenImages(engine_); }
+void WindowPresenter::ResetScene() {
+  SpriteState& sprites = engine_.scene.sprites;
+  CreateSpriteSet(sprites, sprites.Count());
+  sprites.background_colour = 0;
+  ClearScreenImages(engine_);
+}
 
 void WindowPresenter::AdvanceRequest(int kind) { tul::AdvanceRequest(engine_, kind); }
 

@@ -1,5 +1,6 @@
-// Scene state: the screen images, the message windows' pictures, the
-// rectangles changed since the last presentation and the prompt animation.
+// Scene state: the screen images, the sprites, the lasting effects drawn over
+// the normal layer, the rectangles changed since the last presentation and
+// the prompt animation.
 #pragma once
 
 #include <array>
@@ -8,7 +9,10 @@
 #include <vector>
 
 #include "render/buffer.h"
+#include "render/raster.h"
+#include "render/weather.h"
 #include "scene/dirty_rects.h"
+#include "scene/sprites.h"
 
 namespace tul {
 
@@ -21,9 +25,21 @@ enum ScreenImageIndex : int {
   kScreenImageCount = 4,
 };
 
+// The raster's phase: off, starting (the kernel's reset call next), running, stopping.
+enum RasterPhase : int { kRasterOff = 0, kRasterStarting = 1, kRasterRunning = 2, kRasterStopping = 3 };
+
 struct SceneState {
   std::array<CBuffer, kScreenImageCount> images;
   DirtyRects dirty;
+  SpriteState sprites;
+
+  // The lasting effects: weather and overlay over the normal layer, and the
+  // raster that writes the layer into the scene image while it runs.
+  WeatherSet weather{};
+  ScrollOverlay overlay;
+  RasterState raster;
+  int raster_phase = kRasterOff;
+  int raster_kind = 0;  // 0 sway, 1 ripple, 2 jitter
 
   uint64_t prompt_time = 0;  // animation time of the prompt icon
   int quote_depth = 0;       // opening minus closing quotation marks since the speaker was named

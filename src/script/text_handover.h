@@ -45,6 +45,7 @@ constexpr bool IsSkipping(int display_mode) {
 enum EffectTaskKind : int {
   TASK_CLEAR_TEXT = 1,
   TASK_CLEAR_TEXT_QUIET = 2,
+  TASK_CUT = 5,  // a transition that shows the new scene at once
   TASK_TEXT = 75,
 };
 

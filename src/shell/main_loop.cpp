@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/sound_channels.h"
+#include "scene/composition.h"
 #include "scene/message_windows.h"
 #include "script/interpreter.h"
 #include "shell/engine.h"
@@ -188,7 +189,7 @@ void FrameStep(Engine& engine) {
     engine.presenter->Wheel(wheel);
     engine.keys.ClearWheel();
   }
-  UpdateButtonHover(engine);
+  SceneFrameUpdate(engine);
   engine.flags.in_script_step = false;
 
   if (!RunScriptPhaseOfFrame(engine)) return;
@@ -196,7 +197,6 @@ void FrameStep(Engine& engine) {
   uint64_t now = engine.Now();
   if (now - engine.last_compose_tick >= kComposeIntervalMs) {
     engine.last_compose_tick = now;
-    UpdateSoundFrame(engine);  // fades and ducking run at the composition's pace
     ComposeStep(engine);
   }
   if (TextStepDue(engine)) {

@@ -9,6 +9,8 @@
 #include "persistence/save_dir.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
+#include "scene/screen_transitions.h"
+#include "scene/sprites.h"
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
@@ -46,7 +48,9 @@ bool InstallCommands(ScriptState& state) {
   const bool system = InstallSystemCommands(state);
   const bool sound = InstallSoundCommands(state);
   const bool windows = InstallWindowCommands(state);
-  return system && sound && windows;
+  const bool sprites = InstallSpriteCommands(state);
+  const bool transitions = InstallTransitionCommands(state);
+  return system && sound && windows && sprites && transitions;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }

@@ -12,7 +12,7 @@
 namespace tul {
 
 // Every command table of the engine beside the variable commands: the system
-// commands, the sound commands, the window commands. False when a row names a
+// commands, the sound commands, the window, sprite and transition commands. False when a row names a
 // keyword that is not at its opcode.
 bool InstallCommands(ScriptState& state);
 

@@ -2,8 +2,12 @@
 // dialogue scene in its message window.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+
 #include "platform/text_codec.h"
 #include "scene/message_windows.h"
+#include "scene/sprites.h"
 #include "scenario/scenario_support.h"
 
 namespace tul::test {
@@ -42,8 +46,24 @@ TEST(DemoGameScenarioTest, TitleRoundsLeadToTheDialogueScene) {
   // The name in the plate (window 90,420: plate at 230,484) and the first text line (origin 160,560).
   EXPECT_GT(BrightPixels(screen, 240, 490, 600, 530), 50);
   EXPECT_GT(BrightPixels(screen, 160, 560, 760, 590), 300);
-  // Nothing is drawn above the window.
-  EXPECT_EQ(BrightPixels(screen, 0, 0, 1280, 400), 0);
+  // The scene: the characters centred on the left and right positions, the
+  // emblem a system sprite, each on the screen over the meadow.
+  const SpriteState& sprites = e.scene.sprites;
+  ASSERT_EQ(sprites.Count(), 4);
+  EXPECT_EQ(sprites.set[1].x, 320 - 180);
+  EXPECT_EQ(sprites.set[2].x, 959 - 180);
+  EXPECT_EQ(sprites.set[3].sprite_class, 1);
+  // Blue, green and red of a presented pixel, each within a few steps of the recipe's colour.
+  const auto near = [&](int x, int y, std::array<int, 3> bgr, int within) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(screen.Pixel32(x, y));
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(p[c] - bgr[static_cast<size_t>(c)]) > within) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(320, 280, {205, 222, 250}, 3));  // the faces
+  EXPECT_TRUE(near(959, 280, {190, 210, 240}, 3));
+  EXPECT_TRUE(near(1212, 40, {120, 200, 240}, 40));  // the emblem, a little translucent
+  EXPECT_FALSE(near(640, 40, {0, 0, 0}, 0));         // the sky
 
   // A click shows the next line below the first; the page then waits for the page prompt.
   const int before = BrightPixels(screen, 160, 594, 900, 624);

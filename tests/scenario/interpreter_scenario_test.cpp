@@ -225,7 +225,7 @@ TEST(InterpreterScenarioTest, LongTextsStayInsideTheirBuffers) {
 }
 
 TEST(InterpreterScenarioTest, KeywordsMarkTheScreenAndEndTheFrame) {
-  WindowGame game(Scripts{{"START", "::START\nnop\nchon\nmsg\ncall(1)\n%dbg=1\nef\n%dbg=2\npause\n^ret\n::END\n"}});
+  WindowGame game(Scripts{{"START", "::START\nnop\nfill\nmsg\ncall(1)\n%dbg=1\nef\n%dbg=2\npause\n^ret\n::END\n"}});
   game.RunPhase();  // the scene reset
   game.RunPhase();
   EXPECT_EQ(game.Int("dbg"), 1);  // ef ended the frame
