@@ -140,6 +140,40 @@ void BM_PresentOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentOnly)->Unit(benchmark::kMicrosecond);
 
+// One changed text line (900x30) presented, in a window (0: through the
+// window surface) and in scaled full screen (1: the renderer's texture and
+// quad; SDL_RENDER_DRIVER=software picks the software renderer).
+constexpr platform::Rect kTextLine{160, 560, 900, 30};
+
+void BM_PresentTextLine(benchmark::State& state) {
+  Frame& f = F();
+  platform::SdlHost* sdl = Sdl();
+  if (!sdl) return state.SkipWithError("no SDL window on the dummy driver");
+  const auto mode = static_cast<platform::ScreenMode>(state.range(0));
+  if (!sdl->SetScreenMode(mode)) return state.SkipWithError("the screen mode cannot be entered");
+  platform::Message m;
+  for (auto _ : state) {
+    sdl->Present(f.screen.Pixels(), f.screen.Stride(), kTextLine);
+    while (sdl->PumpOne(m)) {
+    }
+  }
+  sdl->SetScreenMode(platform::ScreenMode::kWindowed);
+}
+BENCHMARK(BM_PresentTextLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyTextLine(benchmark::State& state) {  // reference: the line's bytes
+  Frame& f = F();
+  for (auto _ : state) {
+    for (int y = kTextLine.y; y < kTextLine.y + kTextLine.h; ++y) {
+      std::memcpy(f.screen.Pixels() + static_cast<ptrdiff_t>(y) * f.screen.Stride() + kTextLine.x * 4,
+                  f.background.Pixels() + static_cast<ptrdiff_t>(y) * f.background.Stride() + kTextLine.x * 4,
+                  static_cast<size_t>(kTextLine.w) * 4);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyTextLine)->Unit(benchmark::kMicrosecond);
+
 void BM_MemcpyScreen(benchmark::State& state) {  // reference
   Frame& f = F();
   for (auto _ : state) {

@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "platform/headless/headless_host.h"
+#include "resources/archive.h"
 #include "shell/engine.h"
 
 namespace tul::fuzz {
@@ -55,6 +58,29 @@ inline void WriteBytes(const std::filesystem::path& path, const uint8_t* data, s
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                 static_cast<std::streamsize>(size));
+}
+
+// The script "START" of a scratch game from fuzz input (size > 0): the first
+// byte picks where it comes from (loose txt/START.TXT as it stands, a
+// compressed SCR/START.scr, or the compressed entry START.SCR of SCR.AOS),
+// the rest is the file. The script sources placed before are removed.
+inline void PlaceStartScript(const std::filesystem::path& dir, const uint8_t* data, size_t size) {
+  std::error_code ec;
+  std::filesystem::remove_all(dir / "txt", ec);
+  std::filesystem::remove_all(dir / "SCR", ec);
+  std::filesystem::remove(dir / "SCR.AOS", ec);
+  std::vector<uint8_t> body(data + 1, data + size);
+  switch (data[0] % 3) {
+    case 0: WriteBytes(dir / "txt" / "START.TXT", body.data(), body.size()); break;
+    case 1: WriteBytes(dir / "SCR" / "START.scr", body.data(), body.size()); break;
+    default: {
+      // Written plainly: the engine's atomic write syncs to disk, which would take most of the run.
+      std::string error;
+      const std::vector<uint8_t> archive = ArchiveBytes({{"START.SCR", body}}, error);
+      WriteBytes(dir / "SCR.AOS", archive.data(), archive.size());
+      break;
+    }
+  }
 }
 
 // An engine on a quiet host whose game folder is this target's scratch

@@ -12,9 +12,14 @@ mkdir -p "$stage/SCR" "$out"
 
 # Scripts: CP932 with CR LF, Huffman-compressed into SCR.AOS entries NAME.SCR.
 rm -rf "$out/txt"
+# scene.txt stays UTF-8, marked with the byte order mark: the engine converts it when it loads it.
 for f in "$src"/scripts/*.txt; do
   name=$(basename "$f" .txt | tr '[:lower:]' '[:upper:]')
-  sed 's/$/\r/' "$f" | iconv -f UTF-8 -t CP932 > "$stage/$name.TXT"
+  if [ "$name" = SCENE ]; then
+    { printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$f"; } > "$stage/$name.TXT"
+  else
+    sed 's/$/\r/' "$f" | iconv -f UTF-8 -t CP932 > "$stage/$name.TXT"
+  fi
   "$tul" huff pack "$stage/$name.TXT" "$stage/SCR/$name.SCR"
 done
 

@@ -3,7 +3,7 @@
 # The layers, bottom to top (docs/ARCHITECTURE.md says what each holds):
 set -euo pipefail
 src="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
-layers=(base platform render persistence resources script media scene modes shell app)
+layers=(base platform render persistence resources script media scene saves modes shell app)
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 

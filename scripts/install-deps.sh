@@ -8,6 +8,7 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

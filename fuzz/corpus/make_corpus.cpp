@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
     Seed("fuzz_script_loading", name + "_txt", Prefixed(0, full));
     Seed("fuzz_script_loading", name + "_scr", Prefixed(1, tul::HuffmanEncode(full.data(), full.size())));
     Seed("fuzz_script_loading", name + "_aos", Prefixed(2, tul::HuffmanEncode(full.data(), full.size())));
+    Seed("fuzz_lint", name + "_txt", Prefixed(0, full));
+    Seed("fuzz_lint", name + "_aos", Prefixed(2, tul::HuffmanEncode(full.data(), full.size())));
     Seed("fuzz_huffman", name, tul::HuffmanEncode(text.data(), text.size()));
   }
   for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{

@@ -4,7 +4,9 @@ namespace tul::gamegen {
 
 bool GenerateAll(const std::filesystem::path& stage) {
   // Asset groups are added here as the engine learns to show them.
-  return GeneratePictures(stage) && GenerateSpritePictures(stage) && GenerateWindowPictures(stage) && GenerateSounds(stage) && GenerateMovie(stage);
+  return GeneratePictures(stage) && GenerateSpritePictures(stage) && GenerateEffectPictures(stage) &&
+         GenerateWindowPictures(stage) && GenerateMenuPictures(stage) && GenerateModePictures(stage) &&
+         GenerateSounds(stage) && GenerateMovie(stage);
 }
 
 }  // namespace tul::gamegen

@@ -16,8 +16,19 @@ bool GeneratePictures(const std::filesystem::path& stage);
 // pictures in STAGE/GRP (sprites.cpp).
 bool GenerateSpritePictures(const std::filesystem::path& stage);
 
+// The menu's script button, the backlog view's five buttons, and the faces
+// T1face (speaking, blinking) and face2 (blinking), kind 2 .abm (menus.cpp).
+bool GenerateMenuPictures(const std::filesystem::path& stage);
+
 // The message window's frame, prompt icons and buttons in STAGE/GRP (windows.cpp).
 bool GenerateWindowPictures(const std::filesystem::path& stage);
+
+// The rule mask spiral.msk (320x180, stretched by the engine) and the mist
+// overlay tile mist.abm in STAGE/GRP (effects.cpp).
+bool GenerateEffectPictures(const std::filesystem::path& stage);
+
+// The logos, the ending list and the question pictures (mode_pictures.cpp).
+bool GenerateModePictures(const std::filesystem::path& stage);
 
 // Music, ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);

@@ -29,6 +29,7 @@ class Canvas {
   int Width() const { return w_; }
   int Height() const { return h_; }
   const std::vector<uint8_t>& Pixels() const { return px_; }
+  uint8_t* Data() { return px_.data(); }
 
   // Paints `c` over pixel (x, y) with coverage `cover` (0..1).
   void Blend(int x, int y, const Colour& c, double cover) {
@@ -70,6 +71,19 @@ inline double RoundedDistance(int x, int y, double left, double top, double widt
   const double qx = std::max(std::abs(x + 0.5 - cx) - (width / 2 - radius), 0.0);
   const double qy = std::max(std::abs(y + 0.5 - cy) - (height / 2 - radius), 0.0);
   return std::hypot(qx, qy) - radius;
+}
+
+// A translucent panel with a light rim inside the given rectangle of `c`.
+inline void Panel(Canvas& c, double left, double top, double width, double height, double radius, const Colour& upper,
+           const Colour& lower, const Colour& rim) {
+  for (int y = static_cast<int>(top); y < static_cast<int>(top + height); ++y)
+    for (int x = static_cast<int>(left); x < static_cast<int>(left + width); ++x) {
+      const double d = RoundedDistance(x, y, left, top, width, height, radius);
+      const double inside = std::clamp(0.5 - d, 0.0, 1.0);
+      if (inside <= 0) continue;
+      c.Blend(x, y, Mix(upper, lower, (y - top) / height), inside);
+      c.Blend(x, y, rim, std::clamp(1.5 - std::abs(d + 2), 0.0, 1.0));
+    }
 }
 
 inline bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

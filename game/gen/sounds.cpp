@@ -107,6 +107,17 @@ Signal Click() {
   return s;
 }
 
+// A system line (logo, dialog and save-screen voices): a short two-note motif
+// whose pitch tells the speaker and whose shape tells the line.
+Signal SystemLine(int speaker, int line) {
+  Signal s(22050, 0.6, true);
+  const int base = (speaker < 3 ? 5 : -7) + 2 * (speaker % 3);
+  const int steps[6][2] = {{0, 7}, {7, 0}, {0, 4}, {4, 7}, {7, 12}, {0, -5}};
+  Pluck(s, 0.0, 0.3, Note(base + steps[line][0]), 0.25, -0.2);
+  Pluck(s, 0.18, 0.4, Note(base + steps[line][1]), 0.25, 0.2);
+  return s;
+}
+
 Signal Knock() {
   Signal s(22050, 0.9, true);
   for (double at : {0.0, 0.25, 0.5}) {
@@ -217,6 +228,16 @@ bool WriteVoice(const fs::path& dir, const char* name, double base_hz, const std
          WriteBytes(dir / (std::string(name) + ".cog"), CogBlock(v.rests));
 }
 
+bool WriteSystemLines(const fs::path& se) {
+  const char* speakers[] = {"aa", "ab", "ac", "ga", "gb", "gc", "gd", "ge", "gf"};
+  const char* lines[] = {"_sys00", "_sys03", "_sys04", "_sys05", "_sys06", "_sys07"};
+  for (int p = 0; p < 9; ++p)
+    for (int l = 0; l < 6; ++l) {
+      if (!WriteOgg(se / (std::string(speakers[p]) + lines[l] + ".ogg"), SystemLine(p, l))) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 bool GenerateSounds(const fs::path& stage) {
@@ -224,9 +245,10 @@ bool GenerateSounds(const fs::path& stage) {
   // Speakers: "aa" (group B, a higher voice) and "ga" (group A, a lower one).
   return WriteOgg(bgm / "bgm01.ogg", Music()) && WriteOgg(se / "rain.ogg", Rain()) &&
          WriteOgg(se / "chime.ogg", Chime()) && WriteOgg(se / "click.ogg", Click()) &&
-         WriteWave(stage / "loose" / "se" / "knock.wav", Knock()) &&
+         WriteWave(stage / "loose" / "se" / "knock.wav", Knock()) && WriteSystemLines(se) &&
          WriteVoice(cv, "aa0001", 230, {0, 1, 4, 3, 0}) && WriteVoice(cv, "aa0002", 240, {3, 2, 0, 1}) &&
-         WriteVoice(cv, "ga0001", 120, {4, 0, 3, 2, 0, 1}) && WriteVoice(cv, "ga0002", 115, {2, 3, 4});
+         WriteVoice(cv, "ga0001", 120, {4, 0, 3, 2, 0, 1}) && WriteVoice(cv, "ga0002", 115, {2, 3, 4}) &&
+         WriteVoice(cv, "mwd0001", 200, {0, 3, 1, 4, 2, 0});
 }
 
 }  // namespace tul::gamegen

@@ -11,19 +11,6 @@
 namespace tul::gamegen {
 namespace {
 
-// A translucent panel with a light rim inside the given rectangle of `c`.
-void Panel(Canvas& c, double left, double top, double width, double height, double radius, const Colour& upper,
-           const Colour& lower, const Colour& rim) {
-  for (int y = static_cast<int>(top); y < static_cast<int>(top + height); ++y)
-    for (int x = static_cast<int>(left); x < static_cast<int>(left + width); ++x) {
-      const double d = RoundedDistance(x, y, left, top, width, height, radius);
-      const double inside = std::clamp(0.5 - d, 0.0, 1.0);
-      if (inside <= 0) continue;
-      c.Blend(x, y, Mix(upper, lower, (y - top) / height), inside);
-      c.Blend(x, y, rim, std::clamp(1.5 - std::abs(d + 2), 0.0, 1.0));
-    }
-}
-
 // A filled triangle with anti-aliased edges (corners in order).
 void Triangle(Canvas& c, double x0, double y0, double x1, double y1, double x2, double y2, const Colour& colour) {
   auto edge = [](double ax, double ay, double bx, double by, double px, double py) {
@@ -107,7 +94,7 @@ bool GenerateWindowPictures(const std::filesystem::path& stage) {
   const auto grp = stage / "GRP";
   return WriteAlpha(grp / "msgframe.abm", Frame()) && WriteAlpha(grp / "prompt_p.abm", PagePrompt()) &&
          WriteAlpha(grp / "prompt_f.abm", FullPrompt()) && WriteAlpha(grp / "btn_auto.abm", Button(1)) &&
-         WriteAlpha(grp / "btn_skip.abm", Button(2));
+         WriteAlpha(grp / "btn_skip.abm", Button(2)) && WriteAlpha(grp / "btn_log.abm", Button(3));
 }
 
 }  // namespace tul::gamegen

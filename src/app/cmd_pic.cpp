@@ -23,7 +23,11 @@ CommandRegistration reg(
     "  tul pic encode IN.png OUT --format bmp8|bmp24|ar32|ar248|abm1|abm2|abm3 [--frames N] [--cmp]\n"
     "    (multi-frame formats take N frames stacked downwards in IN.png, played as one sequence;\n"
     "     abm2 frames cover the whole picture in one group; a .cmp FILE is expanded)",
-    RunPic);
+    RunPic,
+    "  --frame K            decode: frame K of a multi-frame picture (default 0)\n"
+    "  --format F           encode: the engine format to write\n"
+    "  --frames N           encode: IN.png holds N frames stacked downwards\n"
+    "  --cmp                encode: Huffman-compress the result into a .cmp container");
 
 using platform::RgbaImage;
 

@@ -9,10 +9,13 @@
 #include "app/commands.h"
 #include "platform/headless/headless_host.h"
 #include "platform/png_writer.h"
+#include "platform/process_info.h"
 #include "platform/desktop_host.h"
 #include "platform/stop_signals.h"
 #include "script/interpreter.h"
 #include "shell/app_base.h"
+#include "shell/autoplay.h"
+#include "shell/menu_commands.h"
 
 namespace tul::app {
 namespace {
@@ -21,8 +24,21 @@ int RunPlay(const std::vector<std::string>& args);
 
 CommandRegistration reg("play",
                         "  tul [play] [GAME_DIR] [--headless] [--frames N] [--until MS] [--input FILE]\n"
-                        "             [--shot MS:PATH]... [--save-dir DIR] [--window | --fullscreen]",
-                        RunPlay);
+                        "             [--shot MS:PATH]... [--save-dir DIR] [--window | --fullscreen] [--strict]\n"
+                        "             [--autoplay SECONDS [--seed N]]",
+                        RunPlay,
+                        "  GAME_DIR             the game folder (default: the bundled demo game)\n"
+                        "  --headless           no window: a virtual clock, message boxes on standard output\n"
+                        "  --frames N           end after N loop iterations\n"
+                        "  --until MS           end at MS of the game's clock; every wait ends there\n"
+                        "  --input FILE         timed input events, one a line (headless)\n"
+                        "  --shot MS:PATH       the screen at MS as a PNG file (repeatable)\n"
+                        "  --save-dir DIR       settings and saves in DIR instead of GAME_DIR/save\n"
+                        "  --window             play in a window\n"
+                        "  --fullscreen         play full screen\n"
+                        "  --strict             exit 2 after a run that showed an error or warning box\n"
+                        "  --autoplay SECONDS   headless: play by itself for SECONDS of virtual time\n"
+                        "  --seed N             the autoplay's random seed (default: a fresh one, printed)");
 
 struct Shot {
   uint64_t at_ms;
@@ -30,15 +46,46 @@ struct Shot {
   bool taken = false;
 };
 
+// Writes each shot at the first frame at or after its time: from the main
+// loop's iterations, and headless from every present of any loop.
+class ShotTaker : public platform::FrameListener {
+ public:
+  ShotTaker(std::vector<Shot>& shots, platform::HeadlessHost* headless, Engine& engine)
+      : shots_(shots), headless_(headless), engine_(engine) {}
+  void Shown(uint64_t now) override { Take(now); }
+  void Take(uint64_t now);
+  bool ok = true;
+
+ private:
+  std::vector<Shot>& shots_;
+  platform::HeadlessHost* headless_;
+  Engine& engine_;
+};
+
+// The bundled demo game: beside an installed program, else in the build.
+std::filesystem::path DemoGameDir() {
+  const std::filesystem::path exe = platform::ExecutablePath();
+  if (!exe.empty()) {
+    std::filesystem::path installed = exe.parent_path() / TUL_INSTALLED_GAME_DIR;
+    if (std::filesystem::is_directory(installed)) return installed.lexically_normal();
+  }
+  return TUL_DEMO_GAME_DIR;
+}
+
 struct PlayOptions {
-  std::filesystem::path game_dir = TUL_DEMO_GAME_DIR;
+  std::filesystem::path game_dir = DemoGameDir();
   std::filesystem::path save_dir;
   bool headless = false;
+  bool strict = false;
   std::optional<uint64_t> frames, until_ms;
   std::string input_file;
   std::vector<Shot> shots;
   std::optional<int> screen_mode;
+  std::optional<uint64_t> autoplay_s, seed;
 };
+
+// A day of virtual time; more is a typing mistake.
+constexpr uint64_t kMaxAutoplaySeconds = 86400;
 
 bool ParseNumber(const std::string& text, uint64_t& out) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -58,14 +105,19 @@ std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, st
     uint64_t n = 0;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "--window") {
       o.screen_mode = 0;
     } else if (a == "--fullscreen") {
       o.screen_mode = 1;
-    } else if (a == "--frames" || a == "--until") {
+    } else if (a == "--frames" || a == "--until" || a == "--autoplay" || a == "--seed") {
       const std::string* v = value();
       if (!v || !ParseNumber(*v, n)) return error = a + " needs a number", std::nullopt;
-      (a == "--frames" ? o.frames : o.until_ms) = n;
+      if (a == "--autoplay" && (n == 0 || n > kMaxAutoplaySeconds)) {
+        return error = "--autoplay needs 1 to " + std::to_string(kMaxAutoplaySeconds) + " seconds", std::nullopt;
+      }
+      (a == "--frames" ? o.frames : a == "--until" ? o.until_ms : a == "--autoplay" ? o.autoplay_s : o.seed) = n;
     } else if (a == "--input" || a == "--save-dir") {
       const std::string* v = value();
       if (!v) return error = a + " needs a path", std::nullopt;
@@ -85,7 +137,37 @@ std::optional<PlayOptions> ParseOptions(const std::vector<std::string>& args, st
       return error = "unknown option " + a, std::nullopt;
     }
   }
+  if (o.autoplay_s && !o.headless) return error = "--autoplay needs --headless", std::nullopt;
+  if (o.autoplay_s && o.until_ms) return error = "--autoplay sets the end of the run; leave out --until", std::nullopt;
+  if (o.seed && !o.autoplay_s) return error = "--seed goes with --autoplay", std::nullopt;
   return o;
+}
+
+void ShotTaker::Take(uint64_t now) {
+  for (Shot& shot : shots_) {
+    if (shot.taken || now < shot.at_ms) continue;
+    shot.taken = true;
+    // Headless: what reached the host; in a window, the image it is given.
+    CBuffer& screen = engine_.scene.Presented();
+    const bool written =
+        headless_ ? platform::WritePngBgra(shot.path, headless_->Frame().data(), platform::kScreenWidth,
+                                           platform::kScreenHeight, platform::kScreenWidth * 4, true)
+                  : !screen.Empty() && platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(),
+                                                              screen.Height(), screen.Stride(), true);
+    if (!written) {
+      Fail("play: cannot write " + shot.path);
+      ok = false;
+    }
+  }
+}
+
+// One line for the soak's readers (the test and the benchmark).
+void PrintAutoplayCounts(const AutoPlayer::Counts& c, uint64_t ended_at) {
+  std::printf("autoplay: %llu ms played, %llu clicks, %llu keys, %llu restarts; resident memory at most %zu kB from "
+              "the warm-up to the middle, %zu kB from the middle to the end\n",
+              static_cast<unsigned long long>(ended_at), static_cast<unsigned long long>(c.clicks),
+              static_cast<unsigned long long>(c.keys), static_cast<unsigned long long>(c.restarts),
+              c.resident_first_half / 1024, c.resident_second_half / 1024);
 }
 
 int RunPlay(const std::vector<std::string>& args) {
@@ -121,6 +203,14 @@ int RunPlay(const std::vector<std::string>& args) {
     headless->AddEvents(*events);
   }
 
+  std::optional<AutoPlayer> autoplay;
+  if (o.autoplay_s) {
+    o.until_ms = *o.autoplay_s * 1000;
+    const uint64_t seed = o.seed ? *o.seed : FreshSeed();
+    std::printf("autoplay: seed %llu\n", static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    autoplay.emplace(*headless, seed, *o.until_ms);
+  }
   if (o.until_ms) host->SetTimeLimit(*o.until_ms);
   platform::CatchStopSignals();
 
@@ -137,28 +227,14 @@ int RunPlay(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tul: %s is already being played\n", o.game_dir.string().c_str());
     return 0;
   }
-  if (o.screen_mode) {
-    app.root()->engine().settings.screen_mode = *o.screen_mode;
-    host->SetScreenMode(static_cast<platform::ScreenMode>(*o.screen_mode));
-  }
-  bool shots_ok = true;
+  // The switch of the window's own keys: the menu strip follows, a refused full screen stays windowed.
+  if (o.screen_mode) SwitchScreenMode(app.root()->engine(), static_cast<platform::ScreenMode>(*o.screen_mode));
+  ShotTaker shots(o.shots, headless, app.root()->engine());
+  // Headless, the modal loops (modes, fades) are seen through the host.
+  if (headless) headless->AddFrameListener(&shots);
   app.MainLoop([&](Engine& e, uint64_t iteration) {
-    uint64_t now = e.Now();
-    for (Shot& shot : o.shots) {
-      if (shot.taken || now < shot.at_ms) continue;
-      shot.taken = true;
-      // Headless: what reached the host; in a window, the image it is given.
-      CBuffer& screen = e.scene.Presented();
-      const bool written =
-          headless ? platform::WritePngBgra(shot.path, headless->Frame().data(), platform::kScreenWidth,
-                                            platform::kScreenHeight, platform::kScreenWidth * 4, true)
-                   : !screen.Empty() && platform::WritePngBgra(shot.path, screen.Pixels(), screen.Width(),
-                                                               screen.Height(), screen.Stride(), true);
-      if (!written) {
-        Fail("play: cannot write " + shot.path);
-        shots_ok = false;
-      }
-    }
+    shots.Take(e.Now());
+    if (autoplay) autoplay->Step(e);
     // Without a limit a headless run ends with the script; a windowed game stays
     // open. The time limit is the host's: it ends nested loops too.
     const bool limited = o.frames || o.until_ms;
@@ -167,14 +243,18 @@ int RunPlay(const std::vector<std::string>& args) {
     }
   });
   const uint64_t ended_at = host->NowMs();
+  if (headless) headless->RemoveFrameListener(&shots);
+  bool shots_ok = shots.ok;
   app.ShutDown();
+  if (autoplay) PrintAutoplayCounts(autoplay->counts(), ended_at);
   for (const Shot& shot : o.shots) {
     if (shot.taken) continue;
     Fail("play: no frame at " + std::to_string(shot.at_ms) + " ms for " + shot.path + ": the run ended at " +
          std::to_string(ended_at) + " ms");
     shots_ok = false;
   }
-  return shots_ok ? 0 : 1;
+  if (!shots_ok) return 1;
+  return o.strict && host->ProblemBoxes() > 0 ? 2 : 0;
 }
 
 }  // namespace

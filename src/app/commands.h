@@ -2,6 +2,7 @@
 // registers itself: `static CommandRegistration reg("aos", "...", RunAos);`
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,17 @@ using CommandFn = int (*)(const std::vector<std::string>& args);
 
 struct Command {
   const char* name;
-  const char* usage;  // one or more lines, shown by `tul --help` and on bad arguments
+  const char* usage;    // one or more lines, shown by `tul --help` and on bad arguments
   CommandFn run;
+  const char* options;  // one line per option, "  --name ARG   what it does"; null: none
 };
 
 struct CommandRegistration {
-  CommandRegistration(const char* name, const char* usage, CommandFn run);
+  CommandRegistration(const char* name, const char* usage, CommandFn run, const char* options = nullptr);
 };
+
+// The usage of a command and its options, as `tul COMMAND --help` prints them.
+void PrintCommandHelp(const Command& command, std::FILE* out);
 
 const std::vector<Command>& Commands();
 const Command* FindCommand(const std::string& name);

@@ -17,12 +17,26 @@ void PrintUsage(std::FILE* out) {
   std::fputs("usage:\n", out);
   for (const Command& c : Commands()) std::fprintf(out, "%s\n", c.usage);
   std::fputs("  tul --version | --help\n", out);
+  for (const Command& c : Commands()) {
+    if (c.options) std::fprintf(out, "\n%s options:\n%s\n", c.name, c.options);
+  }
+  std::fputs("\nevery command:\n"
+             "  --help, -h           this text, or a command's usage and options after its name\n"
+             "  --version            the program's version\n"
+             "\nexit codes: 0 done; 1 bad arguments, a failure (one line on standard error) or a lint\n"
+             "  error; 2 a play with --strict that showed an error or warning box\n",
+             out);
 }
 
 }  // namespace
 
-CommandRegistration::CommandRegistration(const char* name, const char* usage, CommandFn run) {
-  Registry().push_back(Command{name, usage, run});
+CommandRegistration::CommandRegistration(const char* name, const char* usage, CommandFn run, const char* options) {
+  Registry().push_back(Command{name, usage, run, options});
+}
+
+void PrintCommandHelp(const Command& command, std::FILE* out) {
+  std::fprintf(out, "usage:\n%s\n", command.usage);
+  if (command.options) std::fprintf(out, "options:\n%s\n", command.options);
 }
 
 const std::vector<Command>& Commands() { return Registry(); }
@@ -71,7 +85,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::printf("usage:\n%s\n", command->usage);
+    PrintCommandHelp(*command, stdout);
     return 0;
   }
   return command->run(args);

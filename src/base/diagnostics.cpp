@@ -32,8 +32,12 @@ constexpr CaptionRow kCaptions[] = {
     {Caption::kFileRead, "ファイルリードエラー", MsgIcon::kWarning},
     {Caption::kSurface, "メッセージ", MsgIcon::kWarning},
     {Caption::kQuitQuestion, "メッセージ", MsgIcon::kQuestion},
-    {Caption::kSoundWarning, "警告", MsgIcon::kWarning},
+    {Caption::kTitleQuestion, "メッセージ", MsgIcon::kQuestion},
+    {Caption::kScreenMode, "メッセージ", MsgIcon::kWarning},
+    {Caption::kWarning, "警告", MsgIcon::kWarning},
     {Caption::kSoundDebug, "デバッグ", MsgIcon::kInformation},
+    {Caption::kLoad, "ロード", MsgIcon::kWarning},
+    {Caption::kLoadQuestion, "確認", MsgIcon::kQuestion},
     {Caption::kVirtualScreen, "vsライブラリエラー", MsgIcon::kError},
     {Caption::kFontClass, "CAntiFontクラス", MsgIcon::kWarning},
 };

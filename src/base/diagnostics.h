@@ -30,8 +30,12 @@ enum class Caption {
   kFileRead,        // "ファイルリードエラー": pictures
   kSurface,         // "メッセージ": surfaces and start-up pictures
   kQuitQuestion,    // "メッセージ": the quit confirmation
-  kSoundWarning,    // "警告"
+  kTitleQuestion,   // "メッセージ": the menu's back-to-title question
+  kScreenMode,      // "メッセージ": a screen mode that could not be entered
+  kWarning,         // "警告"
   kSoundDebug,      // "デバッグ": the sound folders
+  kLoad,            // "ロード": a saved game whose script is gone
+  kLoadQuestion,    // "確認": whether to load a saved game
   kVirtualScreen,   // "vsライブラリエラー"
   kFontClass,       // "CAntiFontクラス"
 };
@@ -46,6 +50,9 @@ class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
   virtual void Report(std::string_view /*caption_sjis*/, std::string_view /*text_sjis*/, int /*line*/) {}
+  // A form the readers pass over without a message box (a value missing in
+  // an expression, an unclosed string or list): for authors' tools only.
+  virtual void Note(std::string_view /*text_utf8*/) {}
 };
 
 Diagnostics& NoDiagnostics();

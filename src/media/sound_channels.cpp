@@ -47,7 +47,9 @@ std::string CutName(std::string_view name, size_t max) {
 }
 
 void ShowNameTooLong(MediaContext& e, std::string_view name) {
-  ShowMessage(e.host, Sjis("ファイル名の指定が長すぎます\n「 ") + std::string(name) + Sjis(" 」"));
+  const std::string text = Sjis("ファイル名の指定が長すぎます\n「 ") + std::string(name) + Sjis(" 」");
+  e.diagnostics->Report(Sjis(CaptionText(Caption::kStartUp)), text, 0);
+  ShowMessage(e.host, text);
 }
 
 struct SoundNames {
@@ -137,7 +139,7 @@ Outcome PlayFromArchive(MediaContext& e, int ch, CArc* archive, const SoundNames
     SetStreamArchive(e, ch, archive);
     return PlayFile(e, *candidate, ch) ? Outcome::kStarted : Outcome::kFailed;
   }
-  ShowSoundMessage(e, Caption::kSoundWarning, "「 " + platform::Cp932ToUtf8(names.given) + " 」　サウンドファイルオープンに失敗しました。");
+  ShowSoundMessage(e, Caption::kWarning, "「 " + platform::Cp932ToUtf8(names.given) + " 」　サウンドファイルオープンに失敗しました。");
   return Outcome::kFailed;
 }
 
@@ -264,6 +266,27 @@ bool PlaySoundFile(MediaContext& e, int mode, std::string_view name, std::string
   if (outcome != Outcome::kMissing) RecordPlayed(e, ch, played);
   if (ch == kChannelFirstEffect && r.se_mode == kSoundOnceWait && HasFile(e, ch)) SetSoundWaitState(e, PND_FADE);
   return true;
+}
+
+bool SoundProvided(MediaContext& e, std::string_view kind, std::string_view name) {
+  const SoundNames names = MakeNames(e, name);
+  std::string_view folder = kind == "env" ? std::string_view("se") : kind;
+  CArc* archive = kind == "bgm" ? e.archives.music : kind == "cv" ? e.archives.VoiceArchive() : e.archives.effect;
+  for (const std::string* candidate : {&names.ogg, &names.wav}) {
+    auto path = e.files.Find(std::string(folder) + "\\" + *candidate);
+    std::error_code ec;
+    if (path && std::filesystem::is_regular_file(*path, ec)) return true;
+    if (archive && archive->Find(*candidate) >= 0) return true;
+  }
+  return false;
+}
+
+bool MovieProvided(MediaContext& e, std::string_view name) {
+  std::string file(name);
+  if (file.find('.') == std::string::npos) file += ".mpg";
+  auto path = e.files.Find("movie\\" + file);
+  std::error_code ec;
+  return path && std::filesystem::is_regular_file(*path, ec);
 }
 
 void ReleaseEffectWait(MediaContext& e) {

@@ -15,6 +15,12 @@ struct MediaContext;
 // (0 once, 1 once with the script waiting, 2 loop). 1 when the sound started or
 // is switched off, 0 on failure.
 bool PlaySoundFile(MediaContext& e, int mode, std::string_view name, std::string_view kind, int slot);
+// Whether a loose file or an archive entry provides the sound `name` of a
+// kind ("bgm", "env", "se", "cv"), found as PlaySoundFile finds it; nothing is
+// read or played.
+bool SoundProvided(MediaContext& e, std::string_view kind, std::string_view name);
+// Whether the movie folder holds the movie `name` (".mpg" when it has no extension).
+bool MovieProvided(MediaContext& e, std::string_view name);
 
 // Stops a channel, releasing a script wait that belongs to it.
 void StopEffect(MediaContext& e, int ch);

@@ -350,7 +350,9 @@ void CSoundManager::MixChannel(CSoundChannel& c, int32_t* acc, int frames) {
 }
 
 void ShowSoundMessage(MediaContext& e, Caption caption, std::string_view text_utf8) {
-  ShowBox(e.host, caption, platform::Utf8ToCp932(text_utf8));
+  const std::string text = platform::Utf8ToCp932(text_utf8);
+  e.diagnostics->Report(Sjis(CaptionText(caption)), text, 0);
+  ShowBox(e.host, caption, text);
 }
 
 void ShowSoundReports(MediaContext& e) {
@@ -427,7 +429,7 @@ bool InitSound(MediaContext& e) {
     // The game goes on silently; the player is told once, in the box and on
     // standard error, which stays when no box can be shown.
     const bool no_device = result == CSoundManager::StartResult::kNoDevice;
-    const Caption caption = no_device ? Caption::kSoundWarning : Caption::kSoundDebug;
+    const Caption caption = no_device ? Caption::kWarning : Caption::kSoundDebug;
     const char* text = no_device ? "サウンドデバイスが使用できません。" : "サウンドデバイスの出力バッファを用意できませんでした。";
     std::fprintf(stderr, "tul: %s: %s\n", std::string(CaptionText(caption)).c_str(), text);
     ShowSoundMessage(e, caption, text);

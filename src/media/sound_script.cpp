@@ -50,9 +50,9 @@ void SetSoundVariable(MediaContext& e, std::string_view name, const SoundVariabl
 
 bool InstallSoundCommands(ScriptState& state) {
   static constexpr CommandRow kRows[] = {
-      {"cv", 171, CmdCvSlots},         {"bgmon", 176, CmdBgmOnSlots}, {"bgmoff", 177, CmdBgmOffSlots},
-      {"envon", 178, CmdEnvOnSlots},   {"envoff", 179, CmdEnvOffSlots}, {"seon", 180, CmdSeOnSlots},
-      {"seoff", 181, CmdSeOffSlots},   {"cvon", 182, CmdCvOnSlots},   {"cvoff", 183, CmdCvOffSlots},
+      {"cv", 171, CmdCvSlots, "t"},         {"bgmon", 176, CmdBgmOnSlots, "B[i"}, {"bgmoff", 177, CmdBgmOffSlots, "[ii"},
+      {"envon", 178, CmdEnvOnSlots, "e[i"},   {"envoff", 179, CmdEnvOffSlots, "[ii"}, {"seon", 180, CmdSeOnSlots, "s[ii"},
+      {"seoff", 181, CmdSeOffSlots, "i"},   {"cvon", 182, CmdCvOnSlots, "v"},   {"cvoff", 183, CmdCvOffSlots, ""},
   };
   return InstallCommandRows(state, kRows);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "base/geometry.h"
@@ -23,6 +24,7 @@ enum MessageId : uint32_t {
   kMsgPaint = 0x000F,
   kMsgClose = 0x0010,
   kMsgKeyUp = 0x0101,      // wparam: virtual key (kVkEscape is the only one sent)
+  kMsgSysKeyUp = 0x0105,   // wparam: kVkMenu, a press and release of Alt alone
   kMsgCommand = 0x0111,    // wparam: command id
   kMsgSysCommand = 0x0112, // wparam: system command
   kMsgMouseWheel = 0x020A, // wparam: delta << 16 (one notch is +-1 here)
@@ -31,9 +33,12 @@ enum MessageId : uint32_t {
   kMsgTextInput = 0x8001,       // text: committed UTF-8 text, converted by the owner
   kMsgTextEditing = 0x8002,     // text: the composition being typed
   kMsgKeyDown = 0x8003,         // wparam: key code; for edit boxes (Backspace, arrows, Tab, Enter)
+  kMsgToggleScreen = 0x8004,    // Alt+Enter or F11: windowed <-> scaled full screen
+  kMsgScreenshot = 0x8005,      // F12
 };
 
 constexpr uint32_t kVkEscape = 0x1B;
+constexpr uint32_t kVkMenu = 0x12;
 constexpr uint32_t kSysMaximize = 0xF030;
 constexpr uint32_t kSysMinimize = 0xF020;
 constexpr uint32_t kSysRestore = 0xF120;
@@ -59,6 +64,11 @@ using tul::Contains;
 using tul::Point;
 using tul::Rect;
 
+struct Size {
+  int w = 0, h = 0;
+  bool operator==(const Size&) const = default;
+};
+
 enum class ScreenMode : int { kWindowed = 0, kScaledFull = 1, kCentredFull = 2 };
 
 // kOkOrHide: OK and "今後このメッセージを表示しない", the drawing host's own offer
@@ -80,6 +90,8 @@ class Host {
   // Clock in milliseconds; the engine clock.
   virtual uint64_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
+  // Sleeps up to ms, waking early when a message or any input arrives.
+  virtual void WaitForInput(uint32_t ms) = 0;
 
   // The last engine-clock time of the run (`--until`). Every loop, the
   // nested ones and the host's own message boxes included, ends there.
@@ -106,14 +118,32 @@ class Host {
   virtual void SetTitle(std::string_view title_sjis) = 0;
   virtual bool SetScreenMode(ScreenMode mode) = 0;
   virtual void ShowAndFocus() = 0;
+  virtual void Minimize() = 0;
   // Width of the desktop the window opens on, in pixels; 0 when unknown.
   virtual int DesktopWidth() = 0;
+  // The desktop's size in pixels, read again on every call; 0x0 when unknown.
+  virtual Size Desktop() = 0;
+  // The monitor's display modes, as the system lists them.
+  virtual std::vector<Size> DisplayModes() = 0;
   virtual bool IsActive() = 0;
   // Shows the rectangle r of a 1280x720 BGRA picture (stride in bytes).
   virtual void Present(const uint8_t* pixels, int stride, Rect r) = 0;
+  // The engine-drawn menu strip, 1280 pixels wide and `height` rows of BGRA
+  // (tightly packed), shown above the picture in windowed mode: the window
+  // grows by its height and the cursor's y is negative over it. Height 0
+  // removes it; full screen never shows it (the engine draws its own drop-down).
+  virtual void SetMenuStrip(const uint8_t* /*bgra*/, int /*height*/) {}
+  // True when the cursor is over the shown menu strip; `at` is then in the
+  // strip's own pixels (x 0..1279, y 0..height-1).
+  virtual bool CursorOnStrip(Point& /*at*/) { return false; }
 
   virtual MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                                    MsgButtons buttons, MsgIcon icon) = 0;
+  // The version dialog: a box with one OK button that is never counted as a
+  // repeated message.
+  virtual void ShowVersionDialog(std::string_view caption_sjis, std::string_view text_sjis) {
+    ShowMessageBox(caption_sjis, text_sjis, MsgButtons::kOk, MsgIcon::kInformation);
+  }
   // Lets the engine draw message boxes inside the window (null: the host's own
   // box again). Hosts without a window ignore it.
   virtual void SetMessageBoxPainter(MessageBoxPainter* /*painter*/) {}
@@ -128,8 +158,14 @@ class Host {
   // Opens a document or address with the desktop's default action, without a shell.
   virtual bool OpenDocument(std::string_view target_utf8) = 0;
 
+  // Boxes that reported an error or a warning (not questions, not the
+  // script's own debug output): `play --strict` ends with 2 after any.
+  void CountProblemBox() { ++problem_boxes_; }
+  int ProblemBoxes() const { return problem_boxes_; }
+
  private:
   uint64_t time_limit_ms_ = std::numeric_limits<uint64_t>::max();
+  int problem_boxes_ = 0;
 };
 
 }  // namespace tul::platform

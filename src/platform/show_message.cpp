@@ -8,6 +8,7 @@ std::string Sjis(std::string_view utf8) { return platform::Utf8ToCp932(utf8); }
 
 platform::MsgAnswer ShowBox(platform::Host& host, Caption caption, std::string_view text_sjis,
                             platform::MsgButtons buttons) {
+  if (CaptionIcon(caption) != MsgIcon::kQuestion && caption != Caption::kDebugCommand) host.CountProblemBox();
   return host.ShowMessageBox(Sjis(CaptionText(caption)), text_sjis, buttons, CaptionIcon(caption));
 }
 

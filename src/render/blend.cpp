@@ -4,7 +4,10 @@
 #include "render/blend_rows.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -208,6 +211,19 @@ void SubBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int
   });
 }
 
+void ShiftBrightness(const CBuffer& src, CBuffer& out, int delta) {
+  BlitArea a{0, 0, 0, 0, out.Width(), out.Height()};
+  if (!ClipBlit(out, src, a)) return;
+  const int q = std::min(std::abs(delta), 255);
+  const uint32_t level = static_cast<uint32_t>(q) * 0x010101u;
+  std::vector<uint32_t> row(static_cast<size_t>(a.w), level);
+  for (int y = 0; y < a.h; ++y) {
+    uint32_t* d = out.Pixel32(0, y);
+    std::memcpy(d, src.Pixel32(0, y), static_cast<size_t>(a.w) * 4);
+    ActiveBlendKernels().saturate(d, row.data(), a.w, delta > 0, false);
+  }
+}
+
 void ShapeBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy, uint8_t level) {
   ForEachRowPair(dst, dx, dy, w, h, src, sx, sy, [&](uint32_t* d, const uint32_t* s, int n) {
     for (int i = 0; i < n; ++i) {
@@ -237,6 +253,27 @@ void FillColour(CBuffer& dst, int x, int y, int w, int h, uint32_t colour) {
       std::memset(dst.Pixel32(x0, row), 0, static_cast<size_t>(x1 - x0) * 4);
     } else {
       std::fill_n(dst.Pixel32(x0, row), x1 - x0, pixel);
+    }
+  }
+}
+
+void ShiftChannels(CBuffer& dst, int x, int y, int w, int h, int blue, int green, int red) {
+  if (dst.Empty() || dst.Bits() != 32) return;
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(dst.Width(), x + w), y1 = std::min(dst.Height(), y + h);
+  if (x0 >= x1 || y0 >= y1) return;
+  // One lookup row per channel: the sums are computed once, not per pixel.
+  std::array<std::array<uint8_t, 256>, 3> lut;
+  const int amounts[3] = {blue, green, red};
+  for (int c = 0; c < 3; ++c) {
+    for (int v = 0; v < 256; ++v) lut[c][v] = static_cast<uint8_t>(std::clamp(v + amounts[c], 0, 255));
+  }
+  for (int row = y0; row < y1; ++row) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(dst.Pixel32(x0, row));
+    for (int i = 0; i < x1 - x0; ++i, p += 4) {
+      p[0] = lut[0][p[0]];
+      p[1] = lut[1][p[1]];
+      p[2] = lut[2][p[2]];
     }
   }
 }

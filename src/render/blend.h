@@ -38,11 +38,18 @@ void FadedAlphaBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& s
 // treats the alpha byte the same way, the scalar form leaves it.
 void AddBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy);
 void SubBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy);
+// out := src with |delta| (at most 255) added to (delta > 0) or taken from
+// blue, green and red, saturating; alpha copied. The fades to and from black
+// and white.
+void ShiftBrightness(const CBuffer& src, CBuffer& out, int delta);
 // The source's shape in one grey level: each colour channel moves towards
 // `level` by the source alpha, d_c += floor(s_a * (level - d_c) / 256); d_a kept.
 void ShapeBlit(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy, uint8_t level);
 // Colour 0x00BBGGRR with alpha 0; clipped to the destination only.
 void FillColour(CBuffer& dst, int x, int y, int w, int h, uint32_t colour);
+// Adds a signed amount to each colour channel (blue, green, red), saturating
+// at 0 and 255; the alpha byte stays. Clipped to the destination only.
+void ShiftChannels(CBuffer& dst, int x, int y, int w, int h, int blue, int green, int red);
 // Byte by byte: equal bytes stay, others become table[s * 256 + d] (a row of BlendTable).
 void TableBlend(CBuffer& dst, int dx, int dy, int w, int h, const CBuffer& src, int sx, int sy,
                 const uint8_t* table);

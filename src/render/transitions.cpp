@@ -336,21 +336,26 @@ void RotateZoom(CBuffer& dst, const CBuffer& src, double s, double degrees) {
   const std::vector<int> rows = SampleTable(from.y, from.h, to.h);
   const int t = static_cast<int>(128 * std::sin(degrees * kDegrees));
   const int u = static_cast<int>(128 * std::cos(degrees * kDegrees));
+  // The column terms of X and Y once per call; rows add theirs.
+  const int j0 = std::max(0, -to.x), j1 = std::min(to.w, dst.Width() - to.x);
+  std::vector<int> ux(static_cast<size_t>(std::max(j1, 0))), tx(ux.size());
+  for (int j = j0; j < j1; ++j) {
+    const int dx = cols[static_cast<size_t>(j)] - kCentreX;
+    ux[static_cast<size_t>(j)] = u * dx;
+    tx[static_cast<size_t>(j)] = t * dx;
+  }
+  const int w = src.Width(), h = src.Height();
   for (int i = std::max(0, -to.y); i < to.h && to.y + i < dst.Height(); ++i) {
     const int dy = rows[static_cast<size_t>(i)] - kCentreY;
-    for (int j = std::max(0, -to.x); j < to.w && to.x + j < dst.Width(); ++j) {
-      const int dx = cols[static_cast<size_t>(j)] - kCentreX;
-      const int X = t * dy + u * dx, Y = u * dy - t * dx;
+    const int ty = t * dy, uy = u * dy;
+    uint32_t* d = dst.Pixel32(to.x, to.y + i);
+    for (int j = j0; j < j1; ++j) {
+      const int X = ty + ux[static_cast<size_t>(j)], Y = uy - tx[static_cast<size_t>(j)];
       const int sx = kCentreX + (X >> 7), sy = kCentreY + (Y >> 7);
-      uint8_t* d = reinterpret_cast<uint8_t*>(dst.Pixel32(to.x + j, to.y + i));
-      if (X < -81920 || Y < -46080 || sx < 0 || sx >= src.Width() || sy < 0 || sy >= src.Height()) {
-        d[0] = d[1] = d[2] = 0;
-      } else {
-        const uint8_t* p = src.Row(sy) + sx * 4;
-        d[0] = p[0];
-        d[1] = p[1];
-        d[2] = p[2];
-      }
+      // Blue, green and red from the source (black outside it); alpha stays.
+      uint32_t c = 0;
+      if (X >= -81920 && Y >= -46080 && sx >= 0 && sx < w && sy >= 0 && sy < h) c = *src.Pixel32(sx, sy) & 0x00FFFFFFu;
+      d[j] = (d[j] & 0xFF000000u) | c;
     }
   }
 }

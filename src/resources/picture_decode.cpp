@@ -316,6 +316,8 @@ bool DecodePictureInto(PictureRecord& record, const uint8_t* data, size_t size, 
   record.sequence_table = std::move(next.sequence_table);
   record.groups = std::move(next.groups);
   record.frame_images = std::move(next.frame_images);
+  record.current_sequence = 0;
+  record.position = 0;
   return true;
 }
 

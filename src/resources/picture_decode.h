@@ -18,7 +18,9 @@ namespace tul {
 struct PictureGroup {
   int entry_count = 0;  // frames in the sequence of the same number
   int zero = 0;
-  int flag = 0;         // 1 unless the sequence is of kind 2 (lip-sync)
+  int flag = 0;         // active: 1 unless the sequence is of kind 2 (lip-sync, switched by the voice)
+  int position = 0;     // the entry shown next
+  int pause = 0;        // draws left of a blink's rest
   int x = 0, y = 0, width = 0, height = 0;
 };
 
@@ -44,6 +46,8 @@ struct PictureRecord {
   std::vector<uint16_t> sequence_table;
   std::vector<PictureGroup> groups;      // type 2
   std::vector<FrameImage> frame_images;  // type 2: the frames, then the background patches
+  uint16_t current_sequence = 0;         // played by types 1 and 3
+  uint16_t position = 0;                 // its entry shown next
 
   // The scene's part.
   uint8_t red = 0, green = 0, blue = 0;  // a gauge's colour; cleared by the loader

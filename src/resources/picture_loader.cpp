@@ -31,7 +31,9 @@ constexpr char kNameCellFile[] = "namecell1.bmp";
 
 // Captions and texts are written here in UTF-8; `detail` is already Shift-JIS.
 void Show(ResourceContext& engine, Caption caption, const char* text, std::string_view detail = {}) {
-  ShowBox(engine.host, caption, Sjis(text) + std::string(detail));
+  const std::string message = Sjis(text) + std::string(detail);
+  engine.diagnostics->Report(Sjis(CaptionText(caption)), message, 0);
+  ShowBox(engine.host, caption, message);
 }
 
 void ShowBadPicture(ResourceContext& engine, Caption caption, std::string_view what) {
@@ -206,6 +208,10 @@ std::optional<std::vector<uint8_t>> ReadAbmFile(ResourceContext& engine, std::st
   return ReadGrpFile(engine, std::string(base_name) + ".abm", false);
 }
 
+void ShowBadPictureMessage(ResourceContext& engine, std::string_view name) {
+  ShowBadPicture(engine, Caption::kFileOpen, name);
+}
+
 bool LoadPictureToBuffer(ResourceContext& engine, std::string_view name, CBuffer& buffer) {
   auto bytes = ReadPictureFile(engine, name);
   return bytes && ConvertPictureToBuffer(bytes->data(), bytes->size(), buffer);
@@ -272,6 +278,26 @@ void LoadStartup(ResourceContext& engine, std::optional<std::vector<uint8_t>> by
 }
 
 }  // namespace
+
+const std::array<std::string_view, 3> kStartupPictureNames = {kNameWindowFile, kMessageCellFile, kNameCellFile};
+
+bool GraphicsFileProvided(ResourceContext& engine, std::string_view file_name) {
+  auto path = engine.files.Find(std::string("GRP\\") + std::string(file_name));
+  std::error_code ec;
+  if (path && std::filesystem::is_regular_file(*path, ec)) return true;
+  CArc* archive = engine.archives.graphics;
+  return archive && archive->SizeOf(file_name) >= 0;
+}
+
+bool PictureProvided(ResourceContext& engine, std::string_view name, bool mask) {
+  if (name.empty() || name.size() > kMaxPictureName) return false;
+  const std::vector<std::string> candidates =
+      mask ? Candidates(name, {".msk"}) : Candidates(name, {".abm", ".bmp", ".cmp"});
+  for (const std::string& candidate : candidates) {
+    if (GraphicsFileProvided(engine, candidate)) return true;
+  }
+  return false;
+}
 
 void LoadStartupPictures(ResourceContext& engine, StartupPictures& out) {
   auto alpha_run = [](const std::vector<uint8_t>& b, CBuffer& buf) { return DecodeAlphaRun(b.data(), b.size(), buf); };

@@ -3,6 +3,7 @@
 // the player-facing messages for missing or unreadable pictures.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -43,6 +44,8 @@ bool LoadPicture(ResourceContext& engine, PictureRecord& record, std::string_vie
 std::optional<std::vector<uint8_t>> ReadPictureFile(ResourceContext& engine, std::string_view name);
 // The bytes of BASE.abm, loose or from the graphics archive.
 std::optional<std::vector<uint8_t>> ReadAbmFile(ResourceContext& engine, std::string_view base_name);
+// The loader's message for a picture that cannot be used: "不正なグラフィック指定：" and its name.
+void ShowBadPictureMessage(ResourceContext& engine, std::string_view name);
 // ReadPictureFile, then the picture converted into the 32-bit buffer.
 bool LoadPictureToBuffer(ResourceContext& engine, std::string_view name, CBuffer& buffer);
 
@@ -62,5 +65,13 @@ struct StartupPictures {
 };
 // Loads the three; a failure is shown and leaves that picture empty.
 void LoadStartupPictures(ResourceContext& engine, StartupPictures& out);
+// Their file names, in the order above.
+extern const std::array<std::string_view, 3> kStartupPictureNames;
+
+// Whether a loose file or an archive entry provides the picture `name` (a
+// mask is looked for as NAME.msk), found as the loader finds it; nothing is read.
+bool PictureProvided(ResourceContext& engine, std::string_view name, bool mask);
+// Whether a file of the graphics (loose or archived) has this exact name.
+bool GraphicsFileProvided(ResourceContext& engine, std::string_view file_name);
 
 }  // namespace tul

@@ -2,6 +2,7 @@
 // part: the game's loose files, its archives and the pixel paths' choice.
 #pragma once
 
+#include "base/diagnostics.h"
 #include "persistence/persistence_context.h"
 #include "platform/game_files.h"
 #include "resources/archives.h"
@@ -14,6 +15,10 @@ struct ResourceContext : PersistenceContext {
   platform::GameFiles files;
   Archives archives;
   int use_mmx = 0;  // 1: the paired (SIMD) pixel paths
+  // Where every message about a script statement goes besides its box (the
+  // pictures and sounds it names included): standard error in play, the
+  // findings in `tul lint`. Set once, never null.
+  Diagnostics* diagnostics = &NoDiagnostics();
 };
 
 }  // namespace tul

@@ -1,13 +1,18 @@
 #include "scene/composition.h"
 
 #include <algorithm>
+#include <span>
 #include <functional>
 #include <string>
 
 #include "media/sound_channels.h"
 #include "render/blend.h"
 #include "render/raster.h"
+#include "scene/sprite_effects.h"
 #include "scene/message_windows.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/choices.h"
 #include "scene/multi_frame.h"
 #include "scene/scene_context.h"
 #include "scene/screen_transitions.h"
@@ -119,37 +124,36 @@ bool BackgroundClears(const PictureRecord& r, int x, int y, int band_h, int alph
 
 bool KnownKind(int kind) { return kind == 8 || kind == 24 || kind == 32 || kind == -8 || (kind >= 1 && kind <= 3); }
 
-void DrawSprite(SceneContext& engine, PictureRecord& r, CBuffer& dst, DrawOptions options) {
+void DrawSprite(SceneContext& engine, PictureRecord& r, CBuffer& dst, DrawOptions options,
+                std::span<const SpritePose> poses = {}) {
+  const int index = SpriteIndex(engine.scene.sprites, r);
+  if (index >= 0 && static_cast<size_t>(index) < poses.size()) {
+    const SpritePose& p = poses[static_cast<size_t>(index)];
+    DrawPicture(engine, r, p.x, p.y, dst, r.cell, r.cells_minus1, p.alpha, options);
+    return;
+  }
   DrawPicture(engine, r, r.x, r.y, dst, r.cell, r.cells_minus1, 255, options);
 }
 
 // The background (or its colour) and the shown normal sprites, through the
 // normal layer into the scene image; weather and overlay follow the layer.
-void DrawNormalSprites(SceneContext& engine, bool ambient_update) {
+void DrawNormalSprites(SceneContext& engine, bool ambient_update, std::span<const SpritePose> poses = {}) {
   SceneState& scene = engine.scene;
   SpriteState& s = scene.sprites;
   const DrawOptions options{true, ambient_update};
   CBuffer& image = scene.Image(kSceneImage);
   PictureRecord* bg = s.At(0);
   if (bg && Shown(*bg)) {
-    DrawSprite(engine, *bg, image, options);
+    DrawSprite(engine, *bg, image, options, poses);
   } else {
     Fill(scene.Image(kNormalLayer), s.background_colour);
     Fill(image, s.background_colour);
   }
   for (int i = 1; i < s.Count(); ++i) {
     PictureRecord& r = *s.At(i);
-    if (Shown(r) && IsNormalSprite(r)) DrawSprite(engine, r, image, options);
+    if (Shown(r) && IsNormalSprite(r)) DrawSprite(engine, r, image, options, poses);
   }
   if (LastShownNormal(s) < 0) DrawAmbient(engine, image, ambient_update);
-}
-
-void DrawSystemSprites(SceneContext& engine, CBuffer& dst) {
-  SpriteState& s = engine.scene.sprites;
-  for (int i = 1; i < s.Count(); ++i) {
-    PictureRecord& r = *s.At(i);
-    if (Shown(r) && IsVisibleSystemSprite(r)) DrawSprite(engine, r, dst, {});
-  }
 }
 
 // A normal sprite after a system sprite would be drawn under it.
@@ -229,7 +233,26 @@ void SceneRebuild(SceneContext& engine) {
   CheckSpriteOrder(engine);
   DrawNormalSprites(engine, true);
   DrawSystemSprites(engine, engine.scene.Image(kSceneImage));
-  // The script buttons are drawn over the system sprites once they exist.
+  DrawScriptButtonsForRebuild(engine);
+}
+
+void DrawSystemSprites(SceneContext& engine, CBuffer& dst, std::span<const SpritePose> poses) {
+  SpriteState& s = engine.scene.sprites;
+  for (int i = 1; i < s.Count(); ++i) {
+    PictureRecord& r = *s.At(i);
+    if (Shown(r) && IsVisibleSystemSprite(r)) DrawSprite(engine, r, dst, {}, poses);
+  }
+}
+
+std::vector<SpritePose> PosesAtRest(const SpriteState& sprites) {
+  std::vector<SpritePose> poses;
+  for (const PictureRecord& r : sprites.set) poses.push_back({r.x, r.y, 255});
+  return poses;
+}
+
+void ComposeSceneWith(SceneContext& engine, std::span<const SpritePose> poses) {
+  DrawNormalSprites(engine, true, poses);
+  DrawSystemSprites(engine, engine.scene.Image(kSceneImage), poses);
 }
 
 void RebuildForHiddenWindows(SceneContext& engine) {
@@ -290,14 +313,17 @@ bool AmbientActive(const SceneContext& engine) {
 void SceneFrameUpdate(SceneContext& engine) {
   if (!engine.host.IsActive()) return;
   UpdateButtonHover(engine);
-  // The choices, the script buttons and the backlog add their hover looks here.
+  UpdateChoiceHighlight(engine);
+  ButtonHover(engine);
+  UpdateBacklogHover(engine);
 }
 
 void ComposeStep(SceneContext& engine) {
   SceneState& scene = engine.scene;
   ++scene.prompt_time;
   UpdateSoundFrame(engine);  // fades and ducking run at the composition's pace
-  bool changed = IdleKind(engine.text.effects.HeadKind()) && IdleRecompose(engine);
+  const int head = engine.text.effects.HeadKind();
+  bool changed = IdleKind(head) ? IdleRecompose(engine) : SpriteEffectStep(engine);
   changed = TransitionStep(engine) || changed;
   if (changed) scene.dirty.AddAll();
   PromptIconAnimator(engine);
@@ -319,8 +345,11 @@ bool IdleRecompose(SceneContext& engine) {
   }
   if (window_shown) DrawSystemSprites(engine, image);
   CopyImage(engine, kPresentedImage, kSceneImage);
-  // The backlog view redraws itself over the scene here once it exists.
-  if (window_shown) RedrawCurrentPage(engine);
+  if (t.wait_state == PND_BACKLOG) {
+    DrawBacklogView(engine);
+  } else if (window_shown) {
+    RedrawCurrentPage(engine);
+  }
   return true;
 }
 

@@ -9,8 +9,12 @@
 // and the prompt icon.
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "render/buffer.h"
 #include "resources/picture_decode.h"
+#include "scene/sprites.h"
 
 namespace tul {
 
@@ -35,6 +39,19 @@ void DrawPicture(SceneContext& engine, PictureRecord& r, int x, int y, CBuffer& 
 // Composes the scene image from the sprites (the normal layer on the way),
 // after checking that no normal sprite follows a system sprite.
 void SceneRebuild(SceneContext& engine);
+// Where a sprite effect draws each sprite in one step: a pose per sprite
+// index (its place and opacity; opacity 0 leaves it out).
+struct SpritePose {
+  int x = 0, y = 0;
+  int alpha = 255;
+};
+// Every sprite at its own place, fully opaque.
+std::vector<SpritePose> PosesAtRest(const SpriteState& sprites);
+// The shown system sprites the player has not hidden, in index order, into `dst`.
+void DrawSystemSprites(SceneContext& engine, CBuffer& dst, std::span<const SpritePose> poses = {});
+// SceneRebuild with the sprites at their poses.
+void ComposeSceneWith(SceneContext& engine, std::span<const SpritePose> poses);
+
 // The player hides the windows: the scene without system sprites (they are
 // flagged hidden) becomes the previous scene and the presented image.
 void RebuildForHiddenWindows(SceneContext& engine);

@@ -345,7 +345,10 @@ void ClearScreenImages(SceneContext& engine) {
 
 bool InstallWindowCommands(ScriptState& state) {
   static constexpr CommandRow kRows[] = {
-      {"wnd", 160, CmdWnd}, {"cls", 192, CmdCls}, {"wndon", 224, CmdWndOn}, {"wndoff", 225, CmdWndOff}};
+      {"wnd", 160, CmdWnd, "i>1:ii|2:ii|4:iiiiii|5:iiiii|6:pii|7:pii|8:p|9:ptii[Pii|*:"},
+      {"cls", 192, CmdCls, "i"},
+      {"wndon", 224, CmdWndOn, "[i"},
+      {"wndoff", 225, CmdWndOff, "[i"}};
   return InstallCommandRows(state, kRows);
 }
 

@@ -21,13 +21,19 @@ struct SceneContext;
 void InitSceneData(SceneContext& engine);
 
 // What the interpreter asks of the message windows: the scene reset, the
-// automatic advance and the font; the backlog, choices, screens and movies
-// are not drawn yet and do nothing.
+// automatic advance, the font, the backlog and the choices; the screens and
+// movies are not drawn yet and do nothing.
 class WindowPresenter : public ScriptPresenter {
  public:
   explicit WindowPresenter(SceneContext& engine) : engine_(engine) {}
   void ResetScene() override;
   void AdvanceRequest(int kind) override;
+  void AddBacklogEntry(std::string_view text) override;
+  void ClearBacklog() override;
+  void ShowChoices() override;
+  void PlayerKey(int key) override;
+  void Wheel(int64_t value) override;
+  void GlideToCurrent() override;
   int CreateFont(int size) override;
 
  private:
@@ -57,6 +63,11 @@ void RestoreFromScene(SceneContext& engine, const platform::Rect& r);
 // The text display's reveal (text_reveal.cpp).
 void ShowTextStep(SceneContext& engine);
 bool TextStepDue(const SceneContext& engine);
+// Draws one character at (x, y) in `colour` with the font's outline rings in
+// `outline_colour` (both 0x00BBGGRR) into the presented image.
+void DrawOutlinedGlyph(SceneContext& engine, std::string_view ch, int x, int y, uint32_t colour, uint32_t outline_colour);
+void DrawOutlinedGlyph(SceneContext& engine, CBuffer& dst, std::string_view ch, int x, int y, uint32_t colour,
+                       uint32_t outline_colour);
 // Draws a page's text at once from the window's cursor: voices and prompts
 // are passed over, nothing waits.
 void DrawPageText(SceneContext& engine, int window, std::string_view text);
@@ -90,6 +101,11 @@ void PromptIconAnimator(SceneContext& engine);
 void ErasePromptIcon(SceneContext& engine, const WindowPicture& icon, bool p_icon);
 // The window button under the mouse, or null.
 WindowButton* ButtonUnderMouse(SceneContext& engine);
+// Where a click plays the game now, for a player that clicks by itself: the
+// choices, the usable script buttons, and the usable window buttons that act
+// in place (no screen, no backlog) while the player is asked for input. Empty
+// when nothing on the screen takes a click.
+std::vector<platform::Rect> ClickableRects(SceneContext& engine);
 void RunWindowButton(SceneContext& engine, WindowButton& button);
 
 }  // namespace tul

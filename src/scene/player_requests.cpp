@@ -1,9 +1,13 @@
 // What the player does to the text display: advancing, skipping, hiding the
 // windows, the window buttons, and the prompt animation of the composition.
 #include <algorithm>
+#include <string_view>
 
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/choices.h"
 #include "scene/composition.h"
 #include "scene/dirty_rects.h"
 #include "scene/message_windows.h"
@@ -56,11 +60,7 @@ void ReportNoWindow(SceneContext& engine) {
 void DrawButton(SceneContext& engine, const WindowRef& ref, WindowButton& b, int cell) {
   b.shown_cell = cell;
   const platform::Rect r = IconRect(*ref.w, b.picture);
-  RestoreFromScene(engine, r);
-  const WindowPicture& frame = ref.pics->frame;
-  CBuffer& presented = engine.scene.Presented();
-  DrawWindowPicture(presented, frame, ref.w->x + frame.x, ref.w->y + frame.y, 0, WindowOpacityAlpha(engine), r);
-  DrawWindowPicture(presented, b.picture, r.x, r.y, cell, 255);
+  DrawButtonCell(engine, b.picture, r.x, r.y, cell, kPresentedImage, kSceneImage);
   engine.scene.dirty.Add(r.x, r.y, r.w, r.h);
 }
 
@@ -84,7 +84,7 @@ void ResolvePendingPrompt(SceneContext& engine) {
       t.display_mode = DISP_NORMAL;
       return;
     }
-    t.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT_QUIET, ref.index});
+    t.effects.Append(EffectTask{TASK_CLEAR_TEXT_QUIET, ref.index});
     t.speaker_name.clear();
   }
   // Only a waiting prompt is resolved: text being revealed goes on revealing.
@@ -154,6 +154,10 @@ void UpdateButtonHover(SceneContext& engine) {
 
 // A mouse press shows the pressed cell of the window button under the cursor.
 void PressRequest(SceneContext& engine) {
+  if (engine.text.wait_state == PND_BUTTON) {
+    ButtonPress(engine, false);
+    return;
+  }
   WindowRef ref = Current(engine);
   if (WindowButton* b = ButtonUnderMouse(engine)) DrawButton(engine, ref, *b, 2);
 }
@@ -169,16 +173,41 @@ WindowButton* ButtonUnderMouse(SceneContext& engine) {
   return nullptr;
 }
 
+// The save (0) or load (1) screen; back in a choice the mouse returns onto it.
+void OpenSaveScreenFromButton(SceneContext& engine, int kind) {
+  engine.presenter->OpenSaveScreen(kind);
+  if (engine.text.wait_state == PND_SLCT) PointAtChoice(engine);
+}
+
+// The screens' entry points, by their system function numbers.
+constexpr int kQuickSaveFunction = 7, kQuickLoadFunction = 8, kConfigFunction = 9, kStigmaFunction = 10;
+
 void RunWindowButton(SceneContext& engine, WindowButton& button) {
-  if (button.word == "automode") {
+  const std::string& word = button.word;
+  if (word == "automode") {
     int& on = engine.settings[kSetAutoAdvance];
     on = on == 1 ? 0 : 1;
-  } else if (button.word == "startskip") {
+  } else if (word == "startskip") {
     if (engine.text.display_mode != DISP_NOSKIP) StartSkip(engine);
+  } else if (word == "savemenu") {
+    OpenSaveScreenFromButton(engine, 0);
+  } else if (word == "loadmenu") {
+    OpenSaveScreenFromButton(engine, 1);
+  } else if (word == "calllog") {
+    OpenBacklog(engine);
+  } else if (word == "quicksave") {
+    engine.presenter->OpenSystemScreen(kQuickSaveFunction, 0);
+  } else if (word == "quickload") {
+    // A game loaded: the screen and the button belong to it now.
+    if (engine.presenter->OpenSystemScreen(kQuickLoadFunction, 0)) return;
+  } else if (word == "config") {
+    engine.presenter->OpenSystemScreen(kConfigFunction, 0);
+  } else if (word == "stigma") {
+    engine.presenter->OpenSystemScreen(kStigmaFunction, 0);
   }
-  // The words that open screens, the backlog and quick saves belong to those screens.
+  if (engine.text.wait_state == PND_BACKLOG) return;  // the view covers the window
   WindowRef ref = Current(engine);
-  if (ref.w) DrawButton(engine, ref, button, RestingCell(engine, button));
+  if (ref.w && ref.w->state == kWindowShown) DrawButton(engine, ref, button, RestingCell(engine, button));
 }
 
 void ErasePromptIcon(SceneContext& engine, const WindowPicture& icon, bool p_icon) {
@@ -200,7 +229,7 @@ void PromptIconAnimator(SceneContext& engine) {
   if (!ref.w || ref.w->state != kWindowShown) return;
   const bool skipping = IsSkipping(t.display_mode);
   if (t.wait_state == PND_FPROMPT && skipping) {
-    if (t.effects.HeadKind() != TASK_CLEAR_TEXT) t.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT, ref.index});
+    if (t.effects.HeadKind() != TASK_CLEAR_TEXT) t.effects.Append(EffectTask{TASK_CLEAR_TEXT, ref.index});
     return;
   }
   const bool p_icon = t.wait_state == PND_PPROMPT;
@@ -235,8 +264,16 @@ void AdvanceRequest(SceneContext& engine, int kind) {
     case PND_TEXT:
       if (t.display_mode != DISP_NOSKIP) t.display_mode = DISP_REVEAL;
       return;
+    case PND_SLCT:
+      return TakeChoiceRequest(engine, kind);
+    case PND_BACKLOG:
+      if (kind == 1) BacklogClick(engine);
+      return;
+    case PND_BUTTON:
+      if (kind == 1) ButtonPress(engine, true);
+      return;
     default:
-      return;  // choices, script buttons, the backlog and movies answer for themselves
+      return;  // movies answer for themselves
   }
 }
 
@@ -271,6 +308,8 @@ void ToggleWindows(SceneContext& engine) {
     return;
   }
   const uint32_t state = t.wait_state;
+  if (state == PND_BACKLOG) return CloseBacklog(engine);
+  if (state == PND_BUTTON) return ButtonRightClick(engine);
   if (state != PND_PPROMPT && state != PND_FPROMPT && state != PND_SLCT) return;
   bool hide = false, any = false;
   for (MessageWindow& w : t.windows) {
@@ -298,5 +337,21 @@ void ShowWindowsAgain(SceneContext& engine) {
   if (ref.w && ref.w->state == kWindowShown) RedrawPageText(engine, engine.text.pending_log);
 }
 
+std::vector<platform::Rect> ClickableRects(SceneContext& engine) {
+  std::vector<platform::Rect> rects;
+  const uint32_t state = engine.text.wait_state;
+  WindowRef ref = Current(engine);
+  if (state == PND_BUTTON) return ScriptButtonRects(engine);
+  if (state != PND_PPROMPT && state != PND_FPROMPT && state != PND_SLCT) return rects;
+  if (!ref.w || ref.w->state != kWindowShown) return rects;
+  if (state == PND_SLCT) {
+    for (int i = 0; i < std::min(engine.text.choice_count, kChoiceSlots); ++i) rects.push_back(ChoiceRect(engine, i));
+  }
+  for (const WindowButton& b : ref.pics->buttons) {
+    const bool in_place = b.word == "automode" || b.word == "startskip";
+    if (in_place && b.state != kButtonDisabled && b.picture.Loaded()) rects.push_back(IconRect(*ref.w, b.picture));
+  }
+  return rects;
+}
 
 }  // namespace tul

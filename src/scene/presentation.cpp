@@ -4,6 +4,11 @@
 #include <algorithm>
 
 #include "platform/show_message.h"
+#include "resources/weather_pictures.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/gauges.h"
+#include "scene/choices.h"
 #include "scene/message_windows.h"
 #include "scene/scene_context.h"
 
@@ -53,6 +58,7 @@ int WindowPresenter::CreateFont(int size) {
 
 void InitSceneData(SceneContext& engine) {
   engine.scene = SceneState{};
+  engine.scene.weather = WeatherSet(LoadWeatherPictures(engine.host));
   for (CBuffer& image : engine.scene.images) {
     if (image.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, &engine.use_mmx) != 0) {
       ShowBox(engine.host, Caption::kVirtualScreen, Sjis("VirtualScreen生成エラー"));
@@ -64,10 +70,33 @@ void WindowPresenter::ResetScene() {
   SpriteState& sprites = engine_.scene.sprites;
   CreateSpriteSet(sprites, sprites.Count());
   sprites.background_colour = 0;
+  ResetScriptButtons(engine_);
+  engine_.scene.buttons.right_click_value = -1;
+  ResetGauges(engine_);
   ClearScreenImages(engine_);
 }
 
 void WindowPresenter::AdvanceRequest(int kind) { tul::AdvanceRequest(engine_, kind); }
+
+void WindowPresenter::AddBacklogEntry(std::string_view text) { tul::AddBacklogEntry(engine_, text); }
+
+void WindowPresenter::ClearBacklog() { tul::ClearBacklog(engine_); }
+
+void WindowPresenter::ShowChoices() { tul::ShowChoices(engine_); }
+
+void WindowPresenter::PlayerKey(int key) {
+  const uint32_t state = engine_.text.wait_state;
+  if (state == PND_BACKLOG) return BacklogKey(engine_, key);
+  if ((key == 4 || key == 8) && state == PND_SLCT) return ChoiceKeyStep(engine_, key == 4 ? -1 : 1);
+  if ((key == 4 || key == 8) && state == PND_BUTTON) return ButtonKeyStep(engine_, key == 4 ? -1 : 1);
+  if (key == 1024) BacklogKey(engine_, key);
+}
+
+void WindowPresenter::Wheel(int64_t value) { BacklogWheel(engine_, value); }
+
+void WindowPresenter::GlideToCurrent() {
+  if (engine_.text.wait_state == PND_SLCT) PointAtChoice(engine_, true);
+}
 
 ModalPump& NoModalPump() {
   static ModalPump none;

@@ -11,7 +11,12 @@
 #include "render/buffer.h"
 #include "render/raster.h"
 #include "render/weather.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/choices.h"
 #include "scene/dirty_rects.h"
+#include "scene/effects.h"
+#include "scene/gauges.h"
 #include "scene/sprites.h"
 
 namespace tul {
@@ -40,10 +45,16 @@ struct SceneState {
   RasterState raster;
   int raster_phase = kRasterOff;
   int raster_kind = 0;  // 0 sway, 1 ripple, 2 jitter
+  EffectsState effects;  // the transitions' and effects' progress, the rule mask, the colour filter
 
   uint64_t prompt_time = 0;  // animation time of the prompt icon
   int quote_depth = 0;       // opening minus closing quotation marks since the speaker was named
   bool windows_hidden_for_effect = false;
+
+  ChoiceDisplay choices;
+  BacklogState backlog;
+  ButtonState buttons;
+  GaugeState gauges;
 
   CBuffer& Image(int index) { return images[static_cast<size_t>(index)]; }
   CBuffer& Presented() { return images[kPresentedImage]; }

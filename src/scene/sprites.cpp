@@ -65,9 +65,7 @@ bool AllocatePlanes(SceneContext& engine, std::string_view command, PictureRecor
 
 // The x of chon: a named position or the value, then the anchor.
 int16_t ChonX(int x, int anchor, int width) {
-  if (x == kPositionLeft) x = kLeftX;
-  if (x == kPositionCenter) x = kCenterX;
-  if (x == kPositionRight) x = kRightX;
+  x = NamedX(x);
   if (anchor == 1) x -= width / 2;
   if (anchor == 2) x -= width;
   return static_cast<int16_t>(x);
@@ -253,6 +251,13 @@ void CmdBmp(ScriptContext& script, ExecContext&, Cursor&) {
 
 }  // namespace
 
+int NamedX(int x) {
+  if (x == kPositionLeft) return kLeftX;
+  if (x == kPositionCenter) return kCenterX;
+  if (x == kPositionRight) return kRightX;
+  return x;
+}
+
 void CreateSpriteSet(SpriteState& sprites, int count) {
   sprites.set.assign(static_cast<size_t>(std::clamp(count, 0, kMaxSprites)), PictureRecord{});
   for (PictureRecord& r : sprites.set) r.palette.assign(kPaletteSize, 0);
@@ -270,7 +275,9 @@ bool LoadSpritePicture(SceneContext& engine, PictureRecord& sprite, std::string_
   // Multi-frame pictures stack their frames; the byte bound holds them all.
   bounds.max_height = kMaxSpriteSide;
   bounds.max_bytes = BudgetLeft(engine.scene.sprites, sprite);
-  return LoadPicture(engine, sprite, name, slot_kind, engine.archives.graphics, true, bounds);
+  if (!LoadPicture(engine, sprite, name, slot_kind, engine.archives.graphics, true, bounds)) return false;
+  ApplyColourFilter(engine.scene.effects.colour_filter, sprite);  // "mono" reaches every later picture
+  return true;
 }
 
 int AnySpecialShown(const SpriteState& sprites, int selector) {
@@ -297,9 +304,10 @@ int AnySpecialShown(const SpriteState& sprites, int selector) {
 
 bool InstallSpriteCommands(ScriptState& state) {
   static constexpr CommandRow kRows[] = {
-      {"spr", 162, CmdSpr},    {"ch", 163, CmdCh},      {"bg", 164, CmdBg},       {"fill", 195, CmdFill},
-      {"chon", 226, CmdChon},  {"choff", 227, CmdChoff}, {"bgon", 228, CmdBgon},  {"bgoff", 229, CmdBgoff},
-      {"cgon", 230, CmdCgon},  {"bmp", 251, CmdBmp}};
+      {"spr", 162, CmdSpr, "i"},           {"ch", 163, CmdCh, "ii[i*"},       {"bg", 164, CmdBg, "1:ii|2:ii"},
+      {"fill", 195, CmdFill, "iii"},       {"chon", 226, CmdChon, "ipii[ii"}, {"choff", 227, CmdChoff, "i"},
+      {"bgon", 228, CmdBgon, "p[ii"},      {"bgoff", 229, CmdBgoff, ""},      {"cgon", 230, CmdCgon, "p[ii"},
+      {"bmp", 251, CmdBmp, "p"}};
   return InstallCommandRows(state, kRows);
 }
 

@@ -22,6 +22,8 @@ inline constexpr int kPositionCenter = 0xFFF1;
 inline constexpr int kPositionRight = 0xFFF2;
 inline constexpr int kPositionNone = 0xFFF3;  // the sprite keeps its x
 inline constexpr int kLeftX = 320, kCenterX = 640, kRightX = 959;
+// The x a named position stands for (LEFT, CENTER, RIGHT); other values as given.
+int NamedX(int x);
 
 // More sprites than any game lays out; a larger "spr" count is limited to it.
 inline constexpr int kMaxSprites = 256;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/sound_channels.h"
+#include "scene/choices.h"
 #include "scene/line_break.h"
 #include "scene/message_windows.h"
 #include "script/interpreter.h"
@@ -33,24 +34,11 @@ int OutlineWidth(const FontMetrics& f) { return static_cast<int>(f.outline >> 24
 std::string_view Rest(std::string_view text, size_t pos) { return pos < text.size() ? text.substr(pos) : std::string_view(); }
 
 
-// The outline rings (eight stamps per pixel of width, the dash without its
-// left-hand ones) and then the character itself, drawn in one pass.
 void DrawGlyph(SceneContext& engine, std::string_view ch, int x, int y) {
   const FontMetrics& f = engine.text.font;
-  const bool dash = CodeAt(ch, 0) == kDash;
-  const uint32_t outline_colour = f.outline & 0xFFFFFF;
-  std::vector<GlyphStamp> stamps;
-  stamps.reserve(static_cast<size_t>(8 * OutlineWidth(f) + 1));
-  for (int i = 1; i <= OutlineWidth(f); ++i) {
-    const int offsets[8][2] = {{i, i}, {-i, i}, {i, -i}, {-i, -i}, {0, i}, {-i, 0}, {i, 0}, {0, -i}};
-    for (const auto& o : offsets) {
-      if (dash && o[0] < 0) continue;
-      stamps.push_back({o[0], o[1], outline_colour});
-    }
-  }
-  stamps.push_back({0, 0, f.text_color});
-  engine.font.DrawStamped(ch, engine.scene.Presented(), x, y, stamps);
+  DrawOutlinedGlyph(engine, ch, x, y, f.text_color, f.outline & 0xFFFFFF);
 }
+
 
 void MarkCharacter(SceneContext& engine, const MessageWindow& w) {
   const TextHandover& t = engine.text;
@@ -279,7 +267,7 @@ class TextStep {
     t_.effects.PopHead();
     t_.display_cursor += 2;
     if (IsSkipping(t_.display_mode)) {
-      t_.effects.tasks.push_back(EffectTask{TASK_CLEAR_TEXT, window_});
+      t_.effects.Append(EffectTask{TASK_CLEAR_TEXT, window_});
       return;
     }
     if (pics_.fp_follows_cursor) PlacePromptIcon(e_, pics_, w_, true);
@@ -319,6 +307,29 @@ class TextStep {
 };
 
 }  // namespace
+
+// The outline rings (eight stamps per pixel of width, the dash without its
+// left-hand ones) and then the character itself, drawn in one pass.
+void DrawOutlinedGlyph(SceneContext& engine, std::string_view ch, int x, int y, uint32_t colour, uint32_t outline_colour) {
+  DrawOutlinedGlyph(engine, engine.scene.Presented(), ch, x, y, colour, outline_colour);
+}
+
+void DrawOutlinedGlyph(SceneContext& engine, CBuffer& dst, std::string_view ch, int x, int y, uint32_t colour,
+                       uint32_t outline_colour) {
+  const FontMetrics& f = engine.text.font;
+  const bool dash = CodeAt(ch, 0) == kDash;
+  std::vector<GlyphStamp> stamps;
+  stamps.reserve(static_cast<size_t>(8 * OutlineWidth(f) + 1));
+  for (int i = 1; i <= OutlineWidth(f); ++i) {
+    const int offsets[8][2] = {{i, i}, {-i, i}, {i, -i}, {-i, -i}, {0, i}, {-i, 0}, {i, 0}, {0, -i}};
+    for (const auto& o : offsets) {
+      if (dash && o[0] < 0) continue;
+      stamps.push_back({o[0], o[1], outline_colour});
+    }
+  }
+  stamps.push_back({0, 0, colour});
+  engine.font.DrawStamped(ch, dst, x, y, stamps);
+}
 
 bool TextStepDue(const SceneContext& engine) {
   const TextHandover& t = engine.text;
@@ -384,11 +395,12 @@ void RedrawPageText(SceneContext& engine, std::string_view text) {
   WindowRedraw(engine, kPresentedImage, window, kSceneImage);
   MarkWindow(engine, window);
   DrawPageText(engine, window, text);
+  if (ChoicesOpen(engine)) DrawChoices(engine);
 }
 
 void ClearWindowText(SceneContext& engine, int kind) {
   TextHandover& t = engine.text;
-  const int window = t.effects.tasks.empty() ? t.current_window : t.effects.tasks.front().window;
+  const int window = t.effects.Empty() ? t.current_window : t.effects.Head().window;
   const int index = window >= 0 ? window : t.current_window;
   if (PicturesOf(engine, index)) {
     t.windows[static_cast<size_t>(index)].CursorToOrigin();

@@ -47,7 +47,12 @@ bool AttachCommand(ScriptState& state, std::string_view keyword, CommandHandler 
 bool InstallCommandRows(ScriptState& state, std::span<const CommandRow> rows) {
   bool all = true;
   for (const CommandRow& row : rows) {
-    if (FindCommand(row.keyword) != row.opcode || !AttachCommand(state, row.keyword, row.handler)) all = false;
+    if (FindCommand(row.keyword) != row.opcode || !AttachCommand(state, row.keyword, row.handler)) {
+      all = false;
+      continue;
+    }
+    state.forms[static_cast<size_t>(row.opcode)] = row.form;
+    if (row.keyword == "bgoff") state.forms[static_cast<size_t>(FindCommand("cgoff"))] = row.form;
   }
   return all;
 }
@@ -62,10 +67,14 @@ bool ChangesScreen(std::string_view keyword) {
 
 bool PresentsScreen(std::string_view keyword) { return OneOf(keyword, {"ef", "ud", "bout", "bin", "wout", "win"}); }
 
-void RunKeywordStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
+std::string_view ReadKeyword(Cursor& c) {
   size_t start = c.pos;
   while (c.pos - start < kMaxKeyword && (IsAsciiAlnum(c.Byte()) || c.Peek() == '_')) c.Skip();
-  std::string_view word = c.text.substr(start, c.pos - start);
+  return c.text.substr(start, c.pos - start);
+}
+
+void RunKeywordStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
+  std::string_view word = ReadKeyword(c);
   int op = FindCommand(word);
   if (op < 0) {
     if (const ScriptNode* macro = engine.script.macros.Find(word)) {

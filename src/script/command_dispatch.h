@@ -21,11 +21,13 @@ constexpr size_t kMaxKeyword = 31;
 bool AttachCommand(ScriptState& state, std::string_view keyword, CommandHandler handler);
 
 // One row of a subsystem's command table: the keyword, its opcode (its slot
-// in the keyword table) and its handler.
+// in the keyword table), its handler and the form of its arguments
+// (script/command_form.h), which the author's checker reads.
 struct CommandRow {
   std::string_view keyword;
   int opcode;
   CommandHandler handler;
+  const char* form = nullptr;
 };
 
 // Installs a subsystem's rows; false when a row's keyword is not the keyword
@@ -37,6 +39,9 @@ bool EndsFrame(std::string_view keyword);
 // Keywords that change the screen, and those that present it.
 bool ChangesScreen(std::string_view keyword);
 bool PresentsScreen(std::string_view keyword);
+
+// The keyword at the cursor (up to 31 letters, digits and '_'), consumed.
+std::string_view ReadKeyword(Cursor& c);
 
 // Runs a statement line beginning with a letter, digit or '_'.
 void RunKeywordStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c);

@@ -84,10 +84,10 @@ void InstallNotBuiltCommands(std::array<CommandHandler, kCommandSlots>& table) {
 
 bool InstallVariableCommands(ScriptState& state) {
   static constexpr CommandRow kRows[] = {
-      {"debug", kCmdDebug, CmdDebug}, {"def", kCmdDef, CmdDef},       {"var", kCmdVar, CmdVar},
-      {"array", kCmdArray, CmdArray}, {"que", kCmdQue, CmdQue},       {"stack", kCmdStack, CmdStack},
-      {"pool", kCmdPool, CmdPool},    {"enque", kCmdEnque, CmdEnque}, {"deque", kCmdDeque, CmdDeque},
-      {"push", kCmdPush, CmdPush},    {"pop", kCmdPop, CmdPop},       {"global", kCmdGlobal, CmdGlobal},
+      {"debug", kCmdDebug, CmdDebug, "-"}, {"def", kCmdDef, CmdDef, "="},       {"var", kCmdVar, CmdVar, "="},
+      {"array", kCmdArray, CmdArray, "-"}, {"que", kCmdQue, CmdQue, "="},       {"stack", kCmdStack, CmdStack, "="},
+      {"pool", kCmdPool, CmdPool, "="},    {"enque", kCmdEnque, CmdEnque, "-"}, {"deque", kCmdDeque, CmdDeque, "-"},
+      {"push", kCmdPush, CmdPush, "-"},    {"pop", kCmdPop, CmdPop, "-"},       {"global", kCmdGlobal, CmdGlobal, "-"},
   };
   return InstallCommandRows(state, kRows);
 }

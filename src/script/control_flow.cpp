@@ -18,9 +18,6 @@ const char* const CONTROL_WORDS[24] = {
     "ends", "wh",  "cont", "brk", "endw", "for", "endf", "do",   "untl", "macro", "endm", "",
 };
 
-namespace {
-
-// The closing word of each opening word, or -1.
 int ClosingWord(int opening) {
   switch (opening) {
     case kCwIf: return kCwEndi;
@@ -32,6 +29,8 @@ int ClosingWord(int opening) {
     default: return -1;
   }
 }
+
+namespace {
 
 int LineWord(const ScriptNode& node) {
   if (node.text.empty() || node.text[0] != '^') return -1;
@@ -77,11 +76,6 @@ std::string ReadTargetText(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   }
   return var->text;
 }
-
-struct SectionTarget {
-  std::string file;  // empty: the current file
-  std::string label;
-};
 
 std::optional<SectionTarget> SplitSectionTarget(std::string_view text) {
   SectionTarget t;
@@ -449,6 +443,69 @@ void GoToLine(ExecContext& ctx, LinePos pos) {
 
 void CutCallStackToTop(ScriptState& state) {
   if (!state.call_stack.CutBackTo("top")) state.call_stack.Append("top", kKindInt);
+}
+
+ControlForm ReadControlForm(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
+  ControlForm f;
+  f.word = ReadControlWord(c);
+  switch (f.word) {
+    case kCwJp:
+    case kCwJsb:
+      OpenParen(c);
+      f.from_variable = c.Peek() == '$';
+      f.local = ReadTargetText(engine, ctx, c);
+      break;
+    case kCwGo:
+    case kCwGsb:
+      OpenParen(c);
+      f.from_variable = c.Peek() == '$';
+      // A variable's text is only known in play: its declaration is what can be checked.
+      if (f.from_variable) {
+        ReadTargetText(engine, ctx, c);
+      } else {
+        f.section = ReadSectionTarget(engine, ctx, c, f.word);
+      }
+      return f;  // the reader has taken the ')'
+    case kCwIf:
+    case kCwElif:
+    case kCwWh:
+      OpenParen(c);
+      EvalCondition(engine, c);
+      break;
+    case kCwSw: {
+      OpenParen(c);
+      const char sigil = c.Peek();
+      if (sigil != '$' && sigil != '%') {
+        NoteForAuthor(engine, "^sw takes a '$' or '%' variable");
+        return f;
+      }
+      c.Skip();
+      std::string name = ReadIdentifier(engine, c);
+      ScriptNode* var = FindScoped(engine.script, ctx, name);
+      // "reg" takes each result's kind: only play knows which it holds.
+      if (!var || (var->kind != sigil && name != "reg")) ReportMissingVariable(engine, sigil, name);
+      break;
+    }
+    case kCwCase:
+      OpenParen(c);
+      if (c.Peek() == '"') {
+        c.Skip();
+        ReadStringLiteral(engine, c);
+      } else {
+        ReadNumber(c);
+      }
+      break;
+    default:
+      return f;
+  }
+  c.SkipBlanks();
+  if (c.Peek() == ')') {
+    c.Skip();
+  } else {
+    NoteForAuthor(engine, std::string("^") + CONTROL_WORDS[f.word] + " is not closed by ')'");
+  }
+  NoteRest(engine, c, std::string("^") + CONTROL_WORDS[f.word] + "(...)");
+  return f;
 }
 
 void RunControlStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c) {

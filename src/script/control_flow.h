@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "script/lexer.h"
@@ -23,6 +25,10 @@ enum ControlWord : int {
   kCwEnds, kCwWh, kCwCont, kCwBrk, kCwEndw, kCwFor, kCwEndf, kCwDo, kCwUntl, kCwMacro, kCwEndm,
   kCwExecutable = kCwFor,  // words below this index act when executed
 };
+
+// The closing word of a block's opening word (if/endi, sw/ends, wh/endw,
+// for/endf, do/untl, macro/endm), or -1.
+int ClosingWord(int opening);
 
 // The control word of a line beginning with '^' (the cursor is left after
 // it), or -1.
@@ -52,6 +58,22 @@ inline constexpr size_t kMaxCallDepth = 1024;
 
 // Frees the call frames above "top".
 void CutCallStackToTop(ScriptState& state);
+
+struct SectionTarget {
+  std::string file;  // empty: the current file
+  std::string label;
+};
+
+// A '^' statement as its readers take it, without acting on it: the word (-1
+// when unknown), the target of a jump or call, and the messages of its
+// condition or target. The authors' checker reads statements this way.
+struct ControlForm {
+  int word = -1;
+  std::optional<SectionTarget> section;  // ^go, ^gsb (nothing when malformed)
+  std::string local;                     // ^jp, ^jsb: the local label
+  bool from_variable = false;            // the target is a '$' variable's text
+};
+ControlForm ReadControlForm(ScriptContext& engine, ExecContext& ctx, Cursor& c);
 
 // Runs a statement line beginning with '^' (the cursor stands on the '^').
 void RunControlStatement(ScriptContext& engine, ExecContext& ctx, Cursor& c);

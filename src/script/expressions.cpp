@@ -22,7 +22,8 @@ void ReportZeroDivision(ScriptContext& engine) {
 // that does not fit (INT_MIN / -1) wraps instead of trapping.
 int32_t Divide(ScriptContext& engine, int32_t a, int32_t b, bool remainder) {
   if (b == 0) {
-    ReportZeroDivision(engine);
+    // While checking, a divisor read from a variable has no value yet.
+    if (!engine.script.checking) ReportZeroDivision(engine);
     return remainder ? 0 : 1;
   }
   if (a == kIntMin && b == -1) return remainder ? 0 : kIntMin;
@@ -57,8 +58,12 @@ int32_t EvalFactor(ScriptContext& engine, Cursor& c) {
   } else if (ch == '%' || ch == '!') {
     c.Skip();
     v = VariableAsInt(engine, ch, ReadIdentifier(engine, c));
+    // While checking, a variable's value is unknown: never a zero divisor.
+    if (engine.script.checking) v = 1;
   } else if (IsNumberStart(ch)) {
     v = NumberValue(ReadNumber(c));
+  } else {
+    NoteForAuthor(engine, "a value is missing in the expression");
   }
   c.SkipBlanks();
   return v;
@@ -161,6 +166,8 @@ NumericOperand NumberOperand(ScriptContext& engine, Cursor& c) {
     }
   } else if (IsNumberStart(ch)) {
     v.i = NumberValue(ReadNumber(c));
+  } else {
+    NoteForAuthor(engine, "a value is missing in the condition");
   }
   c.SkipBlanks();
   return v;
@@ -179,6 +186,14 @@ int Compare(int op, const T& a, const T& b) {
 }
 
 bool IsRelational(int op) { return op >= kOpEq && op <= kOpGt; }
+
+}  // namespace
+
+void NoteRest(ScriptContext& engine, const Cursor& c, std::string_view what) {
+  if (!c.AtEnd()) NoteForAuthor(engine, "unexpected text after " + std::string(what) + ": " + std::string(c.Rest()));
+}
+
+namespace {
 
 }  // namespace
 
@@ -220,6 +235,7 @@ void RunIntAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   c.SkipBlanks();
   Operator op = ReadOperator(c);
   int32_t value = EvalIntExpr(engine, c);
+  NoteRest(engine, c, "the expression");
   if (IsRelational(op.index)) {
     engine.host.ShowAndFocus();
     ShowScriptMessage(engine, Caption::kStartUp, FillTemplate(Sjis("不正なオペレータ【%s】が指定されています。"), {op.text}));
@@ -229,6 +245,8 @@ void RunIntAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
     ReportBadVariableKind(engine, '%', name);
     return;
   }
+  if (op.index < 0) NoteForAuthor(engine, "the assignment has no operator");
+  if (engine.script.checking) return;
   int32_t v = node->Int();
   switch (op.index) {
     case kOpAddAssign: v = Wrap(int64_t{v} + value); break;
@@ -309,7 +327,12 @@ void RunStringAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c) {
   c.SkipBlanks();
   Operator op = ReadOperator(c);
   std::string value = StringValue(engine, ctx, c);
-  if (op.index != kOpAddAssign && op.index != kOpAssign) return;
+  NoteRest(engine, c, "the text value");
+  if (op.index != kOpAddAssign && op.index != kOpAssign) {
+    NoteForAuthor(engine, "a text is assigned with '=' or '+=' only");
+    return;
+  }
+  if (engine.script.checking) return;
   if (node->kind != kKindString) {
     ReportBadVariableKind(engine, '$', name);
     return;
@@ -361,13 +384,15 @@ ArgItem ReadArgItem(ScriptContext& engine, Cursor& c) {
 void ReadArgList(ScriptContext& engine, Cursor& c) {
   ArgSlots& slots = engine.script.args;
   for (ScriptValue& slot : slots) slot.Clear();
+  engine.script.arg_count = 0;
   c.SkipBlanks();
   if (c.Peek() != '(') return;
   c.Skip();
   auto abandon = [&c] { c.pos = c.text.size(); };
-  for (int i = 0;;) {
+  int& i = engine.script.arg_count;
+  for (i = 0;;) {
     c.SkipBlanks();
-    if (c.AtEnd()) return;
+    if (c.AtEnd()) return NoteForAuthor(engine, "the argument list is not closed by ')'");
     if (c.Peek() == ')') {
       c.Skip();
       return;
@@ -400,7 +425,11 @@ void ReadArgList(ScriptContext& engine, Cursor& c) {
       c.Skip();
       continue;
     }
-    if (c.Peek() == ')') c.Skip();
+    if (c.Peek() == ')') {
+      c.Skip();
+    } else {
+      NoteForAuthor(engine, c.AtEnd() ? "the argument list is not closed by ')'" : "',' or ')' is missing in the argument list");
+    }
     return;
   }
 }

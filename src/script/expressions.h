@@ -25,6 +25,9 @@ void RunIntAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c);
 void RunStringAssignment(ScriptContext& engine, ExecContext& ctx, Cursor& c);
 constexpr size_t kMaxAssignedText = 65535;
 
+// Tells the authors' tools of text left over after `what` was read.
+void NoteRest(ScriptContext& engine, const Cursor& c, std::string_view what);
+
 // One item of an argument list: a variable, a literal or a named constant.
 struct ArgItem {
   enum Status { kOk, kMissingVariable, kBadVariable, kMissingConstant, kBadConstant };

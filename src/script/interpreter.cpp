@@ -35,25 +35,17 @@ void RunLabelLine(ScriptState& state, std::string_view text) {
 // Runs the line at the context's current node.
 void ExecuteLine(ScriptContext& engine, ExecContext& ctx) {
   Cursor c{ctx.node->text};
-  unsigned char first = c.Byte();
-  if (first == 0) {
-    RunEmptyLine(engine);
-  } else if (first == '\\' || first == '[' || first == '@' || IsLeadByte(first)) {
-    RunTextLine(engine, ctx);
-  } else if (first == '$') {
-    RunStringAssignment(engine, ctx, c);
-  } else if (first == '%') {
-    RunIntAssignment(engine, ctx, c);
-  } else if (first == '/') {
-    RunChoiceLine(engine, ctx);
-  } else if (first == ':') {
-    RunLabelLine(engine.script, ctx.node->text);
-  } else if (first == '^') {
-    RunControlStatement(engine, ctx, c);
-  } else if (IsAsciiAlnum(first) || first == '_') {
-    RunKeywordStatement(engine, ctx, c);
+  switch (KindOfLine(ctx.node->text)) {
+    case LineKind::kEmpty: RunEmptyLine(engine); break;
+    case LineKind::kText: RunTextLine(engine, ctx); break;
+    case LineKind::kStringAssignment: RunStringAssignment(engine, ctx, c); break;
+    case LineKind::kIntAssignment: RunIntAssignment(engine, ctx, c); break;
+    case LineKind::kChoice: RunChoiceLine(engine, ctx); break;
+    case LineKind::kLabel: RunLabelLine(engine.script, ctx.node->text); break;
+    case LineKind::kControl: RunControlStatement(engine, ctx, c); break;
+    case LineKind::kKeyword: RunKeywordStatement(engine, ctx, c); break;
+    case LineKind::kNoEffect: break;
   }
-  // '!' lines and any other first byte have no effect.
 }
 
 // Whether a key is "file,section,marker" of the current position, without building it.
@@ -77,6 +69,19 @@ void ClearTextNow(ScriptContext& engine) {
 }
 
 }  // namespace
+
+LineKind KindOfLine(std::string_view text) {
+  const unsigned char first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+  if (first == 0) return LineKind::kEmpty;
+  if (first == '\\' || first == '[' || first == '@' || IsLeadByte(first)) return LineKind::kText;
+  if (first == '$') return LineKind::kStringAssignment;
+  if (first == '%') return LineKind::kIntAssignment;
+  if (first == '/') return LineKind::kChoice;
+  if (first == ':') return LineKind::kLabel;
+  if (first == '^') return LineKind::kControl;
+  if (IsAsciiAlnum(first) || first == '_') return LineKind::kKeyword;
+  return LineKind::kNoEffect;  // '!' lines and any other first byte
+}
 
 std::string BoundedField(std::string_view text, size_t max_bytes) {
   return std::string(text.substr(0, CharBoundaryAtMost(text, max_bytes)));

@@ -14,6 +14,10 @@ namespace tul {
 
 struct ScriptContext;
 
+// What a logical line is, by its first character.
+enum class LineKind { kEmpty, kText, kStringAssignment, kIntAssignment, kChoice, kLabel, kControl, kKeyword, kNoEffect };
+LineKind KindOfLine(std::string_view text);
+
 // The frame's script phase: the scene reset, the step or nothing, by `phase`.
 void RunScriptPhase(ScriptContext& engine);
 // The interpreter's per-frame step.

@@ -30,6 +30,7 @@ struct InterpreterState {
 
   std::string title;
   std::string memo;
+  std::string save_comment;  // `SaveComment`: the player's comment for the next save (at most 31 bytes)
   std::string caption;
 
 };

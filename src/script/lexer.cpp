@@ -47,9 +47,11 @@ std::string ReadIdentifier(ScriptContext& engine, Cursor& c) {
 
 std::string ReadStringLiteral(ScriptContext& engine, Cursor& c) {
   std::string out;
+  bool closed = false;
   while (!c.AtEnd()) {
     if (c.Peek() == '"') {
       c.Skip();
+      closed = true;
       break;
     }
     if (c.Peek() == '\\') {
@@ -60,6 +62,7 @@ std::string ReadStringLiteral(ScriptContext& engine, Cursor& c) {
     out.append(c.text.substr(c.pos, len));
     c.Skip(len);
   }
+  if (!closed) NoteForAuthor(engine, "the string is not closed by '\"'");
   CutToken(engine, out, Caption::kStringCut);
   return out;
 }

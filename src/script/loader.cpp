@@ -95,8 +95,33 @@ bool SameScriptName(std::string_view a, std::string_view b) {
 void ResetLines(ScriptState& state) {
   state.lines.Clear();
   state.line_index.assign(1, nullptr);
+  state.physical_lines.assign(1, 0);
   state.section_labels.Clear();
   state.local_labels.Clear();
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// A script saved as UTF-8 with the byte order mark, converted line by line;
+// a character without a Shift-JIS form is dropped after a message with its line.
+std::string FromUtf8Script(ScriptContext& engine, std::string_view name, std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  int line = 1;
+  for (size_t start = 0; start < text.size(); ++line) {
+    size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view piece = text.substr(start, end - start);
+    if (auto sjis = platform::Utf8ToCp932Strict(piece)) {
+      out += *sjis;
+    } else {
+      ShowScriptMessage(engine, Caption::kError, "「 %s 」の %d 行目には Shift-JIS で書けない文字があります。",
+                        {name, std::to_string(line)}, line);
+      out += platform::Utf8ToCp932(piece);
+    }
+    start = end;
+  }
+  return out;
 }
 
 }  // namespace
@@ -120,6 +145,9 @@ std::optional<ScriptText> ReadScriptText(ScriptContext& engine, std::string_view
   }
   switch (status) {
     case ReadStatus::kOk:
+      if (result.text.starts_with(kUtf8Mark)) {
+        result.text = FromUtf8Script(engine, name, std::string_view(result.text).substr(kUtf8Mark.size()));
+      }
       return result;
     case ReadStatus::kMissing:
       ShowScriptMessage(engine, Caption::kError, "「 %s 」スクリプトファイルは存在しません。", {name});
@@ -150,7 +178,7 @@ void RegisterMacro(ScriptContext& engine, std::string_view name, Cursor& c, std:
                       c.line_start);
     return;
   }
-  NodeList* body = nullptr;
+  ScriptNode* defined = nullptr;
   if (ScriptNode* known = state.macros.Find(macro_name)) {
     // A name taken by another file is refused (its body then reads as lines).
     if (!SameScriptName(known->text, file)) {
@@ -164,12 +192,15 @@ void RegisterMacro(ScriptContext& engine, std::string_view name, Cursor& c, std:
     CheckNameLength(engine, macro_name, c.line_start);
     ScriptNode& macro = state.macros.Append(macro_name, kKindList);
     macro.text = std::string(file);
-    body = macro.children.get();
+    defined = &macro;
   }
   std::string line;
   int n = 1;
   while (ReadLogicalLine(engine, c, line)) {
-    if (body) body->Append(std::to_string(n++), kKindString).text = line;
+    if (defined) {
+      defined->children->Append(std::to_string(n++), kKindString).text = line;
+      defined->words.push_back(c.line_start);
+    }
     if (StartsWith(line, "^endm")) break;
   }
 }
@@ -188,6 +219,7 @@ bool SplitScript(ScriptContext& engine, std::string_view text, std::string_view 
     ScriptNode& node = state.lines.Append(std::to_string(n), kKindString);
     node.text = line;
     state.line_index.push_back(&node);
+    state.physical_lines.push_back(c.line_start);
     if (StartsWith(line, "::")) {
       std::string_view label = std::string_view(line).substr(2);
       CheckNameLength(engine, label, c.line_start);
@@ -212,10 +244,16 @@ void BuildLocalLabels(ScriptState& state, int32_t from_line) {
 }
 
 int LoadScript(ScriptContext& engine, std::string_view name, std::string_view label) {
+  auto text = ReadScriptText(engine, name);
+  engine.script.origin = text ? text->origin : std::string(name);
+  EnterScriptText(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name, label);
+  return 1;
+}
+
+void EnterScriptText(ScriptContext& engine, std::string_view text, std::string_view name, std::string_view label) {
   ScriptState& state = engine.script;
   if (label.empty()) label = "START";
-  auto text = ReadScriptText(engine, name);
-  SplitScript(engine, text ? std::string_view(text->text) : FALLBACK_SCRIPT, name);
+  SplitScript(engine, text, name);
   ScriptNode* entry = state.section_labels.Find(label);
   if (!entry) {
     ShowScriptMessage(engine, Caption::kError, "「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。",
@@ -227,7 +265,6 @@ int LoadScript(ScriptContext& engine, std::string_view name, std::string_view la
   state.top.line = first;
   state.top.node = FindLine(state, first);
   BuildLocalLabels(state, first);
-  return 1;
 }
 
 }  // namespace tul

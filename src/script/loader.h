@@ -41,6 +41,8 @@ bool SplitScript(ScriptContext& engine, std::string_view text, std::string_view 
 // (label line + 1). Failures are reported and replaced by the fallback script.
 // Always returns 1. The current file and label names are the caller's.
 int LoadScript(ScriptContext& engine, std::string_view name, std::string_view label = "START");
+// The same with the script's text already read.
+void EnterScriptText(ScriptContext& engine, std::string_view text, std::string_view name, std::string_view label);
 
 // Defines a macro from the lines at the cursor up to and including "^endm".
 // Refused names leave the cursor where it was.

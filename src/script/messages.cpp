@@ -28,7 +28,7 @@ std::string FillTemplate(std::string_view tmpl, std::initializer_list<std::strin
 }
 
 void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view text_sjis, int line) {
-  engine.script.diagnostics->Report(Sjis(CaptionText(caption)), text_sjis, line);
+  engine.diagnostics->Report(Sjis(CaptionText(caption)), text_sjis, line);
   ShowBox(engine.host, caption, text_sjis);
 }
 
@@ -36,5 +36,7 @@ void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view 
                        std::initializer_list<std::string_view> pieces, int line) {
   ShowScriptMessage(engine, caption, FillTemplate(Sjis(tmpl_utf8), pieces), line);
 }
+
+void NoteForAuthor(ScriptContext& engine, std::string_view text_utf8) { engine.diagnostics->Note(text_utf8); }
 
 }  // namespace tul

@@ -26,4 +26,7 @@ void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view 
 void ShowScriptMessage(ScriptContext& engine, Caption caption, std::string_view tmpl_utf8,
                        std::initializer_list<std::string_view> pieces, int line = 0);
 
+// Tells the authors' tools of a form the readers accept silently (UTF-8).
+void NoteForAuthor(ScriptContext& engine, std::string_view text_utf8);
+
 }  // namespace tul

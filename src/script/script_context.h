@@ -24,7 +24,9 @@ struct RootFlags {
   bool mode_running = false;
   bool save_enabled = true;
   bool load_enabled = true;
-  bool mode_busy = false;        // re-entrancy guard of the quit confirmation
+  bool mode_busy = false;        // a confirmation (quit, back to title) is open
+  bool menu_lock = false;        // set by the text display: back-to-title is grey
+  bool version_dialog_open = false;
   bool adult_content = false;
   bool os_is_nt = true;
 };
@@ -48,6 +50,8 @@ class ScriptPresenter {
   // The screens of "float" (function number, its argument); true when one opened.
   virtual bool OpenSystemScreen(int /*function*/, int /*arg*/) { return false; }
   virtual void StopMovie() {}
+  // The movie mode of "movie": the name in the movie folder, its corner at (x, y).
+  virtual void PlayMovie(std::string_view /*name*/, int /*x*/, int /*y*/) {}
   // The keys of the choice display and the backlog: Up 4, Down 8, Page Up
   // 256, Page Down 512, Home 1024, End 2048; and the wheel's pending value.
   virtual void PlayerKey(int /*key*/) {}
@@ -58,6 +62,8 @@ class ScriptPresenter {
   virtual void GlideToCurrent() {}
   // The quit confirmation: 1 yes, 2 refused, -1 when it cannot be shown.
   virtual int ConfirmQuit() { return -1; }
+  // One of the confirmation questions (0 load, ...): 1 yes, 0 no, -1 when it cannot be shown.
+  virtual int AskYesNo(int /*question*/) { return -1; }
   // Creates the font of "fnt" and answers the character width it reports
   // (without a text renderer, a double-byte cell is as wide as it is high).
   virtual int CreateFont(int size) { return size; }

@@ -41,7 +41,7 @@ struct ScriptNode {
   uint32_t cell = 0;
   std::string text;                   // '$' and the text of '@'
   std::unique_ptr<NodeList> children; // '*'
-  std::vector<int32_t> words;         // '@': kBacklogWords words
+  std::vector<int32_t> words;         // '@': kBacklogWords words; a macro: each body line's file line
 
   ScriptNode* previous = nullptr;
   ScriptNode* next = nullptr;

@@ -54,6 +54,11 @@ ScriptNode* FindLine(ScriptState& state, int32_t n) {
   return state.line_index[static_cast<size_t>(n)];
 }
 
+int32_t PhysicalLine(const ScriptState& state, int32_t n) {
+  if (n <= 0 || static_cast<size_t>(n) >= state.physical_lines.size()) return 0;
+  return state.physical_lines[static_cast<size_t>(n)];
+}
+
 ScriptPresenter& NoScriptPresenter() {
   static ScriptPresenter none;
   return none;

@@ -67,6 +67,8 @@ struct ScriptState {
   // The loaded file.
   NodeList lines;           // '$' nodes named "1", "2", ...
   std::vector<ScriptNode*> line_index;  // line number -> node of `lines` (0 unused); rebuilt with it
+  std::vector<int32_t> physical_lines;  // line number -> the file's line where it begins
+  std::string origin;       // CP932: where the loaded file was read ("txt/START.TXT")
   NodeList section_labels;  // '%': label -> line number
   NodeList local_labels;    // '%': labels of the section being executed
   NodeList macros;          // '*': the macro's lines "1", "2", ...; lives until shutdown
@@ -76,6 +78,11 @@ struct ScriptState {
   NodeList constants;   // the built-in named constants
   NodeList persistent;  // values kept across play-throughs
   ArgSlots args;
+  int arg_count = 0;  // items the last argument list gave
+
+  // Statements are read for the authors' checker: their readers report as
+  // always, but nothing is stored and values that only play knows stay quiet.
+  bool checking = false;
 
   // Position of the top-level script.
   ExecContext top;
@@ -85,10 +92,9 @@ struct ScriptState {
   std::string marker;
 
   std::array<CommandHandler, kCommandSlots> commands{};
+  std::array<const char*, kCommandSlots> forms{};  // each installed row's argument form, or null
   std::bitset<kCommandSlots> not_built_reported;  // commands that said so this run
 
-  // Author tools watch every message; set once, never null.
-  Diagnostics* diagnostics = &NoDiagnostics();
 };
 
 // Empties the variables and fills "reg", "dbg", "bgm" and the named constants.
@@ -96,5 +102,7 @@ void ResetVariables(ScriptState& state);
 
 // The node of line n of the loaded file, or null.
 ScriptNode* FindLine(ScriptState& state, int32_t n);
+// The file's line where line n of the loaded file begins, or 0.
+int32_t PhysicalLine(const ScriptState& state, int32_t n);
 
 }  // namespace tul

@@ -26,19 +26,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   });
 }
 
-void SetCaption(ScriptContext& engine, std::string caption) {
-  InterpreterState& interp = engine.interp;
-  if (SameIgnoringCase(caption, interp.caption)) return;
-  interp.caption = std::move(caption);
-  engine.host.SetTitle(interp.caption);
-}
-
-// The caption of a title and memo: "%s － %s", or the title alone.
-std::string CaptionOf(const InterpreterState& interp) {
-  if (interp.memo.empty()) return interp.title;
-  return FillTemplate(Sjis("%s － %s"), {interp.title, interp.memo});
-}
-
 void CmdTitle(ScriptContext& engine, ExecContext&, Cursor&) {
   InterpreterState& interp = engine.interp;
   interp.title = BoundedField(ArgText(engine, 0), kTitleBytes);
@@ -125,6 +112,11 @@ void CmdFloat(ScriptContext& engine, ExecContext&, Cursor&) {
     default:
       break;
   }
+}
+
+// movie(name, x, y): the movie mode; the script goes on after it.
+void CmdMovie(ScriptContext& engine, ExecContext&, Cursor&) {
+  engine.presenter->PlayMovie(ArgText(engine, 0), ArgInt(engine, 1), ArgInt(engine, 2));
 }
 
 void CmdFnt(ScriptContext& engine, ExecContext&, Cursor&) {
@@ -262,6 +254,19 @@ constexpr WideForm kWideSigns[] = {{' ', 0x81, 0x40}, {'-', 0x81, 0x7C}, {'+', 0
 
 }  // namespace
 
+void SetCaption(ScriptContext& engine, std::string caption) {
+  InterpreterState& interp = engine.interp;
+  if (SameIgnoringCase(caption, interp.caption)) return;
+  interp.caption = std::move(caption);
+  engine.host.SetTitle(interp.caption);
+}
+
+// The caption of a title and memo: "%s － %s", or the title alone.
+std::string CaptionOf(const InterpreterState& interp) {
+  if (interp.memo.empty()) return interp.title;
+  return FillTemplate(Sjis("%s － %s"), {interp.title, interp.memo});
+}
+
 std::string ToDoubleByte(std::string_view ascii) {
   std::string out;
   for (char ch : ascii) {
@@ -329,17 +334,17 @@ void BackToTitle(ScriptContext& engine) {
 
 bool InstallSystemCommands(ScriptState& state) {
   static constexpr CommandRow kRows[] = {
-      {"title", 128, CmdTitle},           {"memo", 129, CmdMemo},
-      {"mode", 132, CmdMode},             {"exit", 136, CmdExit},
-      {"pause", 137, CmdPause},           {"wait", 138, CmdWait},
-      {"backtitle", 141, CmdBackTitle},   {"float", 142, CmdFloat},
-      {"fnt", 143, CmdFnt},               {"saveenable", 146, CmdSaveEnable},
-      {"savedisable", 147, CmdSaveDisable}, {"loadenable", 148, CmdLoadEnable},
-      {"loaddisable", 149, CmdLoadDisable}, {"skipenable", 150, CmdSkipEnable},
-      {"skipdisable", 151, CmdSkipDisable}, {"max", 152, CmdMax},
-      {"min", 153, CmdMin},               {"num", 154, CmdNum},
-      {"str", 155, CmdStr},               {"rand", 156, CmdRand},
-      {"clrbacklog", 157, CmdClrBacklog}, {"wbl", 159, CmdWbl},
+      {"title", 128, CmdTitle, "t"},           {"memo", 129, CmdMemo, "t"},
+      {"mode", 132, CmdMode, "i"},             {"exit", 136, CmdExit, ""},
+      {"pause", 137, CmdPause, ""},           {"wait", 138, CmdWait, "i"},
+      {"backtitle", 141, CmdBackTitle, ""},   {"float", 142, CmdFloat, "10:[i|12:t|*:"},
+      {"fnt", 143, CmdFnt, "ii[ii"},               {"saveenable", 146, CmdSaveEnable, ""},
+      {"savedisable", 147, CmdSaveDisable, ""}, {"loadenable", 148, CmdLoadEnable, ""},
+      {"loaddisable", 149, CmdLoadDisable, ""}, {"skipenable", 150, CmdSkipEnable, ""},
+      {"skipdisable", 151, CmdSkipDisable, ""}, {"max", 152, CmdMax, "i*"},
+      {"min", 153, CmdMin, "i*"},               {"num", 154, CmdNum, "t"},
+      {"str", 155, CmdStr, "i"},               {"rand", 156, CmdRand, "i"},
+      {"clrbacklog", 157, CmdClrBacklog, ""}, {"movie", 185, CmdMovie, "t[ii"}, {"wbl", 159, CmdWbl, "0:|1:ii|2:ii|4:iiiiii|5:iiiii[i|6:pii|9:piii|10:i"},
   };
   return InstallCommandRows(state, kRows);
 }

@@ -11,12 +11,18 @@
 namespace tul {
 
 struct ScriptContext;
+struct InterpreterState;
 
 // Attaches every system command to its slot.
 bool InstallSystemCommands(ScriptState& state);
 
 // Back to the title script (also the menu's back-to-title after its question).
 void BackToTitle(ScriptContext& engine);
+
+// The window caption: set only when it changes (letter case aside).
+void SetCaption(ScriptContext& engine, std::string caption);
+// The caption of the title and memo: "%s － %s", or the title alone.
+std::string CaptionOf(const InterpreterState& interp);
 
 // Double-byte forms: "-5" <-> "－５"; unconvertible characters become '?'.
 std::string ToDoubleByte(std::string_view ascii);

@@ -3,9 +3,9 @@
 // and the window records the interpreter lays text and choices out in.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,24 +49,61 @@ enum EffectTaskKind : int {
   TASK_TEXT = 75,
 };
 
+// One record of the effect queue: its kind and ten parameters whose meaning
+// the kind gives (transitions: rectangle, duration, start time), and for the
+// text tasks the window they act on.
 struct EffectTask {
   int kind = 0;
   int window = -1;
-  std::array<int32_t, 8> params{};
+  std::array<int32_t, 10> p{};
 };
 
-// Pending screen tasks; the head runs first.
-struct EffectQueue {
-  std::deque<EffectTask> tasks;
+constexpr int kEffectRecords = 8;
 
-  int HeadKind() const { return tasks.empty() ? 0 : tasks.front().kind; }
-  void ResetTo(EffectTask task) {
-    tasks.clear();
-    tasks.push_back(task);
+// The pending screen tasks: record 0 is the running transition or text task,
+// records 1-7 hold the parallel tasks (sprite moves registered for a later
+// play).
+struct EffectQueue {
+  std::array<EffectTask, kEffectRecords> records{};
+
+  int HeadKind() const { return records[0].kind; }
+  EffectTask& Head() { return records[0]; }
+  const EffectTask& Head() const { return records[0]; }
+  bool Empty() const { return HeadKind() == 0; }
+  // Record 0 becomes `task`; every other record is cleared.
+  void SetTransition(const EffectTask& task) {
+    records[0] = task;
+    for (size_t i = 1; i < records.size(); ++i) records[i].kind = 0;
   }
+  // The first free record from 1 on takes `task`; false (dropped) when all are busy.
+  bool AddParallelTask(const EffectTask& task) {
+    for (size_t i = 1; i < records.size(); ++i) {
+      if (records[i].kind != 0) continue;
+      records[i] = task;
+      return true;
+    }
+    return false;
+  }
+  // A follow-up task queued behind what runs: the first free record.
+  void Append(const EffectTask& task) {
+    for (EffectTask& r : records) {
+      if (r.kind != 0) continue;
+      r = task;
+      return;
+    }
+  }
+  // The head is done: every record takes the kind, window and first eight
+  // parameters of the one after it; the last record is cleared.
   void PopHead() {
-    if (!tasks.empty()) tasks.pop_front();
+    for (size_t i = 0; i + 1 < records.size(); ++i) {
+      const EffectTask& next = records[i + 1];
+      records[i].kind = next.kind;
+      records[i].window = next.window;
+      std::copy_n(next.p.begin(), 8, records[i].p.begin());
+    }
+    records.back() = EffectTask{};
   }
+  void Clear() { records.fill(EffectTask{}); }
 };
 
 // A picture of a message window: the loaded record (its name is what a save
@@ -214,7 +251,7 @@ inline void ResetTextCursors(TextHandover& text) { text.display_cursor = text.lo
 inline void HandOverLine(TextHandover& text) {
   text.text_window = text.current_window;
   ResetTextCursors(text);
-  text.effects.ResetTo(EffectTask{TASK_TEXT});
+  text.effects.SetTransition(EffectTask{TASK_TEXT});
   text.wait_state = PND_TEXT;
 }
 

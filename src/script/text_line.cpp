@@ -161,14 +161,19 @@ void NewTextLine(MessageWindow& w, const FontMetrics& font) {
   }
 }
 
+int PrepareTextLine(ScriptContext& engine, ExecContext& ctx) {
+  TextLineBuilder builder(engine, ctx);
+  bool ended_by_code = builder.Build(ctx.node->text);
+  // A page ends where the script leaves an empty line (one code is enough).
+  if (engine.script.mode != 2 && NextLineIsEmpty(ctx) && !ended_by_code) AppendBounded(engine.text.text_buffer, "\\f", kTextMax);
+  return builder.count();
+}
+
 void RunTextLine(ScriptContext& engine, ExecContext& ctx) {
   TextHandover& t = engine.text;
   engine.flags.continue_flag = false;
   t.char_count = 0;
-  TextLineBuilder builder(engine, ctx);
-  bool ended_by_code = builder.Build(ctx.node->text);
-  // A page ends where the script leaves an empty line (one code is enough).
-  if (engine.script.mode != 2 && NextLineIsEmpty(ctx) && !ended_by_code) AppendBounded(t.text_buffer, "\\f", kTextMax);
+  const int chars = PrepareTextLine(engine, ctx);
 
   engine.presenter->AddBacklogEntry(t.text_buffer);
   MessageWindow* w = t.CurrentWindow();
@@ -177,7 +182,7 @@ void RunTextLine(ScriptContext& engine, ExecContext& ctx) {
     w->column = 0;
     w->line = 0;
   }
-  t.char_count = builder.count();
+  t.char_count = chars;
   HandOverLine(t);
   engine.settings[kSetAutoDeadline] =
       static_cast<int>(static_cast<uint32_t>(AutoAdvanceDeadline(engine.settings, engine.Now(), t.char_count)));

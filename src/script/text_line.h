@@ -11,6 +11,9 @@ namespace tul {
 struct ScriptContext;
 
 void RunTextLine(ScriptContext& engine, ExecContext& ctx);
+// Builds the text line at the context into the text buffer (and takes its
+// speaker's name); answers the count of its displayable characters.
+int PrepareTextLine(ScriptContext& engine, ExecContext& ctx);
 void RunChoiceLine(ScriptContext& engine, ExecContext& ctx);
 
 // Moves a window's text position to the start of the next line, back to the

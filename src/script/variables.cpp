@@ -60,6 +60,8 @@ void ReportMissingVariable(ScriptContext& engine, char sigil, std::string_view n
 }
 
 void ReportBadVariableKind(ScriptContext& engine, char sigil, std::string_view name) {
+  // "reg" takes the kind of each result; only play knows which it holds.
+  if (engine.script.checking && name == "reg") return;
   ShowScriptMessage(engine, Caption::kDebug, "変数%c%sの型が不正です。", {std::string_view(&sigil, 1), name});
 }
 

@@ -7,6 +7,9 @@
 #include "render/message_box_painter.h"
 #include "shell/cpu.h"
 #include "shell/main_loop.h"
+#include "shell/menu_commands.h"
+#include "shell/menu_view.h"
+#include "platform/screen_layout.h"
 #include "platform/show_message.h"
 
 namespace tul {
@@ -28,6 +31,8 @@ bool StartRoot(CTulBase& root, IWinHook* app) {
   if (app) e.hooks.Add(app);
   e.hooks.Add(&root);
   e.hooks.Add(&e.keys);
+  e.display_modes = platform::UsableDisplayModes(e.host.DisplayModes());
+  ShowMenuStrip(e);
   e.host.ShowAndFocus();
   e.host.StopTextInput();
   e.app_state = APP_ACTIVE;
@@ -92,19 +97,42 @@ void CAppBase::ShutDown() {
   lock_.Release();
 }
 
+void CAppBase::LeaveFullScreenWhileAway(Engine& e) {
+  if (e.settings.screen_mode == 0 || e.flags.version_dialog_open || e.app_state == APP_QUITTING) return;
+  remembered_mode_ = static_cast<ScreenMode>(e.settings.screen_mode);
+  SwitchScreenMode(e, ScreenMode::kWindowed);
+  host_.Minimize();
+  host_.SleepMs(100);
+  iconified_from_full_ = true;
+}
+
+void CAppBase::ReturnToFullScreen(Engine& e) {
+  iconified_from_full_ = false;
+  host_.ShowAndFocus();
+  SwitchScreenMode(e, remembered_mode_);
+}
+
 int CAppBase::OnMessage(const Message& msg) {
   if (!root_) return 0;
   Engine& e = root_->engine();
-  if (msg.id == kMsgActivate) {
-    if (msg.wparam == 0) {
-      if (e.app_state != APP_NONE && e.app_state != APP_QUITTING && e.app_state != APP_DESTROYED) {
-        e.app_state = APP_INACTIVE;
+  switch (msg.id) {
+    case kMsgActivate:
+      if (msg.wparam == 0) {
+        if (e.app_state == APP_NONE || e.app_state == APP_DESTROYED) return 0;
+        if (e.app_state != APP_QUITTING) e.app_state = APP_INACTIVE;
+        LeaveFullScreenWhileAway(e);
+        return 0;
       }
-    } else if (e.app_state != APP_QUITTING && e.app_state != APP_DESTROYED) {
-      e.app_state = APP_ACTIVE;
-    }
+      if (e.app_state == APP_NONE) return 0;
+      if (iconified_from_full_ && host_.IsActive()) ReturnToFullScreen(e);
+      if (e.app_state != APP_QUITTING && e.app_state != APP_DESTROYED) e.app_state = APP_ACTIVE;
+      return 0;
+    case kMsgSysCommand:
+      // Restoring the window minimised from full screen restores the full screen.
+      if (msg.wparam == kSysRestore && iconified_from_full_ && e.app_state != APP_NONE) ReturnToFullScreen(e);
+      return 0;
+    default: return 0;
   }
-  return 0;
 }
 
 }  // namespace tul

@@ -40,12 +40,19 @@ class CAppBase : public IWinHook {
   int OnMessage(const platform::Message& msg) override;
 
  private:
+  void LeaveFullScreenWhileAway(Engine& engine);
+  void ReturnToFullScreen(Engine& engine);
+
   platform::Host& host_;
   EngineConfig config_;
   platform::InstanceLock lock_;
   std::unique_ptr<CTulBase> root_;
   std::unique_ptr<CMessageBoxPainter> box_painter_;  // the window's message boxes
   bool second_instance_ = false;
+  // Leaving the game in full screen minimises it as a window; coming back
+  // restores the full screen it had.
+  bool iconified_from_full_ = false;
+  platform::ScreenMode remembered_mode_ = platform::ScreenMode::kWindowed;
 };
 
 }  // namespace tul

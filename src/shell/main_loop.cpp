@@ -7,6 +7,7 @@
 #include "scene/message_windows.h"
 #include "script/interpreter.h"
 #include "shell/engine.h"
+#include "shell/menu_view.h"
 
 namespace tul {
 
@@ -26,6 +27,13 @@ constexpr int kStatementsPerPump = 4096;
 bool WaitingForPlayer(Engine& engine) {
   const uint32_t state = engine.text.wait_state;
   return state == PND_PPROMPT || state == PND_FPROMPT || state == PND_SLCT;
+}
+
+// The waits in which no frame has work of its own: the player's turn, a
+// pause, a timed wait. Text being revealed, fades and skipping run every frame.
+bool StillWait(uint32_t state) {
+  return state == PND_PPROMPT || state == PND_FPROMPT || state == PND_PAUSE || state == PND_TIMER ||
+         state == PND_SLCT;
 }
 
 bool AnyWindowShown(const Engine& engine) {
@@ -140,8 +148,41 @@ bool PumpAndPace(Engine& engine) {
 
 void DispatchInput(Engine& engine) { ScanInputs(engine, false); }
 
+uint64_t NextDueTime(Engine& engine) {
+  const TextHandover& t = engine.text;
+  if (engine.app_state != APP_ACTIVE || engine.flags.mode_running || IsSkipping(t.display_mode) ||
+      !StillWait(t.wait_state) || t.full_redraw || t.window_redraw_requested || engine.keys.Mouse().Active() ||
+      TextStepDue(engine)) {
+    return 0;
+  }
+  uint64_t due = engine.last_compose_tick + kComposeIntervalMs;
+  if (t.wait_state == PND_TIMER) {
+    due = std::min<uint64_t>(due, engine.interp.timer_start + engine.interp.timer_duration);
+  }
+  const SystemSettings& s = engine.settings;
+  if (s[kSetAutoAdvance] == 1 && (t.wait_state == PND_PPROMPT || t.wait_state == PND_FPROMPT)) {
+    if (s[kSetAutoNoWait] == 1) return 0;
+    // The deadline is kept in 32 bits of the clock.
+    const uint64_t now = engine.Now();
+    const auto left = static_cast<int32_t>(static_cast<uint32_t>(s[kSetAutoDeadline]) - static_cast<uint32_t>(now));
+    due = std::min<uint64_t>(due, now + static_cast<uint64_t>(std::max<int32_t>(left, 0)));
+  }
+  return due;
+}
+
+void SleepUntilDue(Engine& engine) {
+  const uint64_t due = NextDueTime(engine);
+  const uint64_t now = engine.Now();
+  if (due <= now + 1) return;
+  engine.host.WaitForInput(static_cast<uint32_t>(std::min<uint64_t>(due - now - 1, kComposeIntervalMs)));
+}
+
 bool RunIteration(Engine& engine) {
+  // A still screen sleeps until its next work is due or input arrives; the
+  // pump's own short sleep follows as in every iteration.
+  SleepUntilDue(engine);
   if (!PumpAndPace(engine)) return false;
+  PollMenu(engine);
   DispatchInput(engine);
   FrameStep(engine);
   return true;

@@ -24,6 +24,10 @@ void FrameStep(Engine& engine);
 // first that waits, pumping the host now and then through a long run); false
 // when the toggle skipped it.
 bool RunScriptPhaseOfFrame(Engine& engine);
+// While nothing runs per frame (a prompt, a pause, a timed wait, nothing
+// revealed, skipped or gliding): the clock time the next frame has work
+// (composition, the wait's end, the automatic advance); 0 when it has work now.
+uint64_t NextDueTime(Engine& engine);
 // One iteration of the main loop: the pump, the input table and the frame.
 // False once quit has been requested (nothing else runs then).
 bool RunIteration(Engine& engine);

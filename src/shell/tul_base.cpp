@@ -7,15 +7,23 @@
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
 #include "persistence/save_dir.h"
+#include "scene/backlog.h"
+#include "scene/buttons.h"
+#include "scene/gauges.h"
+#include "scene/multi_frame.h"
 #include "persistence/system_file.h"
 #include "platform/font_lookup.h"
+#include "scene/effects.h"
 #include "scene/screen_transitions.h"
+#include "scene/sprite_effects.h"
 #include "scene/sprites.h"
 #include "script/interpreter.h"
 #include "script/persistent_store.h"
 #include "script/script_files.h"
 #include "script/system_commands.h"
 #include "shell/main_loop.h"
+#include "shell/menu_commands.h"
+#include "platform/draw_rect.h"
 #include "platform/show_message.h"
 
 namespace tul {
@@ -50,25 +58,36 @@ bool InstallCommands(ScriptState& state) {
   const bool windows = InstallWindowCommands(state);
   const bool sprites = InstallSpriteCommands(state);
   const bool transitions = InstallTransitionCommands(state);
-  return system && sound && windows && sprites && transitions;
+  const bool effects = InstallEffectCommands(state);
+  const bool sprite_effects = InstallSpriteEffectCommands(state);
+  const bool backlog = InstallBacklogCommands(state);
+  const bool buttons = InstallButtonCommands(state);
+  const bool gauges = InstallGaugeCommands(state);
+  const bool animations = InstallAnimationCommands(state);
+  return system && sound && windows && sprites && transitions && effects && sprite_effects && backlog && buttons &&
+         gauges && animations;
 }
 
 bool CTulBase::LoopPump::PumpAndPace() { return tul::PumpAndPace(engine_); }
 
 void CTulBase::StderrDiagnostics::Report(std::string_view caption_sjis, std::string_view text_sjis, int line) {
   const ScriptState& s = engine_.script;
-  const std::string where = platform::Cp932ToUtf8(s.file_name) + ":" + std::to_string(line > 0 ? line : s.top.line);
-  std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
+  const int32_t at = line > 0 ? line : PhysicalLine(s, s.top.line);
+  std::string where = platform::Cp932ToUtf8(s.origin.empty() ? s.file_name : s.origin);
+  if (at > 0) where += ":" + std::to_string(at);
+  if (!where.empty()) where += ": ";
+  std::fprintf(stderr, "%s%s: %s\n", where.c_str(), EscapeForLine(platform::Cp932ToUtf8(caption_sjis)).c_str(),
                EscapeForLine(platform::Cp932ToUtf8(text_sjis)).c_str());
 }
 
 bool CTulBase::Init() {
   Engine& e = *engine_;
   // Where the script reaches the scene and the sound, and the scene the loop.
-  e.presenter = &presenter_;
+  e.presenter = &modes_;
   e.sound_control = &sound_;
+  e.sound.lip_sync_sprites = &mouths_;
   e.pump = &pump_;
-  e.script.diagnostics = &diagnostics_;
+  e.diagnostics = &diagnostics_;
   InstallCommands(e.script);
   persistence::SaveDir save = persistence::ResolveSaveDir(e.config.game_dir, e.config.save_dir);
   e.config.save_dir = save.dir;
@@ -86,7 +105,9 @@ bool CTulBase::Init() {
   InitSceneData(e);   // the four screen images
   InitSound(e);
   if (e.settings.screen_mode != 0) {
-    e.host.SetScreenMode(static_cast<ScreenMode>(e.settings.screen_mode));
+    const auto mode = static_cast<ScreenMode>(e.settings.screen_mode);
+    e.settings.screen_mode = 0;
+    SwitchScreenMode(e, mode);
   }
 
   if (e.screen.Create(kBufferScreen, kScreenWidth, kScreenHeight, &e.use_mmx) != 0) {
@@ -109,19 +130,29 @@ void CTulBase::Prologue() {
   Engine& e = *engine_;
   LoadStartupPictures(e, e.startup);
   e.flags.mode_running = true;
-  // The logo mode runs here once it exists.
+  modes_.RunLogo();
   if (e.flags.quit_requested) return;
   e.flags.mode_running = false;
 }
 
 void CTulBase::Exit() {
+  modes_.Release();
   TeardownEngineData(*engine_);  // stops the sound, writes the read marks and the system file
   engine_->startup = StartupPictures{};
   engine_->screen.Release();
 }
 
+void CTulBase::RepaintWindow(Engine& e) {
+  CBuffer& image = e.scene.Presented();
+  if (image.Empty()) return;
+  CUBitBlt blit(e.host, image.Pixels(), image.Stride());
+  blit.AddRect(0, 0, 0, 0, kScreenWidth, kScreenHeight);
+}
+
 int CTulBase::ConfirmQuit(Engine& e) {
   int answer = e.presenter->ConfirmQuit();
+  // A run being stopped (the time limit, a signal) ended the dialog: it quits without a box.
+  if (answer == -1 && e.host.StopRequested()) return 1;
   if (answer == -1) {
     MsgAnswer a = ShowBox(e.host, Caption::kQuitQuestion, Sjis("終了してもよろしいですか？"), MsgButtons::kOkCancel);
     answer = a == MsgAnswer::kOk ? 1 : 2;
@@ -134,9 +165,9 @@ int CTulBase::OnMessage(const Message& msg) {
   switch (msg.id) {
     case kMsgClose: {
       if (e.flags.mode_busy) return 1;  // a confirmation is already open
-      e.flags.mode_busy = true;
-      int answer = ConfirmQuit(e);
-      e.flags.mode_busy = false;
+      // A running mode ends on it and posts it again once it has been left.
+      if (e.flags.mode_running) return 0;
+      const int answer = AskConfirmation(e, [&] { return ConfirmQuit(e); });
       if (answer == 1) {
         e.app_state = APP_QUITTING;
         e.host.PostMessage(Message{kMsgDestroy, 0, 0, {}});
@@ -154,6 +185,38 @@ int CTulBase::OnMessage(const Message& msg) {
     case kMsgSoundEnd:
       OnSoundEnd(e, static_cast<int>(msg.wparam));
       return 1;
+    case kMsgPaint:
+      if (!e.flags.mode_running) RepaintWindow(e);
+      return 0;
+    case kMsgCommand: return RunMenuCommand(e, static_cast<int>(msg.wparam & 0xFFFF));
+    case kMsgKeyUp:
+      if (msg.wparam != kVkEscape || e.escape_running) return 0;
+      e.escape_running = true;
+      SwitchScreenMode(e, ScreenMode::kWindowed);
+      e.escape_running = false;
+      return 0;
+    case kMsgSysCommand:
+      if (msg.wparam != kSysMaximize) return 0;
+      SwitchScreenMode(e, ScreenMode::kScaledFull);
+      return 1;
+    case kMsgToggleScreen:
+      SwitchScreenMode(e, e.settings.screen_mode == 0 ? ScreenMode::kScaledFull : ScreenMode::kWindowed);
+      return 1;
+    case kMsgScreenshot: {
+      const std::filesystem::path shot = SaveScreenshot(e);
+      if (shot.empty()) {
+        std::fprintf(stderr, "tul: the screenshot could not be written\n");
+      } else {
+        std::fprintf(stderr, "tul: screenshot %s\n", shot.string().c_str());
+      }
+      return 1;
+    }
+    case kMsgSysKeyUp:
+      // Alt shows the menu in full screen (and opens the strip for the keyboard in a window).
+      if (msg.wparam != kVkMenu) return 0;
+      if (e.settings.screen_mode != 0) e.menu_shown = true;
+      e.menu_requested = true;
+      return 0;
     case kMsgDestroy:
       e.flags.quit_requested = true;
       e.app_state = APP_DESTROYED;

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "media/sound_script.h"
+#include "modes/program_modes.h"
 #include "scene/message_windows.h"
+#include "scene/multi_frame.h"
 #include "shell/engine.h"
 #include "platform/win_hooks.h"
 
@@ -32,6 +34,8 @@ class CTulBase : public IWinHook {
   int OnMessage(const platform::Message& msg) override;
 
  private:
+  // The window's picture again after an expose.
+  static void RepaintWindow(Engine& engine);
   // The quit confirmation; returns 1 when the player confirmed.
   int ConfirmQuit(Engine& engine);
 
@@ -46,8 +50,8 @@ class CTulBase : public IWinHook {
   };
 
   // Every message about a script statement also goes to standard error as
-  // "file:line: caption: text" (the physical line while a file is read,
-  // else the statement's line), on one line.
+  // "file:line: caption: text" (the file as it was found, "txt/START.TXT";
+  // the line of the file where the statement begins), on one line.
   class StderrDiagnostics : public Diagnostics {
    public:
     explicit StderrDiagnostics(Engine& engine) : engine_(engine) {}
@@ -60,8 +64,9 @@ class CTulBase : public IWinHook {
   std::unique_ptr<Engine> engine_;
   StderrDiagnostics diagnostics_{*engine_};
   // The interfaces the lower layers reach upwards through, bound in Init.
-  WindowPresenter presenter_{*engine_};
+  ProgramModes modes_{*engine_};  // the program modes are the script's presenter
   ChannelSound sound_{*engine_};
+  SpriteMouths mouths_{*engine_};
   LoopPump pump_{*engine_};
 };
 

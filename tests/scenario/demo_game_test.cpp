@@ -1,9 +1,11 @@
 // The bundled demo game played headless: the title's rounds, then the
-// dialogue scene in its message window.
+// dialogue scene in its message window with its gallery of transitions, then
+// the menu of script buttons.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
+#include <set>
 
 #include "platform/text_codec.h"
 #include "scene/message_windows.h"
@@ -74,25 +76,86 @@ TEST(DemoGameScenarioTest, TitleRoundsLeadToTheDialogueScene) {
   EXPECT_GT(BrightPixels(screen, 160, 594, 900, 624), 300);
 }
 
+// Clicks once into every mode that shows (the modes loop on their own).
+class ClickIntoModes : public platform::FrameListener {
+ public:
+  explicit ClickIntoModes(ScenarioGame& game) : game_(game) { game.host().AddFrameListener(this); }
+  ~ClickIntoModes() override { game_.host().RemoveFrameListener(this); }
+  void Shown(uint64_t) override {
+    if (!game_.engine().flags.mode_running) {
+      queued_ = false;
+      return;
+    }
+    if (queued_) return;
+    queued_ = true;
+    ++modes_;
+    using platform::InputEvent;
+    const uint64_t at = game_.host().NowMs() + 1000;
+    game_.host().AddEvents({InputEvent{at, InputEvent::kMouseDown, 0}, InputEvent{at + 2, InputEvent::kMouseUp, 0}});
+  }
+  int Modes() const { return modes_; }
+
+ private:
+  ScenarioGame& game_;
+  bool queued_ = false;
+  int modes_ = 0;
+};
+
 TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   game.Start();
   Engine& e = game.engine();
+  ClickIntoModes modes(game);
   // The player clicks at every prompt, away from the window's buttons.
-  bool left_scene = false, back_in_scene = false;
+  bool left_scene = false, back_in_scene = false, menu_seen = false;
   while (!back_in_scene && game.host().NowMs() < 120000 && !game.Ended()) {
+    const uint32_t w = e.text.wait_state;
+    if (w == PND_PPROMPT || w == PND_FPROMPT) {
+      game.Click(640, 100);
+      game.RunFor(10);
+    } else if (w == PND_SLCT || w == PND_BUTTON) {
+      // The first choice, the first button of the menu: each part of it once, then the title.
+      game.Press(platform::kKeyDown);
+      game.RunFor(60);
+      game.Press(platform::kKeyEnter);
+      game.RunFor(60);
+    }
+    game.RunFrame();
+    if (e.script.file_name == "MENU") menu_seen = true;
+    // Back at the title, whose set-up runs in the common script.
+    if (e.script.file_name == "TITLE" || (menu_seen && e.script.file_name == "COMMON")) left_scene = true;
+    back_in_scene = left_scene && e.script.file_name == "SCENE" && e.text.wait_state == PND_PPROMPT;
+  }
+  EXPECT_TRUE(menu_seen);
+  EXPECT_TRUE(left_scene);
+  EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
+  EXPECT_EQ(game.Int("round"), 3);
+  EXPECT_GE(modes.Modes(), 1);  // the ending list
+  EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
+}
+
+// The gallery in the dialogue scene runs every kind of transition, the four
+// fades and the sprite effects, and the scene goes on after it to the menu.
+TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
+  ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
+  game.Start();
+  Engine& e = game.engine();
+  std::set<int> kinds;
+  bool gallery = false, after = false;
+  while (!after && game.host().NowMs() < 180000 && !game.Ended()) {
     const uint32_t w = e.text.wait_state;
     if (w == PND_PPROMPT || w == PND_FPROMPT) {
       game.Click(640, 100);
       game.RunFor(10);
     }
     game.RunFrame();
-    if (e.script.file_name == "TITLE") left_scene = true;
-    back_in_scene = left_scene && e.script.file_name == "SCENE" && e.text.wait_state == PND_PPROMPT;
+    kinds.insert(e.text.effects.HeadKind());
+    if (e.script.file_name == "GALLERY") gallery = true;
+    after = gallery && e.script.file_name == "MENU";
   }
-  EXPECT_TRUE(left_scene);
-  EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
-  EXPECT_EQ(game.Int("round"), 3);
+  EXPECT_TRUE(after);
+  for (int kind : {6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 39, 48, 52, 66, 71, 72, 73, 74}) EXPECT_TRUE(kinds.count(kind)) << kind;
+  for (int kind = 17; kind <= 37; ++kind) EXPECT_TRUE(kinds.count(kind)) << kind;
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 

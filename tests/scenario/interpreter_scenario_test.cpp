@@ -362,9 +362,9 @@ TEST(InterpreterScenarioTest, SkippingCarriesOutAClearTextTask) {
   t.wait_state = PND_FPROMPT;
   t.pending_log = "x";
   t.windows[0].cursor_y = 50;
-  t.effects.ResetTo(EffectTask{TASK_CLEAR_TEXT});
+  t.effects.SetTransition(EffectTask{TASK_CLEAR_TEXT});
   ScriptStep(game.engine());
-  EXPECT_EQ(t.effects.tasks.size(), 0u);
+  EXPECT_TRUE(t.effects.Empty());
   EXPECT_TRUE(t.pending_log.empty());
   EXPECT_EQ(t.windows[0].cursor_y, 8);
   EXPECT_TRUE(t.full_redraw);

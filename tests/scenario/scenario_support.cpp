@@ -66,6 +66,16 @@ void ScenarioGame::Click(int x, int y) {
   host_.AddEvents({move, InputEvent{now, InputEvent::kMouseDown, 0}, InputEvent{now + 2, InputEvent::kMouseUp, 0}});
 }
 
+void ScenarioGame::MoveMouse(int x, int y) {
+  platform::InputEvent move{host_.NowMs(), platform::InputEvent::kMouseMove};
+  move.pos = {x, y};
+  host_.AddEvents({move});
+}
+
+void ScenarioGame::Wheel(int delta) {
+  host_.AddEvents({platform::InputEvent{host_.NowMs(), platform::InputEvent::kWheel, delta}});
+}
+
 void ScenarioGame::Press(int key) { Hold(key, 2); }
 
 void ScenarioGame::Hold(int key, uint64_t ms) {

@@ -58,6 +58,9 @@ class ScenarioGame {
   // Input through the host's event queue, starting now: a left click at
   // (x, y) (released 2 ms later), a key pressed and released, a key held.
   void Click(int x, int y);
+  void MoveMouse(int x, int y);
+  // One wheel step: +1 towards the player (up), -1 away.
+  void Wheel(int delta);
   void Press(int key);
   void Hold(int key, uint64_t ms);
 

@@ -11,11 +11,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/png_reader.h"
 #include "platform/png_writer.h"
+#include "platform/text_codec.h"
 #include "resources/archive.h"
 #include "test_support.h"
 
@@ -151,7 +155,7 @@ TEST(CliTest, HeadlessPlayRunsTheScriptToItsEnd) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("MSGBOX\tdebugコマンド実行\tdone"), std::string::npos) << r.out;
   // The same message on standard error with its file and line, also on one line.
-  EXPECT_NE(r.out.find("START:6: デバッグ: ^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
+  EXPECT_NE(r.out.find("txt/START.TXT:6: デバッグ: ^gsb / ^jsb のない ^ret が発行されました。\\n        スクリプトの実行を終了します。\n"),
             std::string::npos)
       << r.out;
   // One line a box: the line break inside the message is written as \n.
@@ -352,6 +356,166 @@ TEST(CliTest, LateShotsTransparencyLostVersionAndUnknownCommands) {
   EXPECT_EQ(bogus.code, 1);
   EXPECT_NE(bogus.out.find("bogus: unknown command or game folder"), std::string::npos) << bogus.out;
   EXPECT_EQ(Lines(bogus.out), 1u) << bogus.out;
+}
+
+// The lines of `text` between the line `heading` and the next empty line.
+std::vector<std::string> Block(const std::string& text, const std::string& heading) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (inside && line.empty()) break;
+    if (inside) lines.push_back(line);
+    inside = inside || line == heading;
+  }
+  return lines;
+}
+
+// How many lines of `lines` describe `option` ("  --name ...", "  --name, -x ...").
+int OptionLines(const std::vector<std::string>& lines, const std::string& option) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.rfind("  " + option + " ", 0) == 0 || l.rfind("  " + option + ",", 0) == 0;
+  return n;
+}
+
+TEST(CliTest, HelpGivesEveryOptionOfEveryCommandOneLine) {
+  const CliResult all = Tul("--help");
+  ASSERT_EQ(all.code, 0);
+  const std::regex option("--[a-z][a-z-]*");
+  int checked = 0;
+  for (const char* command : {"play", "aos", "pic", "huff", "lint", "save", "new"}) {
+    const CliResult own = Tul(std::string(command) + " --help");
+    ASSERT_EQ(own.code, 0) << command;
+    const std::string usage = own.out.substr(0, own.out.find("\noptions:"));
+    std::set<std::string> named;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
+      named.insert(it->str());
+    }
+    const std::vector<std::string> own_lines = Block(own.out, "options:");
+    const std::vector<std::string> all_lines = Block(all.out, std::string(command) + " options:");
+    EXPECT_EQ(own_lines, all_lines) << command;
+    for (const std::string& o : named) {
+      EXPECT_EQ(OptionLines(own_lines, o), 1) << command << " " << o << "\n" << own.out;
+      ++checked;
+    }
+    // Nothing described that the usage does not name.
+    EXPECT_EQ(own_lines.size(), named.size() + (std::string(command) == "play")) << command;  // + GAME_DIR
+  }
+  EXPECT_GE(checked, 16);
+  for (const char* o : {"--help", "--version"}) EXPECT_EQ(OptionLines(Block(all.out, "every command:"), o), 1) << o;
+}
+
+// The soak: the demo played by itself for two virtual minutes shows no message
+// but the notes of commands whose effect is not built yet, and the peak of its
+// resident memory after the warm-up stays within 5 % from the first half of the
+// run to the second.
+TEST(CliTest, AutoplaySoakShowsOnlyNotBuiltNotesAndHoldsItsMemory) {
+  test::TempDir save;
+  // In a sanitizer build freed memory waits in a quarantine of 256 MB that fills
+  // for minutes; a small one leaves the game's own memory to be measured.
+  const CliResult r = Tul("play --headless --autoplay 120 --save-dir " + save.path().string(),
+                          "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:quarantine_size_mb=1\"");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string not_built = "の効果はまだ作られていません（何もせずに進みます）。";
+  const std::regex note("(MSGBOX\tデバッグ\t|[A-Z0-9_]+:[0-9]+: デバッグ: )コマンド [a-z0-9]+ " + not_built);
+  std::istringstream lines(r.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_TRUE(std::regex_match(line, std::regex("autoplay: seed [0-9]+"))) << line;
+  unsigned long long played = 0, clicks = 0, keys = 0, restarts = 0, first = 0, second = 0;
+  int summaries = 0;
+  while (std::getline(lines, line)) {
+    if (std::sscanf(line.c_str(),
+                    "autoplay: %llu ms played, %llu clicks, %llu keys, %llu restarts; resident memory at most %llu kB "
+                    "from the warm-up to the middle, %llu kB from the middle to the end",
+                    &played, &clicks, &keys, &restarts, &first, &second) == 6) {
+      ++summaries;
+    } else if (!std::regex_match(line, note)) {
+      ADD_FAILURE() << "unexpected: " << line;
+    }
+  }
+  ASSERT_EQ(summaries, 1) << r.out;
+  EXPECT_GE(played, 120000u);
+  EXPECT_GT(clicks, 0u);
+  EXPECT_GT(keys, 10u);
+  ASSERT_GT(first, 0u);
+  EXPECT_LE(second, first + first / 20) << "peak resident memory grew from " << first << " kB to " << second << " kB";
+  EXPECT_GE(second, first - first / 20);
+}
+
+TEST(CliTest, AutoplayNeedsHeadlessAndAnEndOfItsOwn) {
+  for (const char* args : {"play --autoplay 5", "play --headless --autoplay 0", "play --headless --autoplay 5 --until 9",
+                           "play --headless --seed 3", "play --headless --autoplay x"}) {
+    const CliResult r = Tul(args);
+    EXPECT_EQ(r.code, 1) << args;
+    EXPECT_EQ(r.out.rfind("tul: play: ", 0), 0u) << args << ": " << r.out;
+  }
+  // One seed, one game.
+  test::TempDir a, b;
+  const CliResult first = Tul("play --headless --autoplay 20 --seed 5 --save-dir " + a.path().string());
+  const CliResult second = Tul("play --headless --autoplay 20 --seed 5 --save-dir " + b.path().string());
+  EXPECT_EQ(first.out.substr(0, first.out.find("; resident")), second.out.substr(0, second.out.find("; resident")));
+  EXPECT_EQ(first.out.rfind("autoplay: seed 5\n", 0), 0u) << first.out;
+}
+
+}  // namespace
+}  // namespace tul
+
+namespace tul {
+namespace {
+
+// A game folder with the demo's pictures (so that start-up shows no box) and
+// the given START script.
+std::filesystem::path GameWithStart(const test::TempDir& dir, std::string_view start) {
+  std::filesystem::copy_file(std::filesystem::path(TUL_DEMO_GAME_DIR) / "GRP.AOS", dir.path() / "GRP.AOS");
+  test::WriteFile(dir.path() / "txt" / "START.TXT", start);
+  test::WriteFile(dir.path() / "skip_logo.txt", "1 key down SPACE\n3 key up SPACE\n");
+  return dir.path();
+}
+
+// Space at once ends the demo's logo, so the game starts within a few ms.
+std::string SkipLogo(const std::filesystem::path& game) { return " --input " + (game / "skip_logo.txt").string(); }
+
+TEST(CliTest, StrictRunsEndWithTwoAfterAProblemBoxAndNameItsLine) {
+  test::TempDir bad_dir, good_dir;
+  auto bad = GameWithStart(bad_dir, "::START\r\n\r\n# comment lines take no line number\r\n%dbg=1\r\nfoo(1)\r\nwnd(1)\r\nwnd(0,FRM,\"nopic\",0,0)\r\ndebug(\"x\")\r\n::END\r\n");
+  CliResult r = Tul("play " + bad.string() + " --headless --strict --until 500" + SkipLogo(bad));
+  EXPECT_EQ(r.code, 2) << r.out;
+  // The box about the statement, on standard error with its file and line.
+  EXPECT_NE(r.out.find("txt/START.TXT:5: デバッグ: コマンド foo は定義されていません。\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("MSGBOX\tデバッグ\tコマンド foo は定義されていません。\n"), std::string::npos) << r.out;
+  // A picture the statement names: the loader's box, with the statement's line.
+  EXPECT_NE(r.out.find("txt/START.TXT:7: ファイルオープンエラー: 不正なグラフィック指定：nopic\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(Tul("play " + bad.string() + " --headless --until 500").code, 0);
+  // The script's own debug output is no problem.
+  auto good = GameWithStart(good_dir, "::START\r\n\r\n%dbg=1\r\ndebug(\"x\")\r\nwait(100000)\r\n::END\r\n");
+  r = Tul("play " + good.string() + " --headless --strict --until 500" + SkipLogo(good));
+  EXPECT_EQ(r.code, 0) << r.out;
+}
+
+TEST(CliTest, AUtf8ScriptWithTheByteOrderMarkPlaysAsItsShiftJisForm) {
+  const std::string script =
+      "::START\r\nnop\r\nfnt(20,0xFFFFFF,0,0)\r\nwnd(1)\r\nwnd(0,POS,100,400)\r\nwnd(0,SIZE,600,150)\r\n"
+      "wnd(0,TXT,10,10,4,0,4,5)\r\nwndon(1)\r\nvar $s\r\n$s=\"かな\"\r\nあい\\ss\r\nwait(100000)\r\n::END\r\n";
+  test::TempDir sjis_dir, utf8_dir;
+  auto sjis = GameWithStart(sjis_dir, platform::Utf8ToCp932(script));
+  auto utf8 = GameWithStart(utf8_dir, "\xEF\xBB\xBF" + script);
+  std::vector<std::vector<uint8_t>> shots;
+  for (const auto& game : {sjis, utf8}) {
+    std::string png = (game / "shot.png").string();
+    CliResult r = Tul("play " + game.string() + " --headless --strict --until 1000 --shot 900:" + png + SkipLogo(game));
+    ASSERT_EQ(r.code, 0) << r.out;
+    shots.push_back(test::ReadFileBytes(png));
+  }
+  EXPECT_EQ(shots[0], shots[1]);
+  test::TempDir blank_dir;
+  auto blank = GameWithStart(blank_dir, platform::Utf8ToCp932("::START\r\nnop\r\nwait(100000)\r\n::END\r\n"));
+  ASSERT_EQ(Tul("play " + blank.string() + " --headless --until 1000 --shot 900:" + (blank / "shot.png").string() +
+                SkipLogo(blank)).code,
+            0);
+  EXPECT_NE(shots[0], test::ReadFileBytes(blank / "shot.png"));  // the text was drawn
 }
 
 }  // namespace

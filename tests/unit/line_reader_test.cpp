@@ -94,7 +94,7 @@ TEST_F(LineReaderTest, CountsPhysicalLines) {
     void Report(std::string_view, std::string_view, int l) override { reported = l; }
     int reported = 0;
   } lines;
-  engine.script.diagnostics = &lines;
+  engine.diagnostics = &lines;
   ASSERT_TRUE(ReadLogicalLine(engine, c, line));
   EXPECT_EQ(lines.reported, 4);
 }

@@ -251,3 +251,61 @@ TEST_F(SdlHostMessageBoxTest, ABoxFromAnotherThreadIsNotDrawnInTheWindow) {
 
 }  // namespace
 }  // namespace tul::platform
+
+namespace tul::platform {
+namespace {
+
+// The window keys beside the game's: Alt alone, Alt+Enter, F11 and F12.
+class SdlHostKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    host = std::make_unique<SdlHost>();
+    if (!host->CreateWindow("TUL")) GTEST_SKIP() << "no window on the dummy driver: " << SDL_GetError();
+  }
+  void Key(Uint32 type, SDL_Scancode sc, Uint16 mod = KMOD_NONE) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.type = type;
+    ev.key.keysym.scancode = sc;
+    ev.key.keysym.mod = mod;
+    SDL_PushEvent(&ev);
+  }
+  std::vector<uint32_t> Drain() {
+    std::vector<uint32_t> got;
+    Message m;
+    for (int empty = 0; empty < 3;) {
+      if (host->PumpOne(m)) got.push_back(m.id);
+      else ++empty;
+    }
+    return got;
+  }
+  std::unique_ptr<SdlHost> host;
+};
+
+TEST_F(SdlHostKeysTest, AltAloneShowsTheMenuAndTheAltOfAltEnterDoesNot) {
+  Key(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+  Key(SDL_KEYUP, SDL_SCANCODE_LALT);
+  EXPECT_EQ(Drain(), std::vector<uint32_t>{kMsgSysKeyUp});
+  Key(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  Key(SDL_KEYUP, SDL_SCANCODE_LALT);
+  EXPECT_EQ(Drain(), std::vector<uint32_t>{kMsgToggleScreen});
+  // The Enter of Alt+Enter is not the game's, even once Alt is up.
+  EXPECT_FALSE(host->IsKeyDown(kKeyEnter));
+  Key(SDL_KEYUP, SDL_SCANCODE_RETURN);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+  EXPECT_EQ(Drain(), std::vector<uint32_t>{kMsgKeyDown});
+  EXPECT_TRUE(host->IsKeyDown(kKeyEnter));
+}
+
+TEST_F(SdlHostKeysTest, F11TogglesTheScreenAndF12TakesAScreenshot) {
+  Key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  Key(SDL_KEYUP, SDL_SCANCODE_F11);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_F12);
+  Key(SDL_KEYUP, SDL_SCANCODE_F12);
+  EXPECT_EQ(Drain(), (std::vector<uint32_t>{kMsgToggleScreen, kMsgScreenshot}));
+}
+
+}  // namespace
+}  // namespace tul::platform

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "persistence_fixture.h"
 #include "slot_file_fixture.h"
@@ -455,6 +461,28 @@ TEST(SlotFileFilesTest, AnotherTransferInProgressLeavesTheOldSlot) {
   }
   EXPECT_EQ(tul::test::ReadFileBytes(dir.path() / "file04.dat"), EncodeSlotFile(old_game));
   EXPECT_FALSE(fs::exists(dir.path() / "file04c.dat"));
+}
+
+// A process killed during a series of saves leaves one whole game in the slot.
+TEST(SlotFileFilesTest, ProcessKilledDuringRepeatedSavesLeavesAWholeSlot) {
+  tul::test::TempDir dir;
+  SlotFile a = test::RichSlotFile(), b = a;
+  b.memo = "the other game";
+  b.page_text.assign(40000, 'x');
+  ASSERT_TRUE(WriteSlotFile(dir.path(), 5, a));
+  for (int delay_us : {0, 500, 2000, 8000}) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) WriteSlotFile(dir.path(), 5, i % 2 ? a : b);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    SlotRead read = ReadSlotFile(dir.path(), 5, SlotLimits{});
+    ASSERT_TRUE(read.parse.file) << "after " << delay_us << " us: " << read.parse.reason;
+    EXPECT_TRUE(*read.parse.file == a || *read.parse.file == b) << delay_us;
+  }
 }
 
 }  // namespace

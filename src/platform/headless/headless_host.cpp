@@ -87,55 +87,56 @@ const std::vector<uint8_t>& HeadlessHost::Frame() const {
   return frame_;
 }
 
-uint64_t HeadlessHost::NowMs() {
-  std::lock_guard guard(lock_);
-  return now_;
-}
+uint64_t HeadlessHost::NowMs() { return now_.load(); }
 
 void HeadlessHost::AdvanceClock(uint64_t ms) {
-  uint64_t now;
-  {
-    std::lock_guard guard(lock_);
-    now_ += ms;
-    now = now_;
-  }
+  const uint64_t now = now_ += ms;
   audio_.AdvanceTo(now);
   ApplyDueEvents();
 }
 
 void HeadlessHost::SleepMs(uint32_t ms) {
-  {
-    std::lock_guard guard(lock_);
-    slept_ms_ += ms;
-  }
+  slept_ms_ += ms;
   // The virtual clock moves at least 1 ms per sleep so that every loop advances.
   AdvanceClock(std::max<uint32_t>(ms, 1));
+  for (FrameListener* l : listeners_) l->Shown(now_);
+}
+
+void HeadlessHost::WaitForInput(uint32_t ms) {
+  {
+    std::lock_guard guard(lock_);
+    if (!queue_.empty()) return;
+  }
+  const uint64_t now = now_.load();
+  if (!events_.empty() && events_.front().at_ms > now) {
+    ms = static_cast<uint32_t>(std::min<uint64_t>(ms, events_.front().at_ms - now));
+  } else if (!events_.empty()) {
+    ms = 0;
+  }
+  SleepMs(ms);
 }
 
 void HeadlessHost::AddEvents(const std::vector<InputEvent>& events) {
-  {
-    std::lock_guard guard(lock_);
-    events_.insert(events_.end(), events.begin(), events.end());
-    std::stable_sort(events_.begin(), events_.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.at_ms < b.at_ms; });
-  }
+  events_.insert(events_.end(), events.begin(), events.end());
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.at_ms < b.at_ms; });
   ApplyDueEvents();
 }
 
 void HeadlessHost::ApplyDueEvents() {
-  std::lock_guard guard(lock_);
-  while (!events_.empty() && events_.front().at_ms <= now_) {
+  auto post = [this](Message msg) { PostMessage(std::move(msg)); };
+  while (!events_.empty() && events_.front().at_ms <= now_.load()) {
     InputEvent ev = std::move(events_.front());
     events_.pop_front();
     switch (ev.kind) {
       case InputEvent::kKeyPress:
         keys_[static_cast<size_t>(ev.code & 0xFF)] = true;
         key_presses_[static_cast<size_t>(ev.code & 0xFF)] = true;
-        queue_.push_back(Message{kMsgKeyDown, static_cast<uint64_t>(ev.code), 0, {}});
+        post(Message{kMsgKeyDown, static_cast<uint64_t>(ev.code), 0, {}});
         break;
       case InputEvent::kKeyRelease:
         keys_[static_cast<size_t>(ev.code & 0xFF)] = false;
-        if (ev.code == kKeyEscape) queue_.push_back(Message{kMsgKeyUp, kVkEscape, 0, {}});
+        if (ev.code == kKeyEscape) post(Message{kMsgKeyUp, kVkEscape, 0, {}});
         break;
       case InputEvent::kMouseMove: cursor_ = ev.pos; break;
       case InputEvent::kMouseDown:
@@ -144,10 +145,10 @@ void HeadlessHost::ApplyDueEvents() {
         break;
       case InputEvent::kMouseUp: buttons_[static_cast<size_t>(ev.code)] = false; break;
       case InputEvent::kWheel:
-        queue_.push_back(Message{kMsgMouseWheel, static_cast<uint64_t>(static_cast<uint32_t>(ev.code) << 16), 0, {}});
+        post(Message{kMsgMouseWheel, static_cast<uint64_t>(static_cast<uint32_t>(ev.code) << 16), 0, {}});
         break;
-      case InputEvent::kText: queue_.push_back(Message{kMsgTextInput, 0, 0, ev.text}); break;
-      case InputEvent::kQuit: queue_.push_back(Message{kMsgClose, 0, 0, {}}); break;
+      case InputEvent::kText: post(Message{kMsgTextInput, 0, 0, ev.text}); break;
+      case InputEvent::kQuit: post(Message{kMsgClose, 0, 0, {}}); break;
     }
   }
 }
@@ -178,26 +179,18 @@ bool HeldOrPressed(bool held, bool& pressed) {
 }  // namespace
 
 bool HeadlessHost::IsKeyDown(int code) {
-  std::lock_guard guard(lock_);
   if (code < 0 || code >= 256) return false;
   return HeldOrPressed(keys_[static_cast<size_t>(code)], key_presses_[static_cast<size_t>(code)]);
 }
 
 bool HeadlessHost::IsMouseButtonDown(int button) {
-  std::lock_guard guard(lock_);
   if (button != 0 && button != 1) return false;
   return HeldOrPressed(buttons_[static_cast<size_t>(button)], button_presses_[static_cast<size_t>(button)]);
 }
 
-Point HeadlessHost::CursorPos() {
-  std::lock_guard guard(lock_);
-  return cursor_;
-}
+Point HeadlessHost::CursorPos() { return cursor_; }
 
-void HeadlessHost::WarpCursor(Point p) {
-  std::lock_guard guard(lock_);
-  cursor_ = p;
-}
+void HeadlessHost::WarpCursor(Point p) { cursor_ = p; }
 
 bool HeadlessHost::CreateWindow(std::string_view title_sjis) {
   if (window_fails_) return false;
@@ -208,6 +201,7 @@ bool HeadlessHost::CreateWindow(std::string_view title_sjis) {
 void HeadlessHost::SetTitle(std::string_view title_sjis) { title_utf8_ = Cp932ToUtf8(title_sjis); }
 
 bool HeadlessHost::SetScreenMode(ScreenMode mode) {
+  if (full_screen_fails_ && mode != ScreenMode::kWindowed) return false;
   mode_ = mode;
   return true;
 }
@@ -222,6 +216,8 @@ void HeadlessHost::Present(const uint8_t* pixels, int stride, Rect r) {
     std::copy(src, src + r.w * 4, frame_.begin() + (static_cast<ptrdiff_t>(y) * kScreenWidth + r.x) * 4);
   }
   ++presents_;
+  uploaded_pixels_ += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+  for (FrameListener* l : listeners_) l->Shown(now_);
 }
 
 MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
@@ -233,7 +229,7 @@ MsgAnswer HeadlessHost::ShowMessageBox(std::string_view caption_sjis, std::strin
   }
   boxes_.push_back(std::move(box));
   MsgAnswer answer = next_answer_;
-  next_answer_ = MsgAnswer::kYes;
+  next_answer_ = default_answer_;
   switch (buttons) {
     case MsgButtons::kOk:
     case MsgButtons::kOkOrHide: return MsgAnswer::kOk;  // every message is logged, none is hidden

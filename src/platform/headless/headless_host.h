@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -32,12 +33,22 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
 // The key code of a key name of the input script, or -1.
 int KeyCodeByName(const std::string& name);
 
+// Told after every present and every sleep, from whichever loop ran them:
+// the picture on show (Frame) at that time.
+class FrameListener {
+ public:
+  virtual ~FrameListener() = default;
+  virtual void Shown(uint64_t now_ms) = 0;
+};
+
 class HeadlessHost : public Host {
  public:
   HeadlessHost();
 
   uint64_t NowMs() override;
   void SleepMs(uint32_t ms) override;
+  // Moves the clock to the next input event, at most ms.
+  void WaitForInput(uint32_t ms) override;
   bool PumpOne(Message& out) override;
   void PostMessage(Message msg) override;
   bool IsKeyDown(int code) override;
@@ -47,9 +58,12 @@ class HeadlessHost : public Host {
   bool CreateWindow(std::string_view title_sjis) override;
   void SetTitle(std::string_view title_sjis) override;
   bool SetScreenMode(ScreenMode mode) override;
-  void ShowAndFocus() override {}
-  int DesktopWidth() override { return desktop_width_; }
-  bool IsActive() override { return active_; }
+  void ShowAndFocus() override { minimized_ = false; }
+  void Minimize() override { minimized_ = true; }
+  int DesktopWidth() override { return desktop_.w; }
+  Size Desktop() override { return desktop_; }
+  std::vector<Size> DisplayModes() override { return display_modes_; }
+  bool IsActive() override { return active_ && !minimized_; }
   void Present(const uint8_t* pixels, int stride, Rect r) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                            MsgButtons buttons, MsgIcon icon) override;
@@ -64,12 +78,19 @@ class HeadlessHost : public Host {
   void SetMouseButton(int button, bool down) { buttons_.at(static_cast<size_t>(button & 1)) = down; }
   void SetCursor(Point p) { cursor_ = p; }
   void SetActive(bool active) { active_ = active; }
-  void SetDesktopWidth(int width) { desktop_width_ = width; }
+  void SetDesktopWidth(int width) { desktop_.w = width; }
+  void SetDesktop(Size size) { desktop_ = size; }
+  void SetDisplayModes(std::vector<Size> modes) { display_modes_ = std::move(modes); }
+  bool Minimized() const { return minimized_; }
+  // Makes the full-screen modes fail, as a display server may refuse them.
+  void SetFullScreenFails(bool fails) { full_screen_fails_ = fails; }
   void AdvanceClock(uint64_t ms);
   // Where message boxes are logged (standard output unless changed; null: nowhere).
   void SetLog(std::FILE* out) { log_ = out; }
-  // Answer given to the next yes/no or OK/Cancel box (yes/OK by default).
+  // Answer given to the next yes/no or OK/Cancel box (the default answer otherwise).
   void SetNextAnswer(MsgAnswer answer) { next_answer_ = answer; }
+  // Answer given to every yes/no or OK/Cancel box without a next answer (yes/OK at first).
+  void SetDefaultAnswer(MsgAnswer answer) { default_answer_ = next_answer_ = answer; }
   // Makes CreateWindow fail, to exercise the start-up failure path.
   void SetWindowFails(bool fails) { window_fails_ = fails; }
 
@@ -85,13 +106,19 @@ class HeadlessHost : public Host {
   // The last presented picture, 1280x720 BGRA, and how many presents happened.
   const std::vector<uint8_t>& Frame() const;
   uint64_t PresentCount() const { return presents_; }
+  // Pixels uploaded by the presents so far.
+  uint64_t UploadedPixels() const { return uploaded_pixels_; }
+  void AddFrameListener(FrameListener* listener) { listeners_.push_back(listener); }
+  void RemoveFrameListener(FrameListener* listener) { std::erase(listeners_, listener); }
   HeadlessAudio& HeadlessAudioDevice() { return audio_; }
 
  private:
   void ApplyDueEvents();
 
+  // The clock and the message queue are reached from the sound threads too;
+  // the input state belongs to the engine thread and is read without a lock.
   std::mutex lock_;
-  uint64_t now_ = 0;
+  std::atomic<uint64_t> now_ = 0;
   uint64_t slept_ms_ = 0;
   std::deque<Message> queue_;
   std::deque<InputEvent> events_;
@@ -102,12 +129,16 @@ class HeadlessHost : public Host {
   std::array<bool, 2> button_presses_{};
   Point cursor_;
   bool active_ = true;
-  int desktop_width_ = 1920;
+  Size desktop_{1920, 1080};
+  std::vector<Size> display_modes_{{1280, 720}, {1920, 1080}};
+  bool minimized_ = false;
+  bool full_screen_fails_ = false;
   bool text_input_ = false;
   bool window_fails_ = false;
   ScreenMode mode_ = ScreenMode::kWindowed;
   std::string title_utf8_;
   std::FILE* log_ = stdout;
+  MsgAnswer default_answer_ = MsgAnswer::kYes;
   MsgAnswer next_answer_ = MsgAnswer::kYes;
   std::vector<LoggedBox> boxes_;
   std::vector<std::string> opened_;
@@ -115,6 +146,8 @@ class HeadlessHost : public Host {
   // never presents (many fuzz inputs) does not clear 3.7 MB.
   mutable std::vector<uint8_t> frame_;
   uint64_t presents_ = 0;
+  uint64_t uploaded_pixels_ = 0;
+  std::vector<FrameListener*> listeners_;
   HeadlessAudio audio_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/message_box_controller.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/open_document.h"
+#include "platform/screen_layout.h"
 #include "platform/text_codec.h"
 
 namespace tul::platform {
@@ -91,6 +92,10 @@ SdlHost::SdlHost() : audio_(std::make_unique<SdlAudio>()) {
   // Stop signals are the engine's (platform/stop_signals): SDL would turn them
   // into a close request, which asks the player.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface is the display server's own image (shared memory on
+  // X11), not a texture drawn by a renderer: only changed rectangles travel.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "tul: SDL: %s\n", SDL_GetError());
   }
@@ -101,8 +106,8 @@ SdlHost::SdlHost() : audio_(std::make_unique<SdlAudio>()) {
 SdlHost::~SdlHost() {
   SDL_DelEventWatch(&SdlHost::WatchPresses, this);
   audio_->Close();
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  DropRenderer();
+  if (shown_surface_) SDL_FreeSurface(shown_surface_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -110,6 +115,15 @@ SdlHost::~SdlHost() {
 uint64_t SdlHost::NowMs() { return SDL_GetTicks64(); }
 
 void SdlHost::SleepMs(uint32_t ms) { SDL_Delay(ms); }
+
+void SdlHost::WaitForInput(uint32_t ms) {
+  {
+    std::lock_guard guard(posted_lock_);
+    if (!posted_.empty()) return;
+  }
+  // Posted messages push an event too, so this wakes for them as well.
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
 
 void SdlHost::PostMessage(Message msg) {
   {
@@ -126,7 +140,7 @@ void SdlHost::PostMessage(Message msg) {
 
 bool SdlHost::PumpOne(Message& out) {
   // Rectangles presented since the last iteration reach the window once per iteration.
-  if (present_pending_) Redraw();
+  Flush();
   {
     std::lock_guard guard(posted_lock_);
     if (!posted_.empty()) {
@@ -167,6 +181,11 @@ bool SdlHost::TranslateEvent(const SDL_Event& ev, Message& out) {
           Redraw();
           out.id = kMsgPaint;
           return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // A resized window shows the picture letterboxed through the renderer,
+          // the 1:1 window through its surface again.
+          Redraw();
+          return false;
         case SDL_WINDOWEVENT_MAXIMIZED:
           out.id = kMsgSysCommand;
           out.wparam = kSysMaximize;
@@ -181,7 +200,15 @@ bool SdlHost::TranslateEvent(const SDL_Event& ev, Message& out) {
           return true;
         default: return false;
       }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture's contents are gone: the whole picture is uploaded again.
+      if (ev.type == SDL_RENDER_DEVICE_RESET) DropRenderer();
+      Redraw();
+      return false;
     case SDL_KEYDOWN: {
+      if (TranslateKey(ev.key, out)) return true;
+      if (swallow_enter_ && ev.key.keysym.scancode == SDL_SCANCODE_RETURN) return false;
       int code = KeyCodeOfScancode(ev.key.keysym.scancode);
       if (code < 0) return false;
       out.id = kMsgKeyDown;
@@ -189,6 +216,7 @@ bool SdlHost::TranslateEvent(const SDL_Event& ev, Message& out) {
       return true;
     }
     case SDL_KEYUP:
+      if (TranslateKey(ev.key, out)) return true;
       if (ev.key.keysym.scancode != SDL_SCANCODE_ESCAPE) return false;
       out.id = kMsgKeyUp;
       out.wparam = kVkEscape;
@@ -214,10 +242,43 @@ bool SdlHost::TranslateEvent(const SDL_Event& ev, Message& out) {
   }
 }
 
+bool SdlHost::TranslateKey(const SDL_KeyboardEvent& key, Message& out) {
+  const SDL_Scancode sc = key.keysym.scancode;
+  const bool alt_key = sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT;
+  if (key.type == SDL_KEYUP) {
+    if (sc == SDL_SCANCODE_RETURN) swallow_enter_ = false;
+    if (!alt_key) return false;
+    // Alt alone shows the menu; the Alt that ends Alt+Enter does not.
+    const bool alone = alt_alone_;
+    alt_alone_ = false;
+    if (!alone) return false;
+    out.id = kMsgSysKeyUp;
+    out.wparam = kVkMenu;
+    return true;
+  }
+  if (alt_key) {
+    if (key.repeat == 0) alt_alone_ = true;
+    return false;
+  }
+  alt_alone_ = false;
+  if (key.repeat != 0) return false;
+  if (sc == SDL_SCANCODE_F11 || ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+                                 (key.keysym.mod & KMOD_ALT) != 0)) {
+    if (sc != SDL_SCANCODE_F11) swallow_enter_ = true;
+    out.id = kMsgToggleScreen;
+    return true;
+  }
+  if (sc == SDL_SCANCODE_F12) {
+    out.id = kMsgScreenshot;
+    return true;
+  }
+  return false;
+}
+
 int SdlHost::WatchPresses(void* self, SDL_Event* ev) {
   auto* host = static_cast<SdlHost*>(self);
   std::lock_guard guard(host->presses_lock_);
-  if (ev->type == SDL_KEYDOWN && ev->key.repeat == 0) {
+  if (ev->type == SDL_KEYDOWN && ev->key.repeat == 0 && (ev->key.keysym.mod & KMOD_ALT) == 0) {
     const int code = KeyCodeOfScancode(ev->key.keysym.scancode);
     if (code >= 0 && code < 256) host->key_presses_[static_cast<size_t>(code)] = true;
   } else if (ev->type == SDL_MOUSEBUTTONDOWN) {
@@ -242,6 +303,11 @@ void SdlHost::ForgetPresses() {
 
 bool SdlHost::IsKeyDown(int code) {
   if (code < 0 || code >= 256) return false;
+  // The Enter of Alt+Enter switched the screen; it is not the game's.
+  if (code == kKeyEnter && (swallow_enter_ || (SDL_GetModState() & KMOD_ALT) != 0)) {
+    TakePress(key_presses_[static_cast<size_t>(code)]);
+    return false;
+  }
   // The press is taken whether or not the key is still down: it counts once.
   const bool pressed = TakePress(key_presses_[static_cast<size_t>(code)]);
   SDL_Scancode sc = ScancodeOfKey()[static_cast<size_t>(code)];
@@ -259,40 +325,30 @@ bool SdlHost::IsMouseButtonDown(int button) {
 }
 
 SdlHost::Layout SdlHost::CurrentLayout() {
-  Layout l{kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight, {}};
-  if (window_) SDL_GetWindowSize(window_, &l.ww, &l.wh);
-  if (renderer_) {
-    SDL_GetRendererOutputSize(renderer_, &l.dw, &l.dh);
-  } else {
-    l.dw = l.ww;
-    l.dh = l.wh;
+  Layout l{kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight, 0, {}};
+  if (window_) {
+    SDL_GetWindowSize(window_, &l.ww, &l.wh);
+    // The drawable is larger than the window on a high-density display.
+    if (renderer_) {
+      SDL_GetRendererOutputSize(renderer_, &l.dw, &l.dh);
+    } else {
+      l.dw = l.ww;
+      l.dh = l.wh;
+    }
   }
-  l.pic = PictureRect(l.dw, l.dh);
+  // The strip takes the top rows of the window; the picture the rest.
+  l.strip = l.wh > 0 ? StripHeight() * l.dh / l.wh : 0;
+  l.pic = PictureRectIn(mode_, Size{l.dw, l.dh - l.strip});
+  l.pic.y += l.strip;
   return l;
-}
-
-SDL_Rect SdlHost::PictureRect(int w, int h) const {
-  if (mode_ == ScreenMode::kCentredFull) {
-    return SDL_Rect{(w - kScreenWidth) / 2, (h - kScreenHeight) / 2, kScreenWidth, kScreenHeight};
-  }
-  // Letterboxed: the largest 16:9 rectangle that fits.
-  int pw = w, ph = w * kScreenHeight / kScreenWidth;
-  if (ph > h) {
-    ph = h;
-    pw = h * kScreenWidth / kScreenHeight;
-  }
-  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
 }
 
 Point SdlHost::ToPicture(int x, int y) {
   if (!window_) return Point{x, y};
   // Window coordinates -> drawable pixels -> the 1280x720 picture.
   const Layout l = CurrentLayout();
-  int px = l.ww > 0 ? x * l.dw / l.ww : x;
-  int py = l.wh > 0 ? y * l.dh / l.wh : y;
-  const SDL_Rect& pic = l.pic;
-  if (pic.w <= 0 || pic.h <= 0) return Point{px, py};
-  return Point{(px - pic.x) * kScreenWidth / pic.w, (py - pic.y) * kScreenHeight / pic.h};
+  const Point drawable{l.ww > 0 ? x * l.dw / l.ww : x, l.wh > 0 ? y * l.dh / l.wh : y};
+  return AreaToPicture(l.pic, drawable);
 }
 
 Point SdlHost::CursorPos() {
@@ -304,32 +360,172 @@ Point SdlHost::CursorPos() {
 void SdlHost::WarpCursor(Point p) {
   if (!window_) return;
   const Layout l = CurrentLayout();
-  int px = l.pic.x + p.x * l.pic.w / kScreenWidth;
-  int py = l.pic.y + p.y * l.pic.h / kScreenHeight;
-  SDL_WarpMouseInWindow(window_, l.dw > 0 ? px * l.ww / l.dw : px, l.dh > 0 ? py * l.wh / l.dh : py);
+  const Point d = PictureToArea(l.pic, p);
+  SDL_WarpMouseInWindow(window_, l.dw > 0 ? d.x * l.ww / l.dw : d.x, l.dh > 0 ? d.y * l.wh / l.dh : d.y);
 }
 
 bool SdlHost::CreateWindow(std::string_view title_sjis) {
   std::string title = Cp932ToUtf8(title_sjis);
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                             kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
   window_thread_ = std::this_thread::get_id();
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
+  SetIcon();
+  shown_.assign(static_cast<size_t>(kPictureStride) * kScreenHeight, 0);
+  shown_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(shown_.data(), kScreenWidth, kScreenHeight, 32, kPictureStride,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  if (!shown_surface_) return false;
+  // The screen picture is opaque whatever its alpha bytes hold.
+  SDL_SetSurfaceBlendMode(shown_surface_, SDL_BLENDMODE_NONE);
+  SDL_StopTextInput();
+  redraw_all_ = true;
+  Flush();
+  return !surface_failed_ || renderer_;
+}
+
+bool SdlHost::EnsureRenderer() {
+  if (renderer_ && texture_) return true;
   // No vsync: the frame loop paces itself and must not block in a present.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kScreenWidth, kScreenHeight);
-  if (!texture_) return false;
-  // The screen picture is opaque whatever its alpha bytes hold.
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                               kScreenHeight);
+  if (!texture_) {
+    DropRenderer();
+    return false;
+  }
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-  shown_.assign(static_cast<size_t>(kPictureStride) * kScreenHeight, 0);
-  SDL_StopTextInput();
+  redraw_all_ = true;
+  return true;
+}
+
+void SdlHost::DropRenderer() {
+  if (strip_texture_) SDL_DestroyTexture(strip_texture_);
+  strip_texture_ = nullptr;
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  redraw_all_ = true;
+}
+
+bool SdlHost::UseWindowSurface() {
+  if (surface_failed_ || mode_ != ScreenMode::kWindowed) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != kScreenWidth || h != kScreenHeight + StripHeight()) return false;
+  // A high-density display has more pixels than the window has points: the
+  // renderer draws at the drawable's size, sharp.
+  int pw = 0, ph = 0;
+  SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+  if (pw != w || ph != h) return false;
+  // The renderer owns the window while it exists.
+  if (renderer_) DropRenderer();
+  return true;
+}
+
+bool SdlHost::Show(const uint8_t* pixels, const SDL_Rect* rects, int count) {
+  if (!window_ || count <= 0) return false;
+  if (UseWindowSurface()) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    const int strip = StripHeight();
+    if (target && target->w == kScreenWidth && target->h == kScreenHeight + strip) {
+      SDL_Surface* source = shown_surface_;
+      SDL_Surface* other = pixels == shown_.data()
+                               ? nullptr
+                               : SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), kScreenWidth,
+                                                                    kScreenHeight, 32, kPictureStride,
+                                                                    SDL_PIXELFORMAT_ARGB8888);
+      if (other) {
+        SDL_SetSurfaceBlendMode(other, SDL_BLENDMODE_NONE);
+        source = other;
+      }
+      bool ok = true;
+      std::vector<SDL_Rect> shown(rects, rects + count);
+      for (SDL_Rect& r : shown) {
+        SDL_Rect from = r;
+        r.y += strip;
+        ok = SDL_BlitSurface(source, &from, target, &r) == 0 && ok;
+      }
+      if (other) SDL_FreeSurface(other);
+      if (strip > 0 && redraw_all_) {
+        SDL_Surface* bar = SDL_CreateRGBSurfaceWithFormatFrom(strip_.data(), kScreenWidth, strip, 32, kPictureStride,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        if (bar) {
+          SDL_SetSurfaceBlendMode(bar, SDL_BLENDMODE_NONE);
+          SDL_Rect at{0, 0, kScreenWidth, strip};
+          ok = SDL_BlitSurface(bar, nullptr, target, &at) == 0 && ok;
+          shown.push_back(at);
+          SDL_FreeSurface(bar);
+        }
+      }
+      if (ok && SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size())) == 0) return true;
+    }
+    // No surface for this window (a driver without one): the renderer takes over for good.
+    std::fprintf(stderr, "tul: SDL window surface: %s; presenting through the renderer\n", SDL_GetError());
+    surface_failed_ = true;
+    redraw_all_ = true;
+  }
+  if (!EnsureRenderer()) return false;
+  // Only the changed part of the texture is uploaded; the quad is drawn whole.
+  SDL_Rect bounds = rects[0];
+  for (int i = 1; i < count; ++i) SDL_UnionRect(&bounds, &rects[i], &bounds);
+  if (redraw_all_) bounds = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
+  const uint8_t* first = pixels + static_cast<ptrdiff_t>(bounds.y) * kPictureStride + bounds.x * 4;
+  SDL_UpdateTexture(texture_, &bounds, first, kPictureStride);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  const Layout layout = CurrentLayout();
+  const Rect& pic = layout.pic;
+  const SDL_Rect dst{pic.x, pic.y, pic.w, pic.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (StripHeight() > 0) {
+    if (!strip_texture_ || redraw_all_) {
+      if (strip_texture_) SDL_DestroyTexture(strip_texture_);
+      strip_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kScreenWidth,
+                                         strip_height_);
+      if (strip_texture_) SDL_UpdateTexture(strip_texture_, nullptr, strip_.data(), kPictureStride);
+    }
+    // Unscaled in height, as wide as the window: its items keep their places.
+    const SDL_Rect bar{0, 0, layout.dw, layout.strip};
+    if (strip_texture_) SDL_RenderCopy(renderer_, strip_texture_, nullptr, &bar);
+  }
   SDL_RenderPresent(renderer_);
   return true;
+}
+
+void SdlHost::Flush() {
+  if (!window_) return;
+  if (redraw_all_) {
+    pending_.assign(1, SDL_Rect{0, 0, kScreenWidth, kScreenHeight});
+  }
+  if (pending_.empty()) return;
+  const bool all = redraw_all_;
+  if (Show(shown_.data(), pending_.data(), static_cast<int>(pending_.size())) && all) redraw_all_ = false;
+  pending_.clear();
+}
+
+void SdlHost::SetIcon() {
+  // A 32x32 icon drawn here: a deep blue tile with a light page and three text lines.
+  constexpr int kSide = 32;
+  std::array<uint32_t, kSide * kSide> pixels{};
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const bool corner = (x < 2 || x >= kSide - 2) && (y < 2 || y >= kSide - 2);
+      uint32_t c = corner ? 0x00000000u : 0xFF1C2E5Au;
+      if (x >= 7 && x < 25 && y >= 5 && y < 27) c = 0xFFF4EEDCu;
+      if (x >= 10 && x < 22 && (y == 10 || y == 15 || y == 20)) c = 0xFF1C2E5Au;
+      if (x >= 10 && x < 17 && y == 20) c = 0xFFC8463Cu;
+      pixels[static_cast<size_t>(y * kSide + x)] = c;
+    }
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSide, kSide, 32, kSide * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 void SdlHost::SetTitle(std::string_view title_sjis) {
@@ -339,8 +535,16 @@ void SdlHost::SetTitle(std::string_view title_sjis) {
 bool SdlHost::SetScreenMode(ScreenMode mode) {
   if (!window_) return false;
   Uint32 flags = mode == ScreenMode::kWindowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (SDL_SetWindowFullscreen(window_, flags) != 0) return false;
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) {
+    std::fprintf(stderr, "tul: full screen: %s\n", SDL_GetError());
+    return false;
+  }
   mode_ = mode;
+  if (mode == ScreenMode::kWindowed) {
+    // Back to the 1280x720 client area (and the menu strip), centred.
+    SizeWindowForStrip();
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
   Redraw();
   return true;
 }
@@ -351,11 +555,35 @@ void SdlHost::ShowAndFocus() {
   SDL_RaiseWindow(window_);
 }
 
-int SdlHost::DesktopWidth() {
+void SdlHost::Minimize() {
+  if (window_) SDL_MinimizeWindow(window_);
+}
+
+int SdlHost::DesktopWidth() { return Desktop().w; }
+
+Size SdlHost::Desktop() {
   // The display the window is on, or the first one before there is a window.
   const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
   SDL_DisplayMode mode{};
-  return SDL_GetDesktopDisplayMode(display, &mode) == 0 ? mode.w : 0;
+  return SDL_GetDesktopDisplayMode(display, &mode) == 0 ? Size{mode.w, mode.h} : Size{};
+}
+
+std::vector<Size> SdlHost::DisplayModes() {
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  std::vector<Size> modes;
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) == 0) modes.push_back(Size{mode.w, mode.h});
+  }
+  return modes;
+}
+
+void SdlHost::ShowVersionDialog(std::string_view caption_sjis, std::string_view text_sjis) {
+  // Drawn like a message box, but never offered to be hidden as a repeat.
+  MessageBoxContent content{caption_sjis, text_sjis, MsgButtons::kOk, MsgIcon::kInformation};
+  if (StopRequested()) return;
+  if (!ShowDrawnMessageBox(content)) ShowSdlMessageBox(content);
 }
 
 bool SdlHost::IsActive() {
@@ -365,31 +593,57 @@ bool SdlHost::IsActive() {
 }
 
 void SdlHost::Redraw() {
-  if (!renderer_ || !texture_) return;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect dst = CurrentLayout().pic;
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
-  present_pending_ = false;
+  redraw_all_ = true;
+  Flush();
+}
+
+void SdlHost::SizeWindowForStrip() {
+  if (window_ && mode_ == ScreenMode::kWindowed) SDL_SetWindowSize(window_, kScreenWidth, kScreenHeight + strip_height_);
+}
+
+void SdlHost::SetMenuStrip(const uint8_t* bgra, int height) {
+  height = bgra ? std::clamp(height, 0, kScreenHeight) : 0;
+  const bool resized = height != strip_height_;
+  strip_height_ = height;
+  strip_.assign(bgra, bgra + static_cast<ptrdiff_t>(height) * kPictureStride);
+  if (strip_texture_) SDL_DestroyTexture(strip_texture_);
+  strip_texture_ = nullptr;
+  if (resized) SizeWindowForStrip();
+  Redraw();
+}
+
+bool SdlHost::CursorOnStrip(Point& at) {
+  if (!window_ || StripHeight() <= 0) return false;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  const Layout l = CurrentLayout();
+  const int rows = l.dh > 0 ? l.strip * l.wh / l.dh : 0;  // window points
+  if (y < 0 || y >= rows || x < 0 || x >= l.ww) return false;
+  at = Point{l.ww > 0 ? x * kScreenWidth / l.ww : x, y * StripHeight() / std::max(rows, 1)};
+  return true;
 }
 
 void SdlHost::Present(const uint8_t* pixels, int stride, Rect r) {
-  if (!texture_) return;
+  if (!shown_surface_) return;
   if (r.x < 0) { r.w += r.x; r.x = 0; }
   if (r.y < 0) { r.h += r.y; r.y = 0; }
   r.w = std::min(r.w, kScreenWidth - r.x);
   r.h = std::min(r.h, kScreenHeight - r.y);
   if (r.w <= 0 || r.h <= 0) return;
-  SDL_Rect area{r.x, r.y, r.w, r.h};
   // BGRA bytes in memory are SDL's ARGB8888 on a little-endian machine.
   const uint8_t* first = pixels + static_cast<ptrdiff_t>(r.y) * stride + r.x * 4;
-  SDL_UpdateTexture(texture_, &area, first, stride);
   for (int y = 0; y < r.h; ++y) {
     std::copy_n(first + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(r.w) * 4,
                 shown_.data() + static_cast<ptrdiff_t>(r.y + y) * kPictureStride + r.x * 4);
   }
-  present_pending_ = true;
+  // Many small pieces of one frame travel as their bounding rectangle.
+  constexpr size_t kMaxPieces = 16;
+  SDL_Rect area{r.x, r.y, r.w, r.h};
+  if (pending_.size() >= kMaxPieces) {
+    for (const SDL_Rect& held : pending_) SDL_UnionRect(&area, &held, &area);
+    pending_.clear();
+  }
+  pending_.push_back(area);
 }
 
 MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
@@ -416,7 +670,7 @@ MsgAnswer SdlHost::ShowMessageBox(std::string_view caption_sjis, std::string_vie
 std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& content) {
   // A box asked for while one is up (from inside the painter), or from another
   // thread, goes to SDL's box.
-  if (!box_painter_ || !renderer_ || !texture_ || in_drawn_box_ ||
+  if (!box_painter_ || !shown_surface_ || in_drawn_box_ ||
       std::this_thread::get_id() != window_thread_) {
     return std::nullopt;
   }
@@ -430,9 +684,9 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
       return false;
     }
     controller.SetLayout(layout);
-    SDL_UpdateTexture(texture_, nullptr, frame.data(), kPictureStride);
-    Redraw();
-    return true;
+    const SDL_Rect all{0, 0, kScreenWidth, kScreenHeight};
+    redraw_all_ = true;
+    return Show(frame.data(), &all, 1);
   };
   if (!paint()) {
     in_drawn_box_ = false;
@@ -477,7 +731,12 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
           }
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESTORED: Redraw(); break;
+          case SDL_WINDOWEVENT_RESTORED: {
+            const SDL_Rect all{0, 0, kScreenWidth, kScreenHeight};
+            redraw_all_ = true;
+            Show(frame.data(), &all, 1);
+            break;
+          }
           default: break;
         }
         break;
@@ -499,7 +758,6 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
   // The presses that worked the box are the box's: none of them reaches the game.
   ForgetPresses();
   // The game presents only what changes: the picture under the box comes back.
-  SDL_UpdateTexture(texture_, nullptr, shown_.data(), kPictureStride);
   Redraw();
   if (was_hidden) SDL_HideWindow(window_);
   // Closing the window answered the box; the quit that follows it must not end

@@ -28,6 +28,7 @@ class SdlHost : public Host {
 
   uint64_t NowMs() override;
   void SleepMs(uint32_t ms) override;
+  void WaitForInput(uint32_t ms) override;
   bool PumpOne(Message& out) override;
   void PostMessage(Message msg) override;
   bool IsKeyDown(int code) override;
@@ -38,9 +39,15 @@ class SdlHost : public Host {
   void SetTitle(std::string_view title_sjis) override;
   bool SetScreenMode(ScreenMode mode) override;
   void ShowAndFocus() override;
+  void Minimize() override;
   int DesktopWidth() override;
+  Size Desktop() override;
+  std::vector<Size> DisplayModes() override;
+  void ShowVersionDialog(std::string_view caption_sjis, std::string_view text_sjis) override;
   bool IsActive() override;
   void Present(const uint8_t* pixels, int stride, Rect r) override;
+  void SetMenuStrip(const uint8_t* bgra, int height) override;
+  bool CursorOnStrip(Point& at) override;
   MsgAnswer ShowMessageBox(std::string_view caption_sjis, std::string_view text_sjis,
                            MsgButtons buttons, MsgIcon icon) override;
   void SetMessageBoxPainter(MessageBoxPainter* painter) override { box_painter_ = painter; }
@@ -56,17 +63,29 @@ class SdlHost : public Host {
   static int WatchPresses(void* self, SDL_Event* ev);
   bool TakePress(bool& pressed);
   void ForgetPresses();
+  // Alt pressed and released alone, Alt+Enter, F11 and F12 (true: `out` is the message).
+  bool TranslateKey(const SDL_KeyboardEvent& key, Message& out);
   // The window's size, its drawable size, and the picture's rectangle in the drawable.
   struct Layout {
     int ww, wh, dw, dh;
-    SDL_Rect pic;
+    int strip;  // drawable rows of the menu strip
+    Rect pic;
   };
   Layout CurrentLayout();
-  // The picture's rectangle inside a drawable area of that size.
-  SDL_Rect PictureRect(int drawable_w, int drawable_h) const;
   // Window coordinates of the mouse -> the 1280x720 picture.
   Point ToPicture(int x, int y);
+  // The window surface takes the picture when the window shows it 1:1 in
+  // windowed mode; everything else goes through the renderer.
+  bool UseWindowSurface();
+  bool EnsureRenderer();
+  void DropRenderer();
+  // Shows the rectangles of a 1280x720 BGRA picture; false when nothing could draw.
+  bool Show(const uint8_t* pixels, const SDL_Rect* rects, int count);
+  // Shows the rectangles presented since the last call; the whole picture after
+  // an expose, a resize or a lost renderer.
+  void Flush();
   void Redraw();
+  void SetIcon();
   // The box drawn by the engine's painter in the window, with its own event
   // loop; nothing when there is no painter or no window, or painting failed.
   std::optional<MsgAnswer> ShowDrawnMessageBox(const MessageBoxContent& content);
@@ -78,7 +97,16 @@ class SdlHost : public Host {
   SDL_Texture* texture_ = nullptr;
   ScreenMode mode_ = ScreenMode::kWindowed;
   bool active_ = true;
-  bool present_pending_ = false;  // the texture changed since the window was last drawn
+  bool redraw_all_ = true;          // the window needs the whole picture again
+  std::vector<SDL_Rect> pending_;   // presented, not yet shown
+  std::vector<uint8_t> strip_;      // the menu strip's pixels, 1280 wide
+  int strip_height_ = 0;            // shown in windowed mode only
+  SDL_Texture* strip_texture_ = nullptr;
+  int StripHeight() const { return mode_ == ScreenMode::kWindowed ? strip_height_ : 0; }
+  void SizeWindowForStrip();
+  bool surface_failed_ = false;     // the window surface could not be had: the renderer stays
+  bool alt_alone_ = false;          // Alt is down and no other key went down with it
+  bool swallow_enter_ = false;      // the Enter of Alt+Enter, until it is released
   std::mutex presses_lock_;
   std::array<bool, 256> key_presses_{};  // by engine key code
   std::array<bool, 2> button_presses_{};
@@ -90,6 +118,7 @@ class SdlHost : public Host {
   RepeatedBoxes repeated_boxes_;  // the messages the player chose to stop seeing
   std::thread::id window_thread_;  // the window is drawn from the thread that made it
   std::vector<uint8_t> shown_;  // BGRA copy of the presented picture, for the box's background
+  SDL_Surface* shown_surface_ = nullptr;  // the same pixels as the window surface's source
 };
 
 // The engine's key code of an SDL scancode, or -1.

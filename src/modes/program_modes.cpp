@@ -1,0 +1,77 @@
+#include "modes/program_modes.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/show_message.h"
+#include "saves/game_slots.h"
+
+namespace tul {
+
+namespace {
+
+// The game's endings, shown once reached (the product's own names).
+constexpr const char* kEndingCaptions[kEndingCount] = {"　春の約束", "　夏の終わり", "　秋の手紙", "　冬の灯",
+                                                       "　もうひとつの朝"};
+
+}  // namespace
+
+ProgramModes::ProgramModes(ModeContext& engine)
+    : WindowPresenter(engine), engine_(engine), logo_(engine), movie_(engine), end_(engine), dialog_(engine) {
+  std::array<std::string, kEndingCount> captions;
+  for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
+  end_.SetCaptions(captions);
+}
+
+int ProgramModes::RunLogo() {
+  if (logo_done_) return 0;
+  logo_done_ = true;
+  ModeRun run(engine_, logo_);
+  return logo_.Open();
+}
+
+int ProgramModes::OpenEndingList() {
+  ModeRun run(engine_, end_);
+  return end_.Open();
+}
+
+int ProgramModes::AskYesNo(int question) {
+  if (asking_) return 2;
+  asking_ = true;
+  int answer;
+  {
+    ModeRun run(engine_, dialog_);
+    answer = dialog_.Ask(question);
+  }
+  asking_ = false;
+  return answer;
+}
+
+void ProgramModes::PlayMovie(std::string_view name, int x, int y) {
+  ModeRun run(engine_, movie_);
+  movie_.Play(name, x, y);
+}
+
+bool ProgramModes::OpenSaveScreen(int /*kind*/) {
+  // The save and load screen comes with the save slots.
+  return false;
+}
+
+int ProgramModes::QuickSave() { return tul::QuickSave(engine_); }
+
+// The load asks the load question itself (through AskYesNo).
+int ProgramModes::QuickLoad() { return tul::QuickLoad(engine_); }
+
+bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
+  switch (function) {
+    case 1: return OpenSaveScreen(0);
+    case 2: return OpenSaveScreen(1);
+    case 6: OpenEndingList(); return true;
+    case 7: return QuickSave() == 1;
+    case 8: return QuickLoad() == 1;
+    default: return false;  // the galleries, the music room, the configuration and stigma screens are to come
+  }
+}
+
+}  // namespace tul

@@ -1,0 +1,53 @@
+// The root's program modes and the operations that open them: the logo at
+// start-up, the ending list, the confirmation dialog behind every yes/no
+// question, quick save and quick load; the screens of "float", the window
+// words and the Z and X keys reach them through the script's presenter.
+#pragma once
+
+#include "modes/bland_logo.h"
+#include "modes/end_mode.h"
+#include "modes/mode_context.h"
+#include "modes/movie_mode.h"
+#include "modes/msg_mode.h"
+#include "scene/message_windows.h"
+
+namespace tul {
+
+class ProgramModes : public WindowPresenter {
+ public:
+  explicit ProgramModes(ModeContext& engine);
+
+  // Start-up: the logo, once.
+  int RunLogo();
+  int OpenEndingList();
+  // 1 yes, 2 no (also at once while another confirmation is open), -1 when
+  // the dialog cannot be shown.
+  int AskYesNo(int question) override;
+  int ConfirmQuit() override { return AskYesNo(kQuestionQuit); }
+  // The root operations by the numbers of "float"; true when one ran.
+  bool OpenSystemScreen(int function, int arg) override;
+  bool OpenSaveScreen(int kind) override;
+  // The quick slot, while saving (loading) is enabled; 1 when saved (loaded).
+  int QuickSave();
+  int QuickLoad();
+  void PlayMovie(std::string_view name, int x, int y) override;
+
+  // At the engine's end, before the sound: the movie player stops.
+  void Release() { movie_.ReleasePlayer(); }
+
+  CBlandLogo& Logo() { return logo_; }
+  CEndMode& EndingList() { return end_; }
+  CMsgMode& Dialog() { return dialog_; }
+  CMovieMode& Movie() { return movie_; }
+
+ private:
+  ModeContext& engine_;
+  CBlandLogo logo_;
+  CMovieMode movie_;
+  CEndMode end_;
+  CMsgMode dialog_;
+  bool logo_done_ = false;
+  bool asking_ = false;  // a confirmation is open
+};
+
+}  // namespace tul
