@@ -11,30 +11,55 @@
 #include "resources/huffman.h"
 #include "resources/picture_writer.h"
 #include "media/sound_output.h"
+#include "media/sound_script.h"
 #include "scene/message_windows.h"
 #include "script/interpreter.h"
 #include "script/system_commands.h"
 #include "script/variables.h"
 #include "shell/engine.h"
+#include "shell/main_loop.h"
 #include "shell/tul_base.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Time runs 64 times faster than the engine sleeps: fades, timed waits and
-// the other modal loops end after a few of their steps, each of which composes
-// the whole screen.
+// Time runs 256 times faster than the engine sleeps: a fade or another modal
+// loop of the usual length ends after its first few steps, each of which
+// composes the whole screen (the sound mixer still mixes every millisecond).
 class FastHost : public tul::fuzz::QuietHost {
  public:
-  void SleepMs(uint32_t ms) override { QuietHost::SleepMs(ms * 64); }
+  void SleepMs(uint32_t ms) override { QuietHost::SleepMs(ms * 256); }
+};
+
+// Engine time one input may take: a longer fade or wait (`wndon(2147483647)`)
+// ends at this time limit as at `--until`, which quits the run; at most about
+// 16 steps of modal loops per input.
+constexpr uint64_t kInputTimeMs = 4'000;
+
+// The modal loops (fades, waits for a release) step through the main loop's
+// pump, as in the game; without it they would end before their first step.
+class MainLoopPump : public tul::ModalPump {
+ public:
+  explicit MainLoopPump(tul::Engine& engine) : engine_(engine) {}
+  bool PumpAndPace() override { return tul::PumpAndPace(engine_); }
+
+ private:
+  tul::Engine& engine_;
 };
 
 struct Game {
   Game()
       : dir(tul::fuzz::ScratchDir("interp")),
         // No save folder: the shared files fail at once instead of being synced to disk.
-        engine(host, tul::EngineConfig{dir, dir / "no-save-folder"}) {
+        engine(host, tul::EngineConfig{dir, dir / "no-save-folder"}),
+        presenter(engine),
+        sound(engine),
+        pump(engine) {
+    // The interfaces the game binds at start-up: the scene reset, the sound channels, the loop.
+    engine.presenter = &presenter;
+    engine.sound_control = &sound;
+    engine.pump = &pump;
     fs::create_directories(dir / "txt");
     WritePictures();
     for (const char* archive : {"BGM.AOS", "SE.AOS", "CV.AOS"}) {
@@ -85,6 +110,9 @@ struct Game {
   fs::path dir;
   FastHost host;
   tul::Engine engine;
+  tul::WindowPresenter presenter;
+  tul::ChannelSound sound;
+  MainLoopPump pump;
 };
 
 }  // namespace
@@ -97,6 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game.WriteScript("::START\r\n\r\n" + std::string(reinterpret_cast<const char*>(data), size) + "\r\n::END\r\n");
 
   tul::Engine& engine = game.engine;
+  game.host.SetTimeLimit(game.host.NowMs() + kInputTimeMs);
+  engine.flags.quit_requested = false;
+  engine.app_state = tul::APP_NONE;
   // What one input stored must not carry over into the next.
   engine.script.persistent.Clear();
   engine.interp.ClearReadMarks();
@@ -110,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 2000; ++i) {
     engine.text.wait_state = tul::PND_NONE;
     tul::RunScriptPhase(engine);
-    if (tul::ScriptHasEnded(engine)) break;
+    if (tul::ScriptHasEnded(engine) || engine.flags.quit_requested) break;
   }
   return 0;
 }

@@ -15,12 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path& dir = tul::fuzz::ScratchDir("ogg");
   const bool from_archive = data[0] & 1;
   std::vector<uint8_t> stream(data + 1, data + size);
-  tul::COggStream ogg([](tul::Caption, std::string_view) {});
+  // One stream for every input, as a sound channel keeps its stream from one
+  // file to the next (a new one per input spends most of the run clearing its
+  // half-megabyte sample buffer).
+  static tul::COggStream ogg([](tul::Caption, std::string_view) {});
+  ogg.SetArchive(nullptr);
   tul::CArc arc;
   std::string name = (dir / "in.ogg").string();
   if (from_archive) {
+    // Written plainly: the engine's atomic write syncs to disk, which would take most of the run.
     std::string error;
-    if (!tul::WriteArchive(dir / "BGM.AOS", {{"IN.OGG", stream}}, error) || arc.Open(dir / "BGM.AOS") != 1) return 0;
+    const std::vector<uint8_t> archive = tul::ArchiveBytes({{"IN.OGG", stream}}, error);
+    tul::fuzz::WriteBytes(dir / "BGM.AOS", archive.data(), archive.size());
+    if (arc.Open(dir / "BGM.AOS") != 1) return 0;
     ogg.SetArchive(&arc);
     name = "IN.OGG";
   } else {

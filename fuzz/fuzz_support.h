@@ -74,8 +74,10 @@ inline void PlaceStartScript(const std::filesystem::path& dir, const uint8_t* da
     case 0: WriteBytes(dir / "txt" / "START.TXT", body.data(), body.size()); break;
     case 1: WriteBytes(dir / "SCR" / "START.scr", body.data(), body.size()); break;
     default: {
+      // Written plainly: the engine's atomic write syncs to disk, which would take most of the run.
       std::string error;
-      WriteArchive(dir / "SCR.AOS", {{"START.SCR", body}}, error);
+      const std::vector<uint8_t> archive = ArchiveBytes({{"START.SCR", body}}, error);
+      WriteBytes(dir / "SCR.AOS", archive.data(), archive.size());
       break;
     }
   }

@@ -8,6 +8,8 @@
 #   FUZZ_CPUS   CPUs the targets share, as taskset takes them (e.g. 0-5; default: all)
 #   FUZZ_OUT    where corpora, logs and findings go (default FUZZ_BUILD/fuzz-runs/DATE)
 #   FUZZ_JOBS   build jobs (default 6)
+#   FUZZ_RUNS   a target stops after this many executions (e.g. 10000000),
+#               leaving its CPU share to the others; default: only the time ends it
 # The targets' temporary folders live in FUZZ_OUT/tmp, removed at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,6 +30,8 @@ fi
 ninja -C "$build" -j "${FUZZ_JOBS:-6}" "${targets[@]}" > "$build/fuzz-build.log" 2>&1 ||
   { tail -40 "$build/fuzz-build.log"; exit 1; }
 
+runs=()
+if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
 pin=()
 if [ -n "${FUZZ_CPUS:-}" ]; then pin=(taskset -c "$FUZZ_CPUS"); fi
 mkdir -p "$out/logs" "$out/findings" "$out/tmp"
@@ -38,7 +42,7 @@ for t in "${targets[@]}"; do
   seeds=()
   if [ -d "$root/fuzz/corpus/$t" ]; then seeds=("$root/fuzz/corpus/$t"); fi
   # New inputs go to the first folder; the seeds are only read.
-  TMPDIR="$out/tmp/$t" "${pin[@]}" "$build/$t" -max_total_time=$((minutes * 60)) -print_final_stats=1 \
+  TMPDIR="$out/tmp/$t" "${pin[@]}" "$build/$t" -max_total_time=$((minutes * 60)) -print_final_stats=1 "${runs[@]}" \
     -timeout=30 -rss_limit_mb=2560 -max_len=65536 -artifact_prefix="$out/findings/$t-" \
     "$out/corpus/$t" "${seeds[@]}" > "$out/logs/$t.log" 2>&1 &
 done

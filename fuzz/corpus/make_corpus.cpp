@@ -13,6 +13,8 @@
 #include "media/sound_writer.h"
 #include "persistence/global_file.h"
 #include "persistence/read_marks_file.h"
+#include "persistence/slot_file.h"
+#include "platform/movie_writer.h"
 #include "persistence/system_file.h"
 #include "platform/png_writer.h"
 #include "resources/archive.h"
@@ -210,6 +212,39 @@ int main(int argc, char** argv) {
   if (tul::platform::WritePngBgra(png, bgra.data(), 8, 8, 32, false)) Seed("fuzz_png", "rgba8x8", Read(png));
   if (tul::platform::WritePngBgra(png, bgra.data(), 8, 8, 32, true)) Seed("fuzz_png", "rgb8x8", Read(png));
   fs::remove(png, ec);
+
+  // A movie of eight 32 x 32 frames with sound, and one without sound, in the demo movie's codec.
+  const fs::path mpg = out_root / "movie.tmp";
+  for (const int rate : {44100, 0}) {
+    tul::platform::MovieWriterSettings settings;
+    settings.width = settings.height = 32;
+    settings.quality = 3;
+    settings.audio_rate = rate;
+    tul::platform::MovieWriter movie;
+    bool ok = movie.Open(mpg, settings);
+    for (int f = 0; ok && f < 8; ++f) {
+      Bytes frame = Pixels(32, 32);
+      for (size_t i = 0; i < frame.size(); i += 4) frame[i + 2] = static_cast<uint8_t>(f * 30);
+      ok = movie.AddFrame(frame.data()) && (rate == 0 || movie.AddAudio(std::vector<int16_t>(2 * 44100 / 25, 1000)));
+    }
+    if (movie.Finish() && ok) Seed("fuzz_movie", rate ? "av32x32" : "video32x32", Read(mpg));
+  }
+  fs::remove(mpg, ec);
+
+  // A slot file with a window, a sprite, a variable and a gauge (within the target's small sets), and an empty one.
+  tul::persistence::SlotFile slot;
+  slot.memo = "memo";
+  slot.file_name = "START";
+  slot.section_label = "START";
+  slot.line = 12;
+  slot.page_text = "page";
+  slot.call_stack.resize(1);
+  slot.variables.resize(1);
+  slot.windows.resize(1);
+  slot.sprites.push_back({"sprite", 10, 20, 0, 0, 1, 0, 0, 0});
+  slot.gauges.resize(1);
+  Seed("fuzz_slot_file", "small", tul::persistence::EncodeSlotFile(slot));
+  Seed("fuzz_slot_file", "empty", tul::persistence::EncodeSlotFile({}));
 
   Seed("fuzz_input_script", "events", Text("# clicks and keys\n100 key down RETURN\n100 key up RETURN\n200 mouse move 640 360\n"
                                            "250 mouse down left\n260 mouse up left\n300 wheel -120\n400 text あい\n"

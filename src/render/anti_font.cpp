@@ -3,6 +3,7 @@
 #include "platform/show_message.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 
@@ -281,43 +282,63 @@ void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, s
     return;
   }
   const int pad = max_dx - min_dx, padded = row_bytes + 2 * pad;
-  stamp_weights_.resize(static_cast<size_t>(glyph_height_) * padded * 4);
-  ink_columns_.resize(static_cast<size_t>(glyph_height_));
+  // The last row is followed by a register's worth of readable weights (see StampRow).
+  stamp_weights_.resize(static_cast<size_t>(glyph_height_ * padded + 8) * 4);
+  inked_rows_.assign(static_cast<size_t>(glyph_height_) + 1, 0);
+  // The cell's columns OR-ed over its rows, eight at a time (rows are whole words).
+  const int words = row_bytes / 8;
+  column_or_.assign(static_cast<size_t>(words), 0);
   for (int r = 0; r < glyph_height_; ++r) {
     const uint8_t* cov = cell + static_cast<ptrdiff_t>(r) * row_bytes;
     uint16_t* w = stamp_weights_.data() + static_cast<size_t>(r) * padded * 4;
     std::fill_n(w, pad * 4, uint16_t{0});
     k.stamp_weights(cov, row_bytes, w + pad * 4, paired);
     std::fill_n(w + (pad + row_bytes) * 4, pad * 4, uint16_t{0});
-    // The row's inked columns [first, end): outside them every stamp leaves the pixels.
-    int first = 0, end = row_bytes;
-    while (first < end && cov[first] == 0) ++first;
-    while (end > first && cov[end - 1] == 0) --end;
-    ink_columns_[static_cast<size_t>(r)] = {first, end};
+    uint64_t any = 0;
+    for (int i = 0; i < words; ++i) {
+      uint64_t v;
+      std::memcpy(&v, cov + 8 * i, 8);
+      column_or_[static_cast<size_t>(i)] |= v;
+      any |= v;
+    }
+    // Inked cell rows before row r + 1, to pass over rows no stamp inks.
+    inked_rows_[static_cast<size_t>(r) + 1] = inked_rows_[static_cast<size_t>(r)] + (any != 0 ? 1 : 0);
   }
-  stamp_rows_.resize(fitting_.size());
-  for (int row = y + min_dy; row < y + max_dy + glyph_height_; ++row) {
-    // The columns (from x) that the stamps inked on this row reach.
-    int lo = row_bytes + max_dx, hi = min_dx;
-    auto inked = [&](const GlyphStamp& st) -> const std::pair<int, int>* {
-      const int r = row - (y + st.dy);
-      if (r < 0 || r >= glyph_height_) return nullptr;
-      const auto& span = ink_columns_[static_cast<size_t>(r)];
-      return span.first < span.second ? &span : nullptr;
-    };
-    for (const GlyphStamp& st : fitting_) {
-      if (const auto* span = inked(st)) lo = std::min(lo, span->first + st.dx), hi = std::max(hi, span->second + st.dx);
-    }
-    if (lo >= hi) continue;
-    // Each stamp's weights from its padded cell column under pixel x + lo.
+  // The columns any cell row inks, [first, end); outside them every stamp leaves the pixels.
+  const auto* columns = reinterpret_cast<const uint8_t*>(column_or_.data());
+  int first = 0, end = row_bytes;
+  while (first < end && columns[first] == 0) ++first;
+  while (end > first && columns[end - 1] == 0) --end;
+  if (first >= end) return;
+  // Every row blends the same columns [lo, hi) of the stamps' rectangle; a
+  // stamp's weights there start at its padded cell column lo - dx + pad.
+  const int lo = first + min_dx, hi = end + max_dx;
+  const auto inked_between = [&](int r0, int r1) {  // cell rows [r0, r1), clipped to the cell
+    r0 = std::clamp(r0, 0, glyph_height_), r1 = std::clamp(r1, 0, glyph_height_);
+    return r0 < r1 && inked_rows_[static_cast<size_t>(r1)] > inked_rows_[static_cast<size_t>(r0)];
+  };
+  // Each stamp's weights at column lo of its cell row 0, and its ink.
+  const size_t stride = static_cast<size_t>(padded) * 4;
+  const size_t stamps_fitting = fitting_.size();
+  stamp_rows_.resize(2 * stamps_fitting);
+  StampRow* const first_rows = stamp_rows_.data();
+  StampRow* const rows = first_rows + stamps_fitting;
+  for (size_t i = 0; i < stamps_fitting; ++i) {
+    const GlyphStamp& st = fitting_[i];
+    first_rows[i] = {stamp_weights_.data() + static_cast<size_t>(lo - st.dx + pad) * 4, InkLanes(st.colour)};
+  }
+  const GlyphStamp* const fit = fitting_.data();
+  for (int rr = min_dy; rr < max_dy + glyph_height_; ++rr) {  // rr: the row from y
+    // Stamp i covers this row with its cell row rr - dy_i.
+    if (!inked_between(rr - max_dy, rr - min_dy + 1)) continue;
     int count = 0;
-    for (const GlyphStamp& st : fitting_) {
-      if (!inked(st)) continue;
-      const size_t r = static_cast<size_t>(row - (y + st.dy));
-      stamp_rows_[static_cast<size_t>(count++)] = {
-          stamp_weights_.data() + (r * padded + static_cast<size_t>(lo - st.dx + pad)) * 4, InkLanes(st.colour)};
+    for (size_t i = 0; i < stamps_fitting; ++i) {  // without a branch: edge rows take some stamps
+      const int r = rr - fit[i].dy;
+      const bool covers = static_cast<unsigned>(r) < static_cast<unsigned>(glyph_height_);
+      rows[count] = {first_rows[i].weights + static_cast<size_t>(covers ? r : 0) * stride, first_rows[i].ink};
+      count += covers;
     }
-    k.stamps(target.Pixel32(x + lo, row), hi - lo, stamp_rows_.data(), count);
+    k.stamps(target.Pixel32(x + lo, y + rr), hi - lo, rows, count);
   }
 }
 

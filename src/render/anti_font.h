@@ -152,7 +152,8 @@ class CAntiFont {
   // Scratch of StampGlyph, kept to save allocations.
   std::vector<GlyphStamp> fitting_;
   std::vector<uint16_t> stamp_weights_;
-  std::vector<std::pair<int, int>> ink_columns_;  // per cell row: first inked column, end
+  std::vector<int> inked_rows_;         // inked cell rows before each row
+  std::vector<uint64_t> column_or_;     // the cell's rows OR-ed together
   std::vector<StampRow> stamp_rows_;
 };
 

@@ -66,6 +66,12 @@ struct Sse2 {
   static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
   static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
   static Reg BroadcastAlpha(Reg v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+  static Reg AlphaOfLo(Reg v) { return BroadcastAlpha(Lo(v, Zero())); }
+  static Reg AlphaOfHi(Reg v) { return BroadcastAlpha(Hi(v, Zero())); }
+  static Reg WithAlpha(Reg a, Reg b) {
+    const Reg alpha = _mm_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
+    return _mm_or_si128(_mm_andnot_si128(alpha, a), _mm_and_si128(alpha, b));
+  }
   static bool AllAlphaZero(Reg v) {
     Reg a = _mm_and_si128(v, Set32(static_cast<int>(0xFF000000u)));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, Zero())) == 0xFFFF;
@@ -93,7 +99,6 @@ struct Sse2 {
   static constexpr bool kMaskedTail = false;
   static Reg MaskedLoad32(const uint32_t*, int) { return Zero(); }
   static void MaskedStore32(uint32_t*, Reg, int) {}
-  static Reg MaskedLoad64(const uint16_t*, int) { return Zero(); }
   static Reg Gather(const uint32_t* row, int, const int* cols) {
     return _mm_setr_epi32(static_cast<int>(row[cols[0]]), static_cast<int>(row[cols[1]]),
                           static_cast<int>(row[cols[2]]), static_cast<int>(row[cols[3]]));

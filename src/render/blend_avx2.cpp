@@ -44,7 +44,17 @@ struct Avx2 {
   static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
   static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
   static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
-  static Reg BroadcastAlpha(Reg v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
+  // The alpha byte of each pixel V::Lo (V::Hi) unpacks, in that pixel's four 16-bit lanes.
+  static Reg AlphaOfLo(Reg v) {
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,  //
+                                                   3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  }
+  static Reg AlphaOfHi(Reg v) {
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,  //
+                                                   11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+  }
+  // a with its alpha lanes (every fourth 16-bit lane) taken from b.
+  static Reg WithAlpha(Reg a, Reg b) { return _mm256_blend_epi16(a, b, 0x88); }
   static bool AllAlphaZero(Reg v) {
     Reg a = _mm256_and_si256(v, Set32(static_cast<int>(0xFF000000u)));
     return _mm256_testz_si256(a, a) != 0;
@@ -70,8 +80,7 @@ struct Avx2 {
   static Reg PackInOrder(Reg lo, Reg hi) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8); }
   static Reg Set64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
   static bool AllZero(Reg v) { return _mm256_testz_si256(v, v) != 0; }
-  // Masked forms for a row's last pixels: `count` pixels (32 bits each) or,
-  // for 64-bit elements, `count` of the four.
+  // Masked forms for a row's last `count` pixels.
   static constexpr bool kMaskedTail = true;
   static Reg FirstLanes32(int count) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -81,10 +90,6 @@ struct Avx2 {
   }
   static void MaskedStore32(uint32_t* p, Reg v, int count) {
     _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes32(count), v);
-  }
-  static Reg MaskedLoad64(const uint16_t* p, int count) {
-    const Reg mask = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_setr_epi64x(0, 1, 2, 3));
-    return _mm256_maskload_epi64(reinterpret_cast<const long long*>(p), mask);
   }
   // Eight columns within eight pixels of the first (magnifying tables): one
   // load and a permutation; else the gather instruction, which is slow.

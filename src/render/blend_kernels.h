@@ -19,7 +19,9 @@ struct RowBlend {
 // per channel, which is the scalar text blend with w = 2c (alpha lane 0) and the
 // paired one with w = 4 floor(c / 2) in all four lanes. A weight of 0 leaves the channel.
 struct StampRow {
-  const uint16_t* weights;  // four lanes (blue, green, red, alpha) per pixel
+  // Four lanes (blue, green, red, alpha) per pixel; readable for 8 pixels past
+  // the row's end (the vector kernels read whole registers).
+  const uint16_t* weights;
   uint64_t ink;             // the ink's four channels in 16-bit lanes
 };
 

@@ -104,9 +104,11 @@ template <typename V>
 struct BlendRows {
   using R = typename V::Reg;
 
-  // Per-pixel weights in 16-bit lanes from unpacked source pixels.
-  static R AlphaWeights(R s16, int fade) {
-    R a = V::BroadcastAlpha(s16);
+  // Per-pixel weights in 16-bit lanes: each pixel's alpha (scaled by fade)
+  // in its four lanes, for the pixels V::Lo (hi: V::Hi) unpacks.
+  template <bool kHi>
+  static R AlphaWeights(R sv, int fade) {
+    R a = kHi ? V::AlphaOfHi(sv) : V::AlphaOfLo(sv);
     if (fade != 256) a = V::Lsr8(V::Mul(a, V::Set(fade)));
     return a;
   }
@@ -124,8 +126,8 @@ struct BlendRows {
       const R dv = V::Load(d + i);
       R dlo = V::Lo(dv, zero), dhi = V::Hi(dv, zero);
       R slo = V::Lo(sv, zero), shi = V::Hi(sv, zero);
-      R wlo = b.per_pixel ? V::Lsr1(AlphaWeights(slo, b.fade)) : cw;
-      R whi = b.per_pixel ? V::Lsr1(AlphaWeights(shi, b.fade)) : cw;
+      R wlo = b.per_pixel ? V::Lsr1(AlphaWeights<false>(sv, b.fade)) : cw;
+      R whi = b.per_pixel ? V::Lsr1(AlphaWeights<true>(sv, b.fade)) : cw;
       dlo = V::Add(dlo, V::Asr7(V::Mul(wlo, V::Sub(slo, dlo))));
       dhi = V::Add(dhi, V::Asr7(V::Mul(whi, V::Sub(shi, dhi))));
       V::Store(out + i, V::Pack(dlo, dhi));
@@ -134,13 +136,25 @@ struct BlendRows {
                  reinterpret_cast<const uint8_t*>(s + i), n - i, b);
   }
 
-  static R ScalarLanes(R d16, R s16, R a) {
-    return V::Lsr8(V::Add(V::Mul(d16, V::Sub(V::Set(256), a)), V::Mul(s16, a)));
+  // d + floor((s - d) a / 256) as d + mulhi((s - d) * 128, w) with w = 2a on
+  // blue, green and red; in the alpha lane w = 512 gives s exactly (the weight
+  // itself when s carries it there) and w = 0 keeps d.
+  static R ScalarLanes(R d16, R s16, R w) { return V::Add(d16, V::MulHi(V::Shl7(V::Sub(s16, d16)), w)); }
+
+  template <bool kHi>
+  static R ScalarHalf(R dv, R sv, const RowBlend& b, R alpha_weight, R constant) {
+    const R zero = V::Zero();
+    const R d16 = kHi ? V::Hi(dv, zero) : V::Lo(dv, zero);
+    R s16 = kHi ? V::Hi(sv, zero) : V::Lo(sv, zero);
+    if (!b.per_pixel) return ScalarLanes(d16, s16, constant);
+    const R a = AlphaWeights<kHi>(sv, b.fade);
+    if (b.fade != 256 && !b.keep_alpha) s16 = V::WithAlpha(s16, a);
+    return ScalarLanes(d16, s16, V::WithAlpha(V::Shl1(a), alpha_weight));
   }
 
   static void Scalar(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
-    const R zero = V::Zero();
-    const R cw = V::Set(b.weight);
+    const R alpha_weight = V::Set(b.keep_alpha ? 0 : 512);
+    const R constant = V::WithAlpha(V::Set(2 * b.weight), V::Zero());
     const R alpha_bytes = V::Set32(static_cast<int>(0xFF000000u));
     int i = 0;
     for (; i + V::kPixels <= n; i += V::kPixels) {
@@ -149,13 +163,8 @@ struct BlendRows {
         V::Store(out + i, b.keep_alpha ? dv : V::AndNot(alpha_bytes, dv));
         continue;
       }
-      R slo = V::Lo(sv, zero), shi = V::Hi(sv, zero);
-      R alo = b.per_pixel ? AlphaWeights(slo, b.fade) : cw;
-      R ahi = b.per_pixel ? AlphaWeights(shi, b.fade) : cw;
-      R mixed = V::Pack(ScalarLanes(V::Lo(dv, zero), slo, alo), ScalarLanes(V::Hi(dv, zero), shi, ahi));
-      // Alpha bytes: the weight itself (per-pixel) or the destination's.
-      R alpha = b.per_pixel && !b.keep_alpha ? V::Pack(alo, ahi) : dv;
-      V::Store(out + i, V::Or(V::AndNot(alpha_bytes, mixed), V::And(alpha_bytes, alpha)));
+      V::Store(out + i, V::Pack(ScalarHalf<false>(dv, sv, b, alpha_weight, constant),
+                                ScalarHalf<true>(dv, sv, b, alpha_weight, constant)));
     }
     ScalarPixels(reinterpret_cast<uint8_t*>(out + i), reinterpret_cast<const uint8_t*>(d + i),
                  reinterpret_cast<const uint8_t*>(s + i), n - i, b);
@@ -235,7 +244,8 @@ struct BlendRows {
   }
 
   // N blocks of pixels side by side (the last one `last` pixels, loaded and
-  // stored masked when that is fewer than a register): each is unpacked once,
+  // stored masked when that is fewer than a register; the weights are read for
+  // the whole register, see StampRow): each is unpacked once,
   // takes every stamp in turn (t + mulhi((ink - t) * 128, w) is the floor the
   // formulas ask for; weight 0 leaves a lane) and is packed and stored once.
   // The blocks' chains are independent, so their latencies overlap.
@@ -254,13 +264,8 @@ struct BlendRows {
       const uint16_t* w = rows[k].weights + j * 4;
 #pragma GCC unroll 8
       for (int b = 0; b < N; ++b, w += P * 4) {
-        R wlo, whi;
-        if (b < N - 1 || last == P) {
-          wlo = V::LoadBytes(w), whi = V::LoadBytes(w + P * 2);
-        } else {
-          wlo = V::MaskedLoad64(w, std::min(last, P / 2));
-          whi = V::MaskedLoad64(w + P * 2, std::max(last - P / 2, 0));
-        }
+        // The lanes past `last` take whatever weights follow: they are not stored.
+        const R wlo = V::LoadBytes(w), whi = V::LoadBytes(w + P * 2);
         lo[b] = V::Add(lo[b], V::MulHi(V::Shl7(V::Sub(ink, lo[b])), wlo));
         hi[b] = V::Add(hi[b], V::MulHi(V::Shl7(V::Sub(ink, hi[b])), whi));
       }

@@ -242,8 +242,7 @@ bool CArc::ReadEntry(std::string_view name, std::vector<uint8_t>& out) {
   return ReadAt(i, 0, out.data(), out.size()) == static_cast<int64_t>(out.size());
 }
 
-bool WriteArchive(const std::filesystem::path& out, const std::vector<ArcInput>& files,
-                  std::string& error) {
+std::vector<uint8_t> ArchiveBytes(const std::vector<ArcInput>& files, std::string& error) {
   uint64_t index_size = files.size() * kArcEntrySize;
   uint64_t data_base = kArcHeaderSize + index_size;
   std::vector<uint8_t> head(static_cast<size_t>(data_base), 0);
@@ -254,11 +253,11 @@ bool WriteArchive(const std::filesystem::path& out, const std::vector<ArcInput>&
     const ArcInput& f = files[i];
     if (f.name.empty() || f.name.size() >= kArcNameSize) {
       error = "entry name must have 1 to 31 bytes: " + f.name;
-      return false;
+      return {};
     }
     if (offset + f.bytes.size() + data_base > 0xFFFFFFFFull) {
       error = "archive would exceed 4 GB";
-      return false;
+      return {};
     }
     size_t rec = kArcHeaderSize + i * kArcEntrySize;
     std::memcpy(head.data() + rec, f.name.data(), f.name.size());
@@ -268,6 +267,13 @@ bool WriteArchive(const std::filesystem::path& out, const std::vector<ArcInput>&
   }
   std::vector<uint8_t> bytes = std::move(head);
   for (const ArcInput& f : files) bytes.insert(bytes.end(), f.bytes.begin(), f.bytes.end());
+  return bytes;
+}
+
+bool WriteArchive(const std::filesystem::path& out, const std::vector<ArcInput>& files,
+                  std::string& error) {
+  const std::vector<uint8_t> bytes = ArchiveBytes(files, error);
+  if (bytes.empty()) return false;
   if (!platform::WriteFileAtomically(out, bytes)) {
     error = "cannot write " + out.string();
     return false;

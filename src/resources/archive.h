@@ -90,5 +90,7 @@ struct ArcInput {
 };
 bool WriteArchive(const std::filesystem::path& out, const std::vector<ArcInput>& files,
                   std::string& error);
+// The bytes WriteArchive writes; empty and a reason on failure.
+std::vector<uint8_t> ArchiveBytes(const std::vector<ArcInput>& files, std::string& error);
 
 }  // namespace tul

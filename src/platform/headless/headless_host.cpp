@@ -80,7 +80,12 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
   return events;
 }
 
-HeadlessHost::HeadlessHost() : frame_(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4, 0) {}
+HeadlessHost::HeadlessHost() = default;
+
+const std::vector<uint8_t>& HeadlessHost::Frame() const {
+  if (frame_.empty()) frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4, 0);
+  return frame_;
+}
 
 uint64_t HeadlessHost::NowMs() { return now_.load(); }
 
@@ -205,6 +210,7 @@ void HeadlessHost::Present(const uint8_t* pixels, int stride, Rect r) {
   r.w = std::min(r.w, kScreenWidth - r.x);
   r.h = std::min(r.h, kScreenHeight - r.y);
   if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0) return;
+  Frame();
   for (int y = r.y; y < r.y + r.h; ++y) {
     const uint8_t* src = pixels + static_cast<ptrdiff_t>(y) * stride + r.x * 4;
     std::copy(src, src + r.w * 4, frame_.begin() + (static_cast<ptrdiff_t>(y) * kScreenWidth + r.x) * 4);

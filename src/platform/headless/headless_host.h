@@ -104,7 +104,7 @@ class HeadlessHost : public Host {
   bool TextInputActive() const { return text_input_; }
   uint64_t SleptMs() const { return slept_ms_; }
   // The last presented picture, 1280x720 BGRA, and how many presents happened.
-  const std::vector<uint8_t>& Frame() const { return frame_; }
+  const std::vector<uint8_t>& Frame() const;
   uint64_t PresentCount() const { return presents_; }
   // Pixels uploaded by the presents so far.
   uint64_t UploadedPixels() const { return uploaded_pixels_; }
@@ -142,7 +142,9 @@ class HeadlessHost : public Host {
   MsgAnswer next_answer_ = MsgAnswer::kYes;
   std::vector<LoggedBox> boxes_;
   std::vector<std::string> opened_;
-  std::vector<uint8_t> frame_;
+  // Black until the first present; made at the first use, so that a host that
+  // never presents (many fuzz inputs) does not clear 3.7 MB.
+  mutable std::vector<uint8_t> frame_;
   uint64_t presents_ = 0;
   uint64_t uploaded_pixels_ = 0;
   std::vector<FrameListener*> listeners_;
