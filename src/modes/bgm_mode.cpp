@@ -74,12 +74,8 @@ int CBGMMode::Open() {
     ReleaseSurfaces();
     return -1;
   }
-  CBuffer& screen = Screen();
-  CopyRect(backup_, 0, 0, backup_.Width(), backup_.Height(), screen, 0, 0);
-  const int result = RunWithBusyCleared(engine_, *this);
-  CopyRect(screen, 0, 0, screen.Width(), screen.Height(), backup_, 0, 0);
+  const int result = RunOverGameScreen(engine_, *this, backup_);
   ReleaseSurfaces();
-  engine_.host.Present(screen.Pixels(), screen.Stride(), {0, 0, screen.Width(), screen.Height()});
   return result;
 }
 

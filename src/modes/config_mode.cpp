@@ -214,13 +214,9 @@ int CConfigMode::Open() {
     ReleaseSurfaces();
     return -1;
   }
-  CBuffer& screen = Screen();
-  CopyRect(backup_, 0, 0, backup_.Width(), backup_.Height(), screen, 0, 0);
-  const int result = RunWithBusyCleared(engine_, *this);
+  const int result = RunOverGameScreen(engine_, *this, backup_);
   StopEffect(engine_, kChannelVoice);
-  CopyRect(screen, 0, 0, screen.Width(), screen.Height(), backup_, 0, 0);
   ReleaseSurfaces();
-  engine_.host.Present(screen.Pixels(), screen.Stride(), {0, 0, screen.Width(), screen.Height()});
   ApplyOnLeave();
   return result;
 }

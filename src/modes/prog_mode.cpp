@@ -169,4 +169,13 @@ int RunWithBusyCleared(ModeContext& engine, IProgMode& mode) {
   return result;
 }
 
+int RunOverGameScreen(ModeContext& engine, IProgMode& mode, CBuffer& backup) {
+  CBuffer& screen = engine.scene.Presented();
+  CopyRect(backup, 0, 0, backup.Width(), backup.Height(), screen, 0, 0);
+  const int result = RunWithBusyCleared(engine, mode);
+  CopyRect(screen, 0, 0, screen.Width(), screen.Height(), backup, 0, 0);
+  engine.host.Present(screen.Pixels(), screen.Stride(), {0, 0, screen.Width(), screen.Height()});
+  return result;
+}
+
 }  // namespace tul

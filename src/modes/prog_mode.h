@@ -105,5 +105,9 @@ class ModeRun {
 
 // Runs the mode with the root's busy flag cleared, restoring it afterwards.
 int RunWithBusyCleared(ModeContext& engine, IProgMode& mode);
+// The same for a screen drawn over the game: the game's picture is kept in
+// `backup` (a screen-sized surface of the mode's) and put back and presented
+// when the mode ends.
+int RunOverGameScreen(ModeContext& engine, IProgMode& mode, CBuffer& backup);
 
 }  // namespace tul

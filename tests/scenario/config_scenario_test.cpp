@@ -73,30 +73,16 @@ class ConfigTest : public ::testing::Test {
   platform::HeadlessHost& Host() { return game_.host(); }
   SystemSettings& Live() { return engine().settings; }
 
-  void At(uint64_t ms, InputEvent ev) {
-    ev.at_ms = Host().NowMs() + ms;
-    Host().AddEvents({ev});
-  }
-  void MoveAt(uint64_t ms, Point p) {
-    InputEvent ev{0, InputEvent::kMouseMove};
-    ev.pos = p;
-    At(ms, ev);
-  }
-  void ClickAt(uint64_t ms, Point p) {
-    MoveAt(ms, p);
-    At(ms + 30, InputEvent{0, InputEvent::kMouseDown, 0});
-    At(ms + 32, InputEvent{0, InputEvent::kMouseUp, 0});
-  }
   // Presses at `from`, moves to `to` 30 ms later and lets go 60 ms after that.
   void DragAt(uint64_t ms, Point from, Point to) {
-    MoveAt(ms, from);
-    At(ms + 30, InputEvent{0, InputEvent::kMouseDown, 0});
-    MoveAt(ms + 60, to);
-    At(ms + 120, InputEvent{0, InputEvent::kMouseUp, 0});
+    game_.MoveAt(ms, from);
+    game_.At(ms + 30, InputEvent{0, InputEvent::kMouseDown, 0});
+    game_.MoveAt(ms + 60, to);
+    game_.At(ms + 120, InputEvent{0, InputEvent::kMouseUp, 0});
   }
   void SpaceAt(uint64_t ms) {
-    At(ms, InputEvent{0, InputEvent::kKeyPress, platform::kKeySpace});
-    At(ms + 2, InputEvent{0, InputEvent::kKeyRelease, platform::kKeySpace});
+    game_.At(ms, InputEvent{0, InputEvent::kKeyPress, platform::kKeySpace});
+    game_.At(ms + 2, InputEvent{0, InputEvent::kKeyRelease, platform::kKeySpace});
   }
   // Opens the screen with the events queued; true when it ended normally.
   bool Open() {
@@ -166,7 +152,7 @@ TEST_F(ConfigTest, DraggingTheMusicKnobIsHeardWhileTheScreenIsOpenAndClampsAtThe
     SCOPED_TRACE(c.value);
     Live().bgm_attenuation = 60;
     SetChannelVolume(engine(), 60, kChannelMusic);
-    ClickAt(100, kSoundTab);
+    game_.ClickAt(100, kSoundTab);
     DragAt(300, knob, c.to);
     int heard = -1, stored = -1;
     PresentProbe probe(Host(), 400, [&] {
@@ -231,8 +217,8 @@ TEST_F(ConfigTest, EachRadioAndSwitchWritesItsSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.page == 1) ClickAt(50, kSoundTab);
-    ClickAt(200, c.at);
+    if (c.page == 1) game_.ClickAt(50, kSoundTab);
+    game_.ClickAt(200, c.at);
     bool while_open = false;
     PresentProbe probe(Host(), 300, [&] { while_open = c.holds(engine()); });
     SpaceAt(400);
@@ -244,7 +230,7 @@ TEST_F(ConfigTest, EachRadioAndSwitchWritesItsSetting) {
 
 TEST_F(ConfigTest, TheVoiceKnobOfKey56MovesEveryOneOfItsSpeakers) {
   // Key 56 defaults to 27: its knob sits 134 px along the 184 px track.
-  ClickAt(50, kSoundTab);
+  game_.ClickAt(50, kSoundTab);
   DragAt(200, {1016 + 134 + 8, 476}, {1279, 476});
   SpaceAt(500);
   ASSERT_TRUE(Open());
@@ -262,12 +248,12 @@ TEST_F(ConfigTest, ResetAskedNoChangesNothingAndYesShowsTheDefaultsAtOnce) {
   WriteResetQuestion(Dir());
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes);
-    ClickAt(50, kSoundTab);
-    ClickAt(200, kCentreOf(59, 148));  // music off
-    ClickAt(400, kCentreOf(959, 148));  // beside any control
-    ClickAt(600, kReset);
-    ClickAt(1300, yes ? kYes : kNo);
-    MoveAt(2100, kCentreOf(59, 148));  // a hover drawn after the page came back
+    game_.ClickAt(50, kSoundTab);
+    game_.ClickAt(200, kCentreOf(59, 148));  // music off
+    game_.ClickAt(400, kCentreOf(959, 148));  // beside any control
+    game_.ClickAt(600, kReset);
+    game_.ClickAt(1300, yes ? kYes : kNo);
+    game_.MoveAt(2100, kCentreOf(59, 148));  // a hover drawn after the page came back
     int knob_look = -1;
     PresentProbe probe(Host(), 2090, [&] { knob_look = LookAt({128 + KnobOffset(60, 304), 154}, {{512, 48}, {528, 48}, {544, 48}}); });
     SpaceAt(2400);
@@ -281,8 +267,8 @@ TEST_F(ConfigTest, ResetAskedNoChangesNothingAndYesShowsTheDefaultsAtOnce) {
 }
 
 TEST_F(ConfigTest, ResetWithoutItsPictureAsksWithTheSystemBox) {
-  ClickAt(100, kCentreOf(90, 342));  // text speed 0
-  ClickAt(300, kReset);
+  game_.ClickAt(100, kCentreOf(90, 342));  // text speed 0
+  game_.ClickAt(300, kReset);
   SpaceAt(600);
   Host().SetNextAnswer(platform::MsgAnswer::kOk);
   ASSERT_TRUE(Open());
@@ -295,8 +281,8 @@ TEST_F(ConfigTest, OpacityAndFontReachTheGameOnlyWhenTheScreenIsLeft) {
   Live().font_face = std::string(kDefaultFontFace);
   // The opacity knob at 70 sits 91 px along; dragged to the left end: 100.
   DragAt(100, {788 + 91 + 8, 559}, {0, 559});
-  ClickAt(400, kNextArrow);
-  MoveAt(500, {640, 20});  // off the arrow: it is drawn again
+  game_.ClickAt(400, kNextArrow);
+  game_.MoveAt(500, {640, 20});  // off the arrow: it is drawn again
   int opacity_open = -1;
   std::string face_open;
   uint32_t sample = 0;
@@ -332,7 +318,7 @@ TEST_F(ConfigTest, TheFontArrowsWrapOverThreeFacesAndAreDisabledWithNone) {
     SCOPED_TRACE(c.chosen);
     engine().font.Fonts().SetFaces(c.faces);
     Live().font_face = c.live;
-    ClickAt(100, c.arrow);
+    game_.ClickAt(100, c.arrow);
     uint32_t arrow = 0;
     PresentProbe probe(Host(), 190, [&] { arrow = HostPixel({c.arrow.x - 19, c.arrow.y - 19}); });
     SpaceAt(300);
@@ -356,10 +342,10 @@ TEST_F(ConfigTest, AFaceGoneSinceTheLastRunFallsBackToTheDefaultWithAMessage) {
 }
 
 TEST_F(ConfigTest, TheTabsSwitchPagesAndTheShownTabDoesNothing) {
-  ClickAt(100, kSystemTab);  // already shown
+  game_.ClickAt(100, kSystemTab);  // already shown
   int tab_look = -1;
   PresentProbe first(Host(), 250, [&] { tab_look = LookAt({645, 40}, {{0, 456}, {0, 528}, {0, 600}}); });
-  ClickAt(300, kSoundTab);
+  game_.ClickAt(300, kSoundTab);
   SpaceAt(600);
   ASSERT_TRUE(Open());
   EXPECT_EQ(tab_look, 2);  // shown, hovered or not
@@ -368,9 +354,9 @@ TEST_F(ConfigTest, TheTabsSwitchPagesAndTheShownTabDoesNothing) {
 
 TEST_F(ConfigTest, TheReturnButtonLeavesWithMusicOffRemembered) {
   engine().sound.record.bgm_name = "bgm01";
-  ClickAt(100, kSoundTab);
-  ClickAt(300, kCentreOf(59, 148));
-  ClickAt(500, kReturn);
+  game_.ClickAt(100, kSoundTab);
+  game_.ClickAt(300, kCentreOf(59, 148));
+  game_.ClickAt(500, kReturn);
   ASSERT_TRUE(Open());
   EXPECT_EQ(Live().bgm_enabled, 0);
   EXPECT_EQ(game_.Messages(), std::vector<std::string>{});
@@ -379,14 +365,14 @@ TEST_F(ConfigTest, TheReturnButtonLeavesWithMusicOffRemembered) {
 
 TEST_F(ConfigTest, AMissingPageEndsTheScreenWithMinusOne) {
   std::filesystem::remove(Dir() / "GRP" / "cfm_bk1.bmp");
-  ClickAt(100, kSoundTab);
+  game_.ClickAt(100, kSoundTab);
   EXPECT_FALSE(Open());
   EXPECT_EQ(HostPixel({640, 700}), 0u);  // the game screen back
 }
 
 TEST_F(ConfigTest, TheNewValuesAreInTheSystemFileAfterShutdown) {
-  ClickAt(100, kCentreOf(90, 342));  // text speed 0
-  ClickAt(300, kSoundTab);
+  game_.ClickAt(100, kCentreOf(90, 342));  // text speed 0
+  game_.ClickAt(300, kSoundTab);
   DragAt(500, {128 + 121 + 8, 174}, {1200, 174});  // music at full volume
   SpaceAt(800);
   ASSERT_TRUE(Open());

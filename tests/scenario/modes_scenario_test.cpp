@@ -94,25 +94,6 @@ class ModesTest : public ::testing::Test {
   std::filesystem::path Dir() { return engine().config.game_dir; }
   ProgramModes& Modes() { return static_cast<ProgramModes&>(*engine().presenter); }
   platform::HeadlessHost& Host() { return game_.host(); }
-  // Input `ms` from now.
-  void At(uint64_t ms, InputEvent ev) {
-    ev.at_ms = Host().NowMs() + ms;
-    Host().AddEvents({ev});
-  }
-  void MoveAt(uint64_t ms, Point p) {
-    InputEvent ev{0, InputEvent::kMouseMove};
-    ev.pos = p;
-    At(ms, ev);
-  }
-  void ClickAt(uint64_t ms, Point p) {
-    MoveAt(ms, p);
-    At(ms + 30, InputEvent{0, InputEvent::kMouseDown, 0});
-    At(ms + 32, InputEvent{0, InputEvent::kMouseUp, 0});
-  }
-  void KeyAt(uint64_t ms, int key, uint64_t hold = 2) {
-    At(ms, InputEvent{0, InputEvent::kKeyPress, key});
-    At(ms + hold, InputEvent{0, InputEvent::kKeyRelease, key});
-  }
   uint32_t HostPixel(int x, int y) {
     const uint8_t* p = Host().Frame().data() + (static_cast<size_t>(y) * platform::kScreenWidth + x) * 4;
     return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
@@ -164,7 +145,7 @@ TEST_F(ModesTest, TheFirstHeldInputInPollOrderIsHandledAlone) {
   };
   for (const Case& c : cases) {
     ProbeMode probe(engine());
-    for (int key : c.keys) KeyAt(5, key, 20);
+    for (int key : c.keys) game_.KeyAt(5, key, 20);
     int result;
     {
       ModeRun run(engine(), probe);
@@ -190,9 +171,9 @@ TEST_F(ModesTest, TheCursorReachesTheHandlersInPictureCoordinatesInEachScreenMod
   for (const Case& c : cases) {
     engine().keys.SetLayout(c.layout);
     ProbeMode probe(engine());
-    MoveAt(2, c.client);
-    At(10, InputEvent{0, InputEvent::kMouseDown, 0});
-    At(14, InputEvent{0, InputEvent::kMouseUp, 0});
+    game_.MoveAt(2, c.client);
+    game_.At(10, InputEvent{0, InputEvent::kMouseDown, 0});
+    game_.At(14, InputEvent{0, InputEvent::kMouseUp, 0});
     {
       ModeRun run(engine(), probe);
       probe.Open();
@@ -206,7 +187,7 @@ TEST_F(ModesTest, TheCursorReachesTheHandlersInPictureCoordinatesInEachScreenMod
 
 TEST_F(ModesTest, AModeRunSetsModeRunningAndTheCloseComesAfterIt) {
   ProbeMode probe(engine());
-  At(20, InputEvent{0, InputEvent::kQuit});
+  game_.At(20, InputEvent{0, InputEvent::kQuit});
   Host().SetNextAnswer(platform::MsgAnswer::kCancel);  // the quit is declined
   {
     ModeRun run(engine(), probe);
@@ -236,10 +217,10 @@ TEST_F(ModesTest, EveryQuestionAnswersYesNoAndMinusOneWithoutItsPicture) {
     SCOPED_TRACE(q);
     EXPECT_EQ(Modes().AskYesNo(q), -1);
     WriteQuestion(Dir(), pictures[q]);
-    ClickAt(100, {508, 434});
+    game_.ClickAt(100, {508, 434});
     EXPECT_EQ(Modes().AskYesNo(q), 1);
     game_.RunFor(50);
-    ClickAt(100, {775, 434});
+    game_.ClickAt(100, {775, 434});
     EXPECT_EQ(Modes().AskYesNo(q), 2);
     game_.RunFor(50);
   }
@@ -250,12 +231,12 @@ TEST_F(ModesTest, TheDialogDrawsOverTheDarkenedGameShowsHoverAndPutsTheGameBack)
   WriteQuestion(Dir(), "end_yn.abm");
   FillColour(engine().scene.Presented(), 0, 0, 1280, 720, 0xC86420);  // 0x00BBGGRR
   FrameSampler sampler(Host(), {{250, {100, 100}}, {250, {700, 300}}, {250, {400, 420}}, {450, {700, 420}}});
-  ClickAt(100, {30, 30});   // beside both buttons: nothing happens
-  MoveAt(200, {510, 430});  // onto yes
+  game_.ClickAt(100, {30, 30});   // beside both buttons: nothing happens
+  game_.MoveAt(200, {510, 430});  // onto yes
   // While yes is hovered Left does nothing and Right moves to no.
-  KeyAt(300, platform::kKeyLeft);
-  KeyAt(400, platform::kKeyRight);
-  KeyAt(500, platform::kKeySpace);
+  game_.KeyAt(300, platform::kKeyLeft);
+  game_.KeyAt(400, platform::kKeyRight);
+  game_.KeyAt(500, platform::kKeySpace);
   EXPECT_EQ(Modes().AskYesNo(1), 2);
   EXPECT_EQ(sampler.Seen(0), 0x103264u);  // the game at half brightness
   // Opaque parts come out one step short of the sheet's colours.
@@ -272,7 +253,7 @@ TEST_F(ModesTest, TheDialogDrawsOverTheDarkenedGameShowsHoverAndPutsTheGameBack)
 TEST_F(ModesTest, QuestionNumbersAreClampedAndAWrongSizedPictureIsRefused) {
   WriteQuestion(Dir(), "cfini_yn.abm");
   WriteQuestion(Dir(), "qload_yn.abm", 744, 700);
-  ClickAt(100, {508, 434});
+  game_.ClickAt(100, {508, 434});
   EXPECT_EQ(Modes().AskYesNo(7), 1);  // question 3
   game_.RunFor(50);
   EXPECT_EQ(Modes().AskYesNo(-1), -1);  // question 0, whose picture is refused
@@ -286,8 +267,8 @@ TEST_F(ModesTest, TheQuitQuestionSaysFarewellAndQuitsOnYes) {
   for (const char* p : {"ab", "ac", "ga", "gb", "gc", "gd", "ge", "gf"}) {
     WriteTone(Dir() / "se" / (std::string(p) + "_sys03.wav"), 400);
   }
-  ClickAt(100, {508, 434});
-  At(20, InputEvent{0, InputEvent::kQuit});
+  game_.ClickAt(100, {508, 434});
+  game_.At(20, InputEvent{0, InputEvent::kQuit});
   const uint64_t start = Host().NowMs();
   game_.RunFor(10);  // the close reaches the root, which asks
   while (engine().app_state != APP_QUITTING && Host().NowMs() < start + 3000) game_.RunFrame();
@@ -300,7 +281,7 @@ TEST_F(ModesTest, TheQuitQuestionSaysFarewellAndQuitsOnYes) {
 
 TEST_F(ModesTest, TheTimeLimitDuringTheQuitQuestionQuitsWithoutABox) {
   WriteQuestion(Dir(), "end_yn.abm");
-  At(20, InputEvent{0, InputEvent::kQuit});
+  game_.At(20, InputEvent{0, InputEvent::kQuit});
   Host().SetTimeLimit(Host().NowMs() + 300);
   game_.RunFor(400);
   EXPECT_TRUE(game_.Messages().empty());
@@ -353,7 +334,7 @@ TEST_F(ModesTest, TheEndingListShowsTheReachedCaptionsAndGivesTheGameBack) {
     }
   } dark(Host(), Host().NowMs() + 400);
   Host().AddFrameListener(&dark);
-  ClickAt(500, {600, 600});
+  game_.ClickAt(500, {600, 600});
   EXPECT_EQ(Modes().OpenEndingList(), 0);
   Host().RemoveFrameListener(&dark);
   ASSERT_TRUE(dark.taken);
@@ -367,7 +348,7 @@ TEST_F(ModesTest, TheEndingListShowsTheReachedCaptionsAndGivesTheGameBack) {
 
 TEST_F(ModesTest, ClosingTheWindowDuringTheEndingListEndsItAndAsksAfterwards) {
   WriteBackground(Dir(), "endm_bk.bmp", 0xFFF0F0F0);
-  At(300, InputEvent{0, InputEvent::kQuit});
+  game_.At(300, InputEvent{0, InputEvent::kQuit});
   Host().SetNextAnswer(platform::MsgAnswer::kCancel);
   EXPECT_EQ(Modes().OpenEndingList(), -1);
   EXPECT_TRUE(game_.Messages().empty());
@@ -415,7 +396,7 @@ TEST_F(LogoTest, TheFirstLogoStaysUntilASecondAfterItsLineThenTheSecondFollows) 
 }
 
 TEST_F(LogoTest, CtrlHeldSkipsTheLineAndTheWaits) {
-  At(0, InputEvent{0, InputEvent::kKeyPress, platform::kKeyLCtrl});
+  game_.At(0, InputEvent{0, InputEvent::kKeyPress, platform::kKeyLCtrl});
   const uint64_t start = Host().NowMs();
   EXPECT_EQ(Modes().RunLogo(), 0);
   // One step of each fade, no line, no second's wait.
@@ -424,7 +405,7 @@ TEST_F(LogoTest, CtrlHeldSkipsTheLineAndTheWaits) {
 }
 
 TEST_F(LogoTest, SpaceEndsTheLogoAtOnceWithoutAFade) {
-  KeyAt(600, platform::kKeySpace);
+  game_.KeyAt(600, platform::kKeySpace);
   const uint64_t start = Host().NowMs();
   EXPECT_EQ(Modes().RunLogo(), 0);
   EXPECT_LT(Host().NowMs() - start, 700u);

@@ -56,10 +56,6 @@ class MovieModeTest : public ::testing::Test {
     FillColour(screen, 0, 0, 1280, 720, 0x204060);
     game_.host().Present(screen.Pixels(), screen.Stride(), {0, 0, 1280, 720});
   }
-  void KeyAt(uint64_t ms, int key) {
-    const uint64_t at = game_.host().NowMs() + ms;
-    game_.host().AddEvents({InputEvent{at, InputEvent::kKeyPress, key}, InputEvent{at + 2, InputEvent::kKeyRelease, key}});
-  }
   ProgramModes& Modes() { return static_cast<ProgramModes&>(*game_.engine().presenter); }
 
   ScenarioGame game_;
@@ -67,7 +63,7 @@ class MovieModeTest : public ::testing::Test {
 
 TEST_F(MovieModeTest, TheFrameOfEachTimeShowsAtItsPlaceWithTheGameAroundIt) {
   MovieWatch watch(game_.host(), {100, 420, 900});
-  KeyAt(200, platform::kKeyEnter);  // decide does nothing
+  game_.KeyAt(200, platform::kKeyEnter);  // decide does nothing
   const uint64_t start = game_.host().NowMs();
   Modes().PlayMovie("clip", 100, 50);
   EXPECT_GE(game_.host().NowMs() - start, 1000u);  // played to its end
@@ -79,7 +75,7 @@ TEST_F(MovieModeTest, TheFrameOfEachTimeShowsAtItsPlaceWithTheGameAroundIt) {
 }
 
 TEST_F(MovieModeTest, SpaceCancelsAtOnceAndTheScriptGoesOn) {
-  KeyAt(300, platform::kKeySpace);
+  game_.KeyAt(300, platform::kKeySpace);
   // The scene reset, then the phase that plays the movie and goes on.
   game_.RunPhase();
   game_.RunPhase();

@@ -61,20 +61,9 @@ class MusicRoomTest : public ::testing::Test {
   ProgramModes& Modes() { return static_cast<ProgramModes&>(*engine().presenter); }
   CBGMMode& Room() { return Modes().MusicRoom(); }
   platform::HeadlessHost& Host() { return game_.host(); }
-  void At(uint64_t ms, InputEvent ev) {
-    ev.at_ms = Host().NowMs() + ms;
-    Host().AddEvents({ev});
-  }
-  void ClickAt(uint64_t ms, Point p) {
-    InputEvent move{0, InputEvent::kMouseMove};
-    move.pos = p;
-    At(ms, move);
-    At(ms + 30, InputEvent{0, InputEvent::kMouseDown, 0});
-    At(ms + 32, InputEvent{0, InputEvent::kMouseUp, 0});
-  }
   void SpaceAt(uint64_t ms) {
-    At(ms, InputEvent{0, InputEvent::kKeyPress, platform::kKeySpace});
-    At(ms + 2, InputEvent{0, InputEvent::kKeyRelease, platform::kKeySpace});
+    game_.At(ms, InputEvent{0, InputEvent::kKeyPress, platform::kKeySpace});
+    game_.At(ms + 2, InputEvent{0, InputEvent::kKeyRelease, platform::kKeySpace});
   }
   std::string Playing() { return ChannelFileName(engine(), kChannelMusic); }
 
@@ -105,7 +94,7 @@ class Probes : public platform::FrameListener {
 };
 
 TEST_F(MusicRoomTest, PlayOnceStopsAtTheEndOfTheTrack) {
-  ClickAt(600, kTrack1);
+  game_.ClickAt(600, kTrack1);
   int playing = -1, after = -1;
   std::string file;
   Probes probes(Host(), {{700, [&] { playing = Room().CurrentTrack(), file = Playing(); }},
@@ -118,8 +107,8 @@ TEST_F(MusicRoomTest, PlayOnceStopsAtTheEndOfTheTrack) {
 }
 
 TEST_F(MusicRoomTest, ContinuousModeMovesFromTrack20ToTrack1) {
-  ClickAt(600, kContinuousButton);
-  ClickAt(800, kTrack20);
+  game_.ClickAt(600, kContinuousButton);
+  game_.ClickAt(800, kTrack20);
   int mode = -1, first = -1, next = -1;
   std::string file;
   Probes probes(Host(), {{700, [&] { mode = Room().PlaybackMode(); }},
@@ -134,9 +123,9 @@ TEST_F(MusicRoomTest, ContinuousModeMovesFromTrack20ToTrack1) {
 }
 
 TEST_F(MusicRoomTest, RepeatOneLoopsTheTrackAndPressingItAgainTurnsItOff) {
-  ClickAt(600, kTrack1);
-  ClickAt(700, kRepeatButton);   // while the track plays: it loops without starting over
-  ClickAt(2700, kRepeatButton);  // off again: the track plays to its end (a second or two of buffer) and stops
+  game_.ClickAt(600, kTrack1);
+  game_.ClickAt(700, kRepeatButton);   // while the track plays: it loops without starting over
+  game_.ClickAt(2700, kRepeatButton);  // off again: the track plays to its end (a second or two of buffer) and stops
   int looping = -1, still = -1, off_mode = -1, ended = -1;
   Probes probes(Host(), {{800, [&] { looping = engine().sound.record.bgm_mode; }},
                          {2600, [&] { still = Room().CurrentTrack(); }},
@@ -152,8 +141,8 @@ TEST_F(MusicRoomTest, RepeatOneLoopsTheTrackAndPressingItAgainTurnsItOff) {
 
 TEST_F(MusicRoomTest, TheStopButtonStopsTheTrack) {
   WriteTrack(Dir() / "bgm" / "bgm01.wav", 3000);
-  ClickAt(600, kTrack1);
-  ClickAt(900, kStopButton);
+  game_.ClickAt(600, kTrack1);
+  game_.ClickAt(900, kStopButton);
   int before = -1, after = -1;
   std::string file = "x";
   Probes probes(Host(), {{800, [&] { before = Room().CurrentTrack(); }},
@@ -181,7 +170,7 @@ TEST_F(MusicRoomTest, TheGameMusicFadesOutAndComesBackAfterLeaving) {
 
 TEST_F(MusicRoomTest, TurningMusicOffClearsTheCurrentTrack) {
   WriteTrack(Dir() / "bgm" / "bgm01.wav", 3000);
-  ClickAt(600, kTrack1);
+  game_.ClickAt(600, kTrack1);
   int after = -1;
   Probes probes(Host(), {{800, [&] { engine().settings.bgm_enabled = 0; }}, {900, [&] { after = Room().CurrentTrack(); }}});
   SpaceAt(1000);

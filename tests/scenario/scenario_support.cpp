@@ -66,6 +66,28 @@ void ScenarioGame::Click(int x, int y) {
   host_.AddEvents({move, InputEvent{now, InputEvent::kMouseDown, 0}, InputEvent{now + 2, InputEvent::kMouseUp, 0}});
 }
 
+void ScenarioGame::At(uint64_t ms, platform::InputEvent ev) {
+  ev.at_ms = host_.NowMs() + ms;
+  host_.AddEvents({ev});
+}
+
+void ScenarioGame::MoveAt(uint64_t ms, platform::Point p) {
+  platform::InputEvent ev{0, platform::InputEvent::kMouseMove};
+  ev.pos = p;
+  At(ms, ev);
+}
+
+void ScenarioGame::ClickAt(uint64_t ms, platform::Point p) {
+  MoveAt(ms, p);
+  At(ms + 30, platform::InputEvent{0, platform::InputEvent::kMouseDown, 0});
+  At(ms + 32, platform::InputEvent{0, platform::InputEvent::kMouseUp, 0});
+}
+
+void ScenarioGame::KeyAt(uint64_t ms, int key, uint64_t hold) {
+  At(ms, platform::InputEvent{0, platform::InputEvent::kKeyPress, key});
+  At(ms + hold, platform::InputEvent{0, platform::InputEvent::kKeyRelease, key});
+}
+
 void ScenarioGame::MoveMouse(int x, int y) {
   platform::InputEvent move{host_.NowMs(), platform::InputEvent::kMouseMove};
   move.pos = {x, y};

@@ -58,6 +58,12 @@ class ScenarioGame {
   // Input through the host's event queue, starting now: a left click at
   // (x, y) (released 2 ms later), a key pressed and released, a key held.
   void Click(int x, int y);
+  // Input `ms` from now: an event, the mouse moved, a click there (pressed
+  // 30 ms after the move, released 2 ms later), a key held for `hold` ms.
+  void At(uint64_t ms, platform::InputEvent ev);
+  void MoveAt(uint64_t ms, platform::Point p);
+  void ClickAt(uint64_t ms, platform::Point p);
+  void KeyAt(uint64_t ms, int key, uint64_t hold = 2);
   void MoveMouse(int x, int y);
   // One wheel step: +1 towards the player (up), -1 away.
   void Wheel(int delta);
