@@ -62,7 +62,8 @@ class ScriptPresenter {
   virtual void GlideToCurrent() {}
   // The quit confirmation: 1 yes, 2 refused, -1 when it cannot be shown.
   virtual int ConfirmQuit() { return -1; }
-  // One of the confirmation questions (0 load, ...): 1 yes, 0 no, -1 when it cannot be shown.
+  // One of the confirmation questions (0 quick load, 1 quit, 2 back to title, 3 settings reset):
+  // 1 yes, 2 no, -1 when it cannot be shown.
   virtual int AskYesNo(int /*question*/) { return -1; }
   // Creates the font of "fnt" and answers the character width it reports
   // (without a text renderer, a double-byte cell is as wide as it is high).
