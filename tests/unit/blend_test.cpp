@@ -352,7 +352,8 @@ TEST(Blend, VectorKernelsMatchThePlainLoops) {
       for (bool paired : {false, true}) {
         std::vector<uint8_t> cov(static_cast<size_t>(n) + 8);
         for (auto& c : cov) c = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
-        std::vector<uint16_t> wplain(cov.size() * 4), wgot(cov.size() * 4);
+        // The rows are read for 8 pixels past their end, as the kernels may (see StampRow).
+        std::vector<uint16_t> wplain((cov.size() + 8) * 4), wgot((cov.size() + 8) * 4);
         plain.stamp_weights(cov.data(), static_cast<int>(cov.size()), wplain.data(), paired);
         k->stamp_weights(cov.data(), static_cast<int>(cov.size()), wgot.data(), paired);
         ASSERT_EQ(wplain, wgot) << k->name << " stamp weights n=" << n;
