@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_scene.h"
 #include "bench_screens.h"
 #include "platform/file_bytes.h"
 #include "platform/headless/headless_host.h"
@@ -51,26 +52,7 @@ struct Displays {
   Displays() : engine(host, EngineConfig{Dir(), Dir() / "save"}) {
     host.SetLog(nullptr);
     engine.use_mmx = 1;
-    InitSceneData(engine);
-    FontDesc desc;
-    desc.height = 24;
-    desc.face = std::string(kDefaultFontFace);
-    engine.font.SetFont(desc);
-    engine.text.font = FontMetrics{24, engine.font.CellWidth(), 0xFFFFFF, 2u << 24 | 0x402010};
-    CreateWindowSet(engine, 1);
-    MessageWindow& w = engine.text.windows[0];
-    w.x = 90, w.y = 420, w.width = 1100, w.height = 290;
-    w.origin_x = 70, w.origin_y = 60;
-    w.chars_per_line = 30, w.lines_per_page = 4, w.line_spacing = 10;
-    w.state = kWindowShown;
-    CreateSpriteSet(engine.scene.sprites, 4);
-    LoadSpritePicture(engine, engine.scene.sprites.set[0], "bg", kSlotBackground);
-    for (int i = 1; i <= 3; ++i) {
-      PictureRecord& r = engine.scene.sprites.set[static_cast<size_t>(i)];
-      LoadSpritePicture(engine, r, "anim" + std::to_string(i), kSlotCharacter);
-      r.x = static_cast<int16_t>(40 + (i - 1) * 420);
-      r.y = 60;
-    }
+    bench::SetUpBenchScene(engine, "anim", 60);
     std::filesystem::remove_all(Dir());
   }
 
