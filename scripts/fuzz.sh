@@ -8,6 +8,8 @@
 #   FUZZ_CPUS   CPUs the targets share, as taskset takes them (e.g. 0-5; default: all)
 #   FUZZ_OUT    where corpora, logs and findings go (default FUZZ_BUILD/fuzz-runs/DATE)
 #   FUZZ_JOBS   build jobs (default 6)
+#   FUZZ_NO_BUILD=1  runs the targets as they are built in FUZZ_BUILD, so that a
+#               long campaign keeps one build while the tree is edited
 #   FUZZ_RUNS   a target stops after this many executions (e.g. 10000000),
 #               leaving its CPU share to the others; default: only the time ends it
 # The targets' temporary folders live in FUZZ_OUT/tmp, removed at the end.
@@ -18,7 +20,7 @@ shift
 build="${FUZZ_BUILD:-$root/build-fuzz}"
 out="${FUZZ_OUT:-$build/fuzz-runs/$(date -u +%Y%m%dT%H%M%SZ)}"
 
-if [ ! -f "$build/build.ninja" ]; then
+if [ -z "${FUZZ_NO_BUILD:-}" ] && [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DTUL_FUZZ=ON -DTUL_TESTS=OFF -DTUL_BENCH=OFF \
     > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 fi
@@ -27,8 +29,10 @@ if [ $# -gt 0 ]; then
 else
   mapfile -t targets < <(cd "$root/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 fi
-ninja -C "$build" -j "${FUZZ_JOBS:-6}" "${targets[@]}" > "$build/fuzz-build.log" 2>&1 ||
-  { tail -40 "$build/fuzz-build.log"; exit 1; }
+if [ -z "${FUZZ_NO_BUILD:-}" ]; then
+  ninja -C "$build" -j "${FUZZ_JOBS:-6}" "${targets[@]}" > "$build/fuzz-build.log" 2>&1 ||
+    { tail -40 "$build/fuzz-build.log"; exit 1; }
+fi
 
 runs=()
 if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
