@@ -14,6 +14,7 @@
 #include "media/sound_script.h"
 #include "scene/message_windows.h"
 #include "script/interpreter.h"
+#include "script/loader.h"
 #include "script/system_commands.h"
 #include "script/variables.h"
 #include "shell/engine.h"
@@ -36,6 +37,9 @@ class FastHost : public tul::fuzz::QuietHost {
 // ends at this time limit as at `--until`, which quits the run; at most about
 // 16 steps of modal loops per input.
 constexpr uint64_t kInputTimeMs = 4'000;
+
+// The script in place between inputs.
+constexpr const char* kIdleScript = "::START\r\n^ret\r\n::END\r\n";
 
 // The modal loops (fades, waits for a release) step through the main loop's
 // pump, as in the game; without it they would end before their first step.
@@ -66,11 +70,32 @@ struct Game {
       fs::create_symlink(fs::path(TUL_DEMO_GAME_DIR) / archive, dir / archive);
     }
     fs::create_symlink(fs::path(TUL_DEMO_GAME_DIR) / "se", dir / "se");
-    WriteScript("::START\r\n^ret\r\n::END\r\n");
+    WriteScript(kIdleScript);
     tul::InstallCommands(engine.script);
     tul::InitEngineData(engine);
     tul::InitSceneData(engine);
     tul::InitSound(engine);
+    Forget();
+  }
+  // What one input stored must not carry over into the next. Done as the input
+  // ends, so that an input frees what it made: libFuzzer runs an input that
+  // leaves more allocations than it freed a second time, with a leak check
+  // (before, nearly every input). Sounds play on, as back-to-title leaves the
+  // effect channels, so that the mixer meets sounds that outlast their script.
+  void Forget() {
+    engine.script.persistent.Clear();
+    engine.interp.ClearReadMarks();
+    engine.script.macros.Clear();
+    tul::ResetVariables(engine.script);
+    // The input's script and window pictures go too, for a small fixed script and a bare window.
+    tul::EnterScriptText(engine, kIdleScript, "TITLE", "START");
+    engine.text.windows.clear();
+    engine.text.windows.resize(1);
+    engine.text.current_window = 0;
+    engine.text.windows[0].chars_per_line = 4;
+    engine.text.windows[0].lines_per_page = 3;
+    presenter.ResetScene();
+    presenter.ClearBacklog();
   }
   // The demo game's picture names in a graphics archive of small pictures:
   // the demo's own full-screen pictures take seconds to decode here.
@@ -128,20 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game.host.SetTimeLimit(game.host.NowMs() + kInputTimeMs);
   engine.flags.quit_requested = false;
   engine.app_state = tul::APP_NONE;
-  // What one input stored must not carry over into the next.
-  engine.script.persistent.Clear();
-  engine.interp.ClearReadMarks();
-  engine.script.macros.Clear();
-  tul::ResetVariables(engine.script);
-  engine.text.windows.resize(1);
-  engine.text.current_window = 0;
-  engine.text.windows[0].chars_per_line = 4;
-  engine.text.windows[0].lines_per_page = 3;
   tul::BackToTitle(engine);
   for (int i = 0; i < 2000; ++i) {
     engine.text.wait_state = tul::PND_NONE;
     tul::RunScriptPhase(engine);
     if (tul::ScriptHasEnded(engine) || engine.flags.quit_requested) break;
   }
+  game.Forget();
   return 0;
 }
