@@ -201,10 +201,13 @@ void RunWindowFade(SceneContext& engine, const CBuffer& with_window, int ms, boo
   engine.scene.dirty.AddAll();
 }
 
-// A copy of a screen image for a fade's end picture; false when it cannot be made.
+// A copy of a screen image in the window fade's end picture (made at the
+// first fade, or when the image's size changed); false when it cannot be made.
 bool CopyOfImage(SceneContext& engine, int index, CBuffer& out) {
   const CBuffer& image = engine.scene.Image(index);
-  if (image.Empty() || out.Create(kBufferHeap, image.Width(), image.Height(), &engine.use_mmx) != 0) return false;
+  if (image.Empty()) return false;
+  const bool fits = !out.Empty() && out.Width() == image.Width() && out.Height() == image.Height();
+  if (!fits && out.Create(kBufferHeap, image.Width(), image.Height(), &engine.use_mmx) != 0) return false;
   CopyRect(out, 0, 0, image.Width(), image.Height(), image, 0, 0);
   return true;
 }
@@ -233,7 +236,7 @@ void CmdWndOn(ScriptContext& script, ExecContext&, Cursor&) {
   // The fade starts from the window-less scene; the window drawn on it is the finished picture.
   RestoreFromScene(engine, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
   WindowRedraw(engine, kPresentedImage, engine.text.current_window, kSceneImage);
-  CBuffer with_window;
+  CBuffer& with_window = engine.scene.window_fade_end;
   if (!CopyOfImage(engine, kPresentedImage, with_window)) return;
   HoldWait(engine, PND_FADE);
   const bool guard = engine.script.mode == 0;
@@ -249,7 +252,7 @@ void CmdWndOff(ScriptContext& script, ExecContext&, Cursor&) {
   w->state = kWindowHiddenByScript;
   CBuffer& presented = engine.scene.Presented();
   const int ms = ArgInt(engine, 0);
-  CBuffer with_window;
+  CBuffer& with_window = engine.scene.window_fade_end;
   if (ms <= 0 || !CopyOfImage(engine, kPresentedImage, with_window)) {
     CopyRect(presented, 0, 0, presented.Width(), presented.Height(), engine.scene.Image(kSceneImage), 0, 0);
     engine.scene.dirty.AddAll();

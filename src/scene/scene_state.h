@@ -35,6 +35,9 @@ enum RasterPhase : int { kRasterOff = 0, kRasterStarting = 1, kRasterRunning = 2
 
 struct SceneState {
   std::array<CBuffer, kScreenImageCount> images;
+  // A window fade's finished picture, kept from fade to fade: a fresh copy of
+  // the screen for each would be cleared and faulted in every time.
+  CBuffer window_fade_end;
   DirtyRects dirty;
   SpriteState sprites;
 

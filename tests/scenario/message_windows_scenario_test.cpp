@@ -270,6 +270,18 @@ TEST(MessageWindowsScenarioTest, FadesShowAndHideTheWindow) {
   EXPECT_EQ(e.text.wait_state, PND_NONE);
 }
 
+TEST(MessageWindowsScenarioTest, EachFadeEndsOnTheWindowAsItIsThen) {
+  // The window moves up while hidden: the fade back ends with it there, not where it was.
+  WindowScenario s("%dbg=1\nwait(10)\nwndoff(50)\nwnd(0,POS,100,100)\nwndon(50)\n%dbg=2\nwait(10)\n", 3, true);
+  Engine& e = s.engine();
+  auto frame_blue = [&](int y) { return reinterpret_cast<const uint8_t*>(e.scene.Presented().Pixel32(650, y))[0]; };
+  while (s.game().Int("dbg") == 0) s.game().RunFrame();
+  EXPECT_EQ(frame_blue(540), 160);
+  while (s.game().Int("dbg") == 1) s.game().RunFrame();
+  EXPECT_EQ(frame_blue(240), 160);
+  EXPECT_EQ(frame_blue(540), 0);
+}
+
 TEST(MessageWindowsScenarioTest, VoiceWithoutItsVariableIsReportedOnce) {
   WindowScenario s("\\cA01あい\n", 0);
   Engine& e = s.engine();
