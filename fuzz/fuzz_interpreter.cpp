@@ -94,7 +94,6 @@ struct Game {
     engine.text.current_window = 0;
     engine.text.windows[0].chars_per_line = 4;
     engine.text.windows[0].lines_per_page = 3;
-    presenter.ResetScene();
     presenter.ClearBacklog();
   }
   // The demo game's picture names in a graphics archive of small pictures:
