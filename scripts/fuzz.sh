@@ -12,7 +12,10 @@
 #               long campaign keeps one build while the tree is edited
 #   FUZZ_RUNS   a target stops after this many executions (e.g. 10000000),
 #               leaving its CPU share to the others; default: only the time ends it
-# The targets' temporary folders live in FUZZ_OUT/tmp, removed at the end.
+#   FUZZ_TMP    where the targets' temporary folders go (default: /dev/shm when
+#               it is there, else FUZZ_OUT): the targets that write files in
+#               their game or save folder run several times faster in memory
+# The targets' temporary folders live in a folder of this run made there, removed at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 minutes="${1:?usage: scripts/fuzz.sh MINUTES [TARGET...]}"
@@ -38,15 +41,20 @@ runs=()
 if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
 pin=()
 if [ -n "${FUZZ_CPUS:-}" ]; then pin=(taskset -c "$FUZZ_CPUS"); fi
-mkdir -p "$out/logs" "$out/findings" "$out/tmp"
-trap 'rm -rf "$out/tmp"' EXIT
+tmp_base="${FUZZ_TMP:-}"
+if [ -z "$tmp_base" ]; then
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then tmp_base=/dev/shm; else tmp_base="$out"; fi
+fi
+mkdir -p "$out/logs" "$out/findings"
+tmp=$(mktemp -d "$tmp_base/tul-fuzz.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
 
 for t in "${targets[@]}"; do
-  mkdir -p "$out/corpus/$t" "$out/tmp/$t"
+  mkdir -p "$out/corpus/$t" "$tmp/$t"
   seeds=()
   if [ -d "$root/fuzz/corpus/$t" ]; then seeds=("$root/fuzz/corpus/$t"); fi
   # New inputs go to the first folder; the seeds are only read.
-  TMPDIR="$out/tmp/$t" "${pin[@]}" "$build/$t" -max_total_time=$((minutes * 60)) -print_final_stats=1 "${runs[@]}" \
+  TMPDIR="$tmp/$t" "${pin[@]}" "$build/$t" -max_total_time=$((minutes * 60)) -print_final_stats=1 "${runs[@]}" \
     -timeout=30 -rss_limit_mb=2560 -max_len=65536 -artifact_prefix="$out/findings/$t-" \
     "$out/corpus/$t" "${seeds[@]}" > "$out/logs/$t.log" 2>&1 &
 done
