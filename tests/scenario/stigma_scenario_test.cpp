@@ -138,6 +138,11 @@ class Watcher : public platform::FrameListener {
       presents_ = game_.host().PresentCount();
       if (mode.Phase() == 1) presents.push_back({mode.AnimationCounter(), FrameOfColour(Pixel(kEffectPixel)), Pixel(Centre(0))});
     }
+    // Closing by the button: a first click while the effect plays.
+    if (close_ == Close::kButton && !clicked_early_ && mode.AnimationCounter() == 10) {
+      clicked_early_ = true;
+      game_.ClickAt(0, kCloseCentre);
+    }
     if (!settled && mode.AnimationCounter() >= kStigmaSettled) {
       settled = true;
       for (int c = 0; c < 5; ++c) figures[static_cast<size_t>(c)] = Pixel(Centre(c));
@@ -168,6 +173,7 @@ class Watcher : public platform::FrameListener {
   Close close_;
   uint64_t start_ = 0;
   uint64_t presents_ = 0;
+  bool clicked_early_ = false;
 };
 
 class StigmaTest : public ::testing::Test {
@@ -312,10 +318,9 @@ TEST_F(StigmaTest, TheEffectStepsByTwoThroughItsSequence) {
 }
 
 TEST_F(StigmaTest, TheCloseButtonWaitsForTheAnimationAndSpaceClosesAtOnce) {
-  // A click on the button during the animation leaves the screen open; one after it closes the screen.
+  // A click on the button during the effect leaves the screen open; one after it closes the screen.
   Play(0, {{"iPella_prm", 1}});
   Watcher w(*game_, Watcher::Close::kButton);
-  game_->ClickAt(100, kCloseCentre);
   RunPastTheScreen();
   EXPECT_TRUE(w.settled);
   EXPECT_FALSE(w.gave_up);
