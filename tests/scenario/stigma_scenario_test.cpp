@@ -338,5 +338,74 @@ TEST_F(StigmaTest, TheCloseButtonWaitsForTheAnimationAndSpaceClosesAtOnce) {
   EXPECT_EQ(ShownLevel(4), 2);
 }
 
+// Pictures that are missing, short or wrong: a short mask is reported and the
+// screen runs with the rest of it black; without the effect, or with a sheet
+// or effect it cannot use, the screen is not shown and the levels are still
+// written back.
+TEST_F(StigmaTest, ShortWrongOrMissingPicturesAreReportedAndNeverReadPast) {
+  struct Case {
+    const char* what;
+    const char* file;
+    size_t keep;  // bytes of the good file kept; 0 removes it
+    std::vector<uint8_t> replacement;
+    bool opens;
+    const char* message;  // the name in the message, or none
+  };
+  const Case cases[] = {
+      {"a truncated mask", "k_dwn00.msk", 54 + 1000, {}, true, "k_dwn00.msk"},
+      {"a mask shorter than its headers", "k_dwn00.msk", 10, {}, true, "k_dwn00.msk"},
+      {"no mask", "k_dwn00.msk", 0, {}, true, nullptr},
+      {"no effect", "eff101a.abm", 0, {}, false, nullptr},
+      {"a cut effect", "eff101a.abm", 90, {}, false, "eff101a.abm"},
+      {"a sheet of another size", "sti_cp.abm", 0, WriteAlphaRun32(1000, 456, Sheet(1000, 456).data()), false, "sti_cp.abm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Play(2, {{"iPella_01", 1}});
+    const auto path = Dir() / "GRP" / c.file;
+    std::vector<uint8_t> bytes = c.replacement.empty() ? ReadFileBytes(path) : c.replacement;
+    if (c.replacement.empty()) bytes.resize(std::min(bytes.size(), c.keep));
+    if (bytes.empty()) {
+      std::filesystem::remove(path);
+    } else {
+      WriteFile(path, bytes);
+    }
+    Watcher w(*game_);
+    RunPastTheScreen();
+    EXPECT_EQ(w.opened, c.opens);
+    EXPECT_EQ(w.settled, c.opens);
+    if (c.opens) {
+      EXPECT_TRUE(Near(w.figures[3], SheetColour(80 + 40, 280 + 88)));  // the fourth emblem at level 1
+    }
+    const std::vector<std::string> messages = game_->Messages();
+    if (c.message == nullptr) {
+      EXPECT_TRUE(messages.empty()) << messages[0];
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+    }
+    EXPECT_EQ(ShownLevel(0), 1);
+    EXPECT_EQ(ShownLevel(3), 1);
+  }
+}
+
+// The window's "stigma" button opens the screen on page 0: the levels as stored.
+TEST(StigmaWindowWordTest, TheStigmaButtonOpensTheScreenOnItsFirstPage) {
+  WindowScenario s("var %iPella_prm,%iPella_prm_o,%iPella_01\n%iPella_prm=3\n%iPella_01=1\n"
+                   "wnd(0,BTN,\"sb\",\"stigma\",500,10,\"\",0,0)\nあいう\nwait(100000)\n",
+                   0);
+  Engine& e = s.engine();
+  WritePictures(e.config.game_dir, 25);
+  WriteFile(e.config.game_dir / "GRP" / "sb.bmp", WriteBmp24(40, 60, std::vector<uint8_t>(40 * 60 * 4, 200).data()));
+  ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT));
+  Watcher w(s.game());
+  s.game().Click(610, 415);
+  s.game().RunFor(100);
+  EXPECT_TRUE(w.settled);
+  EXPECT_TRUE(Near(w.figures[0], SheetColour(3 * 64 + 32, 28)));
+  EXPECT_EQ(s.game().Int("iPella_prm_o"), 3);  // page 2 would have made it 1, from the details
+  EXPECT_EQ(e.text.wait_state, PND_PPROMPT);
+}
+
 }  // namespace
 }  // namespace tul::test
