@@ -31,7 +31,8 @@ constexpr const char* kNames[5] = {"Pella", "Corva", "Delin", "Fenra", "Gastor"}
 constexpr Rect kPlaces[5] = {{102, 398, 64, 56}, {270, 370, 64, 56}, {417, 392, 64, 56}, {687, 263, 80, 176}, {785, 429, 208, 112}};
 constexpr int kLevels[5] = {6, 6, 6, 14, 8};
 constexpr Point kCloseCentre{469 + 48, 543 + 16};
-constexpr Point kEffectPixel{10, 250};  // inside the effect over the first emblem, which starts at (-42, 226)
+constexpr Point kEffectPixel{10, 250};
+constexpr Point kFourthTop{727, 300}, kFourthBottom{727, 420};  // inside the effect over the first emblem, which starts at (-42, 226)
 
 // The emblem sheet's colour at a pixel: red 200, green from the row, blue from
 // the column, in steps of 4 (the paired blend may end 2 short of a colour).
@@ -93,7 +94,7 @@ void WritePictures(const std::filesystem::path& game, int effect_length) {
   WriteFile(grp / "sti_bk01.bmp", WriteBmp24(1280, 720, Solid(1280, 720, kBack1).data()));
   WriteFile(grp / "sti_cp.abm", WriteAlphaRun32(1664, 456, Sheet(1664, 456).data()));
   std::vector<uint8_t> mask(1280 * 720);
-  for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i / 1280 * 255 / 719);
+  for (size_t i = 0; i < mask.size(); ++i) mask[i] = i / 1280 < 360 ? 0 : 255;  // the upper half changes first
   WriteFile(grp / "k_dwn00.msk", WriteRawMask(1280, 720, mask.data()));
   WriteFile(grp / "eff101a.abm", Effect(effect_length));
 }
@@ -120,6 +121,7 @@ class Watcher : public platform::FrameListener {
     int counter;
     int effect_frame;
     uint32_t first_emblem;
+    uint32_t fourth_top, fourth_bottom;  // above and below the mask's edge
   };
 
   // How the screen is closed once every emblem is up to date.
@@ -136,7 +138,9 @@ class Watcher : public platform::FrameListener {
     if (start_ == 0) start_ = now;
     if (game_.host().PresentCount() != presents_) {
       presents_ = game_.host().PresentCount();
-      if (mode.Phase() == 1) presents.push_back({mode.AnimationCounter(), FrameOfColour(Pixel(kEffectPixel)), Pixel(Centre(0))});
+      if (mode.Phase() == 1)
+        presents.push_back({mode.AnimationCounter(), FrameOfColour(Pixel(kEffectPixel)), Pixel(Centre(0)), Pixel(kFourthTop),
+                            Pixel(kFourthBottom)});
     }
     // Closing by the button: a first click while the effect plays.
     if (close_ == Close::kButton && !clicked_early_ && mode.AnimationCounter() == 10) {
@@ -265,11 +269,15 @@ TEST_F(StigmaTest, PageOneAnimatesTheChangedEmblemsInTurn) {
   RunPastTheScreen();
   ASSERT_TRUE(w.settled);
   int first = 0, fourth = 0, others = 0;
+  bool upper_half_first = false;  // the rule mask's upper half shows the new emblem before the lower
   for (const Watcher::Present& p : w.presents) {
     if (p.counter == 10) ++first;
     else if (p.counter > 100 && p.counter < 130) ++fourth;
     else if (p.counter >= 10) ++others;
+    upper_half_first |= p.counter > 100 && p.counter < 130 && Near(p.fourth_top, SheetColour(160 + 40, 280 + 37)) &&
+                        Near(p.fourth_bottom, SheetColour(40, 280 + 157));
   }
+  EXPECT_TRUE(upper_half_first);
   EXPECT_EQ(first, 12);   // entries 0, 2, ... 22 of 25
   EXPECT_EQ(fourth, 29);  // steps 1 to 29 of the transition
   EXPECT_EQ(others, 0);
