@@ -326,16 +326,18 @@ TEST_F(StigmaTest, TheEffectStepsByTwoThroughItsSequence) {
 }
 
 TEST_F(StigmaTest, TheCloseButtonWaitsForTheAnimationAndSpaceClosesAtOnce) {
-  // A click on the button during the effect leaves the screen open; one after it closes the screen.
-  Play(0, {{"iPella_prm", 1}});
-  Watcher w(*game_, Watcher::Close::kButton);
-  RunPastTheScreen();
-  EXPECT_TRUE(w.settled);
-  EXPECT_FALSE(w.gave_up);
-  EXPECT_TRUE(Went());
-  int after_click = 0;
-  for (const Watcher::Present& p : w.presents) after_click += p.counter == 10;
-  EXPECT_EQ(after_click, 12);  // the effect went on to its end
+  {
+    // A click on the button during the effect leaves the screen open; one after it closes the screen.
+    Play(0, {{"iPella_prm", 1}});
+    Watcher w(*game_, Watcher::Close::kButton);
+    RunPastTheScreen();
+    EXPECT_TRUE(w.settled);
+    EXPECT_FALSE(w.gave_up);
+    EXPECT_TRUE(Went());
+    int after_click = 0;
+    for (const Watcher::Present& p : w.presents) after_click += p.counter == 10;
+    EXPECT_EQ(after_click, 12);  // the effect went on to its end
+  }
   // Space during the animation: the screen ends there, the levels are written all the same.
   Play(2, {{"iCorva_01", 3}, {"iGameEnd", 1}, {"iGastor_00", 2}});
   Watcher space(*game_, Watcher::Close::kNot);
