@@ -123,6 +123,11 @@ class Watcher : public platform::FrameListener {
     uint32_t first_emblem;
     uint32_t fourth_top, fourth_bottom;  // above and below the mask's edge
   };
+  // A present while entering (phase 0) or leaving (phase 2): the background above the emblems.
+  struct Fade {
+    int phase;
+    uint32_t sky;
+  };
 
   // How the screen is closed once every emblem is up to date.
   enum class Close { kSpace, kButton, kNot };
@@ -138,9 +143,12 @@ class Watcher : public platform::FrameListener {
     if (start_ == 0) start_ = now;
     if (game_.host().PresentCount() != presents_) {
       presents_ = game_.host().PresentCount();
-      if (mode.Phase() == 1)
+      if (mode.Phase() == 1) {
         presents.push_back({mode.AnimationCounter(), FrameOfColour(Pixel(kEffectPixel)), Pixel(Centre(0)), Pixel(kFourthTop),
                             Pixel(kFourthBottom)});
+      } else {
+        fades.push_back({mode.Phase(), Pixel({640, 20})});
+      }
     }
     // Closing by the button: a first click while the effect plays.
     if (close_ == Close::kButton && !clicked_early_ && mode.AnimationCounter() == 10) {
@@ -171,6 +179,7 @@ class Watcher : public platform::FrameListener {
   bool gave_up = false;
   std::array<uint32_t, 5> figures{};
   std::vector<Present> presents;
+  std::vector<Fade> fades;
 
  private:
   ScenarioGame& game_;
@@ -346,6 +355,33 @@ TEST_F(StigmaTest, TheCloseButtonWaitsForTheAnimationAndSpaceClosesAtOnce) {
   EXPECT_FALSE(space.settled);
   EXPECT_EQ(ShownLevel(1), 3);
   EXPECT_EQ(ShownLevel(4), 2);
+}
+
+// Page 0 comes and goes at once; pages 1 and 2 brighten from black in seven
+// steps and darken to black in seven, unless effects are skipped.
+TEST_F(StigmaTest, OnlyTheStoryPagesFadeInAndOut) {
+  struct Case {
+    int page;
+    int effect_skip;
+    int dim_in, dim_out;  // presents between black and the background
+    bool ends_black;
+  };
+  for (const Case& c : {Case{0, 0, 0, 0, false}, Case{2, 0, 7, 7, true}, Case{2, 1, 0, 0, true}}) {
+    SCOPED_TRACE(testing::Message() << "page " << c.page << ", effect skip " << c.effect_skip);
+    Play(c.page, {});
+    game_->engine().settings.effect_skip = c.effect_skip;
+    Watcher w(*game_);
+    RunPastTheScreen();
+    int dim_in = 0, dim_out = 0;
+    for (const Watcher::Fade& f : w.fades) {
+      const bool dim = f.sky != 0 && f.sky != kBack0;
+      (f.phase == 0 ? dim_in : dim_out) += dim;
+    }
+    EXPECT_EQ(dim_in, c.dim_in);
+    EXPECT_EQ(dim_out, c.dim_out);
+    ASSERT_FALSE(w.fades.empty());
+    EXPECT_EQ(w.fades.back().sky, c.ends_black ? 0u : kBack0);
+  }
 }
 
 // Pictures that are missing, short or wrong: a short mask is reported and the
