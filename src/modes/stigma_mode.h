@@ -44,8 +44,6 @@ class CStigmaMode : public IProgMode {
 
   int Phase() const { return phase_; }
   int AnimationCounter() const { return counter_; }
-  // The position in the effect's sequence the next effect tick draws.
-  int EffectPosition() const { return effect_position_; }
 
  private:
   struct Standing {
