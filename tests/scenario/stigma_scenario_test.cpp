@@ -4,6 +4,7 @@
 // pictures that are missing, short or of the wrong size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -31,8 +32,10 @@ constexpr const char* kNames[5] = {"Pella", "Corva", "Delin", "Fenra", "Gastor"}
 constexpr Rect kPlaces[5] = {{102, 398, 64, 56}, {270, 370, 64, 56}, {417, 392, 64, 56}, {687, 263, 80, 176}, {785, 429, 208, 112}};
 constexpr int kLevels[5] = {6, 6, 6, 14, 8};
 constexpr Point kCloseCentre{469 + 48, 543 + 16};
-constexpr Point kEffectPixel{10, 250};
-constexpr Point kFourthTop{727, 300}, kFourthBottom{727, 420};  // inside the effect over the first emblem, which starts at (-42, 226)
+// Where the effect lies over each of the first three emblems: a pixel inside
+// it, away from the emblems (the first starts left of the screen, at -42).
+constexpr Point kEffectPixels[3] = {{-42 + 52, 226 + 24}, {126 + 52, 198 + 24}, {273 + 52, 220 + 24}};
+constexpr Point kFourthTop{727, 300}, kFourthBottom{727, 420};  // the fourth emblem above and below the mask's edge
 
 // The emblem sheet's colour at a pixel: red 200, green from the row, blue from
 // the column, in steps of 4 (the paired blend may end 2 short of a colour).
@@ -120,7 +123,7 @@ class Watcher : public platform::FrameListener {
   struct Present {
     int counter;
     int effect_frame;
-    uint32_t first_emblem;
+    uint32_t changing_emblem;  // of the stage's character while the effect plays
     uint32_t fourth_top, fourth_bottom;  // above and below the mask's edge
   };
   // A present while entering (phase 0) or leaving (phase 2): the background above the emblems.
@@ -144,7 +147,9 @@ class Watcher : public platform::FrameListener {
     if (game_.host().PresentCount() != presents_) {
       presents_ = game_.host().PresentCount();
       if (mode.Phase() == 1) {
-        presents.push_back({mode.AnimationCounter(), FrameOfColour(Pixel(kEffectPixel)), Pixel(Centre(0)), Pixel(kFourthTop),
+        const int c = mode.AnimationCounter();
+        const int stage = std::clamp((c - 10) / 30, 0, 2);
+        presents.push_back({c, FrameOfColour(Pixel(kEffectPixels[stage])), Pixel(Centre(stage)), Pixel(kFourthTop),
                             Pixel(kFourthBottom)});
       } else {
         fades.push_back({mode.Phase(), Pixel({640, 20})});
@@ -305,27 +310,30 @@ TEST_F(StigmaTest, PageOneWithNothingChangedStaysClosedAndStillWritesTheLevels) 
   EXPECT_FALSE(w.opened);
 }
 
-// The effect over the first emblem, which changes from level 0 to 1 on page 0:
-// every second entry of the sequence, the emblem changing at entry 20 (or at
-// the last entry drawn of a shorter sequence), over when the sequence ends,
-// whether its length is odd or even.
+// The effect over one of the first three emblems, which changes from level 0
+// to 1 on page 0: at its own place, every second entry of the sequence, the
+// emblem changing at entry 20 (or at the last entry drawn of a shorter
+// sequence), over when the sequence ends, whether its length is odd or even.
 TEST_F(StigmaTest, TheEffectStepsByTwoThroughItsSequence) {
   struct Case {
+    int character;
     int length;
     int ticks;
     int changes_at;  // the tick that shows the new emblem first
   };
-  for (const Case& c : {Case{25, 12, 10}, Case{24, 12, 10}, Case{5, 2, 1}}) {
-    SCOPED_TRACE(c.length);
-    Play(0, {{"iPella_prm", 1}}, c.length);
+  for (const Case& c : {Case{0, 25, 12, 10}, Case{0, 24, 12, 10}, Case{0, 5, 2, 1}, Case{1, 25, 12, 10}, Case{2, 25, 12, 10}}) {
+    SCOPED_TRACE(testing::Message() << kNames[c.character] << ", " << c.length << " entries");
+    Play(0, {{std::string("i") + kNames[c.character] + "_prm", 1}}, c.length);
     Watcher w(*game_);
     RunPastTheScreen();
     EXPECT_TRUE(w.settled);
     std::vector<int> frames;
     int changes_at = -1;
+    const Point level1 = SourceOf(c.character, 1);
     for (const Watcher::Present& p : w.presents) {
-      if (p.counter != 10) continue;
-      if (changes_at < 0 && Near(p.first_emblem, SheetColour(64 + 32, 28))) changes_at = static_cast<int>(frames.size());
+      if (p.counter != 10 + 30 * c.character) continue;
+      if (changes_at < 0 && Near(p.changing_emblem, SheetColour(level1.x + 32, level1.y + 28)))
+        changes_at = static_cast<int>(frames.size());
       frames.push_back(p.effect_frame);
     }
     ASSERT_EQ(static_cast<int>(frames.size()), c.ticks);
