@@ -10,10 +10,29 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-seconds="${1:-20}"  # usage: idle_bench.sh [SECONDS [GAME_DIR]]
+seconds="${1:-20}"  # usage: idle_bench.sh [SECONDS [GAME_DIR | still | wait]]
 game="${2:-$build/game}"
-save="$(mktemp -d)"
-trap 'rm -rf "$save"' EXIT
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+save="$tmp/save"
+mkdir "$save"
+# "still": the starter game's prompt without prompt icons (nothing animates);
+# "wait": the same game in a timed wait of a minute before its first line.
+if [ "$game" = still ] || [ "$game" = wait ]; then
+  kind="$game"
+  game="$tmp/game"
+  "$build/tul" new "$game" > /dev/null
+  python3 - "$game/txt/TITLE.TXT" "$kind" <<'PY'
+import sys
+path, kind = sys.argv[1], sys.argv[2]
+text = open(path, encoding="cp932").read()
+if kind == "still":
+    text = "\n".join(l for l in text.split("\n") if not l.startswith(("wnd(0,PP", "wnd(0,FP")))
+else:
+    text = text.replace(":again\n", ":again\nwait(60000)\n", 1)
+open(path, "w", encoding="cp932").write(text)
+PY
+fi
 [ -n "${DISPLAY:-}" ] || export SDL_VIDEODRIVER=dummy
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 python3 - "$build/tul" "$game" "$save" "$seconds" <<'PY'
