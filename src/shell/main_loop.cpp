@@ -154,7 +154,9 @@ void DispatchInput(Engine& engine) { ScanInputs(engine, false); }
 
 uint64_t NextDueTime(Engine& engine) {
   const TextHandover& t = engine.text;
-  if (engine.app_state != APP_ACTIVE || engine.flags.mode_running || IsSkipping(t.display_mode) ||
+  // A window in the background keeps playing: its still screens sleep too.
+  const bool playing = engine.app_state == APP_ACTIVE || engine.app_state == APP_INACTIVE;
+  if (!playing || engine.flags.mode_running || IsSkipping(t.display_mode) ||
       !StillWait(t.wait_state) || t.full_redraw || t.window_redraw_requested || engine.keys.Mouse().Active() ||
       TextStepDue(engine)) {
     return 0;
