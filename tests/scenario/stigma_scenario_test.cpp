@@ -124,7 +124,8 @@ class Watcher : public platform::FrameListener {
     int counter;
     int effect_frame;
     uint32_t changing_emblem;  // of the stage's character while the effect plays
-    uint32_t fourth_top, fourth_bottom;  // above and below the mask's edge
+    uint32_t fourth_top, fourth_bottom;  // the fourth emblem above and below the mask's edge
+    uint32_t button;
   };
   // A present while entering (phase 0) or leaving (phase 2): the background above the emblems.
   struct Fade {
@@ -150,7 +151,7 @@ class Watcher : public platform::FrameListener {
         const int c = mode.AnimationCounter();
         const int stage = std::clamp((c - 10) / 30, 0, 2);
         presents.push_back({c, FrameOfColour(Pixel(kEffectPixels[stage])), Pixel(Centre(stage)), Pixel(kFourthTop),
-                            Pixel(kFourthBottom)});
+                            Pixel(kFourthBottom), Pixel(kCloseCentre)});
       } else {
         fades.push_back({mode.Phase(), Pixel({640, 20})});
       }
@@ -352,8 +353,15 @@ TEST_F(StigmaTest, TheCloseButtonWaitsForTheAnimationAndSpaceClosesAtOnce) {
     EXPECT_FALSE(w.gave_up);
     EXPECT_TRUE(Went());
     int after_click = 0;
-    for (const Watcher::Present& p : w.presents) after_click += p.counter == 10;
+    std::vector<uint32_t> looks;  // of the button once the emblems are up to date
+    for (const Watcher::Present& p : w.presents) {
+      after_click += p.counter == 10;
+      if (p.counter >= kStigmaSettled) looks.push_back(p.button);
+    }
     EXPECT_EQ(after_click, 12);  // the effect went on to its end
+    ASSERT_GE(looks.size(), 2u);
+    EXPECT_TRUE(Near(looks[0], SheetColour(384 + 48, 32 + 16))) << std::hex << looks[0];  // hovered
+    EXPECT_TRUE(Near(looks[1], SheetColour(384 + 48, 64 + 16))) << std::hex << looks[1];  // pressed
   }
   // Space during the animation: the screen ends there, the levels are written all the same.
   Play(2, {{"iCorva_01", 3}, {"iGameEnd", 1}, {"iGastor_00", 2}});
