@@ -123,6 +123,8 @@ TEST(GamepadScenarioTest, StartOpensTheConfigurationScreenAndBLeavesIt) {
   EXPECT_EQ(s.engine().text.wait_state, PND_PPROMPT);
   EXPECT_GT(s.TextPixels(), 0);  // the game screen is back
   EXPECT_EQ(s.game().Int("dbg"), 0);
+  Tap(s, {"a"});  // and the game goes on
+  EXPECT_EQ(s.game().Int("dbg"), 1);
 }
 
 TEST(GamepadScenarioTest, BackSkipsTheText) {
