@@ -65,7 +65,11 @@ constexpr char kTitle[] =
     "^jp(again)\n"
     "^endi\n"
     "wndoff(300)\n"
+    "# exit asks the player whether to quit; the script goes on meanwhile, so\n"
+    "# it waits for the answer, and a player who stays starts again.\n"
     "exit\n"
+    "wait(1000)\n"
+    "^go(TITLE)\n"
     "::END\n";
 
 // A script as the engine reads it: Shift-JIS with CR LF.
