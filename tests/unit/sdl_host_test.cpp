@@ -382,5 +382,37 @@ TEST_F(SdlHostKeysTest, PadPressesReachTheScreensAsKeyAndWheelMessages) {
   EXPECT_EQ(got, want);
 }
 
+TEST_F(SdlHostKeysTest, APadPluggedInWhilePlayingIsHeardAndOnePulledOutLetsGo) {
+  // SDL's virtual controller: a pad as the system would add it, without a device.
+  // The dummy driver's window never has the focus, without which SDL drops a pad's input.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) GTEST_SKIP() << "no virtual controller: " << SDL_GetError();
+  SDL_Joystick* device = SDL_JoystickOpen(index);  // the player's side of the pad
+  ASSERT_NE(device, nullptr) << SDL_GetError();
+  auto pump = [&] {
+    Message m;
+    for (int i = 0; i < 10; ++i) host->PumpOne(m);
+  };
+  pump();  // the pad is added and opened
+  SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  pump();
+  EXPECT_TRUE(host->IsKeyDown(kKeyEnter));
+  EXPECT_TRUE(host->IsKeyDown(kKeyEnter));  // held
+  SDL_JoystickSetVirtualAxis(device, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+  pump();
+  EXPECT_TRUE(host->IsKeyDown(kKeyDown));
+  SDL_JoystickClose(device);
+  SDL_JoystickDetachVirtual(index);
+  pump();
+  EXPECT_FALSE(host->IsKeyDown(kKeyEnter));
+  EXPECT_FALSE(host->IsKeyDown(kKeyDown));
+}
+
 }  // namespace
 }  // namespace tul::platform
