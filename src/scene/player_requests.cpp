@@ -179,9 +179,6 @@ void OpenSaveScreenFromButton(SceneContext& engine, int kind) {
   if (engine.text.wait_state == PND_SLCT) PointAtChoice(engine);
 }
 
-// The screens' entry points, by their system function numbers.
-constexpr int kQuickSaveFunction = 7, kQuickLoadFunction = 8, kConfigFunction = 9, kStigmaFunction = 10;
-
 void RunWindowButton(SceneContext& engine, WindowButton& button) {
   const std::string& word = button.word;
   if (word == "automode") {
@@ -196,14 +193,14 @@ void RunWindowButton(SceneContext& engine, WindowButton& button) {
   } else if (word == "calllog") {
     OpenBacklog(engine);
   } else if (word == "quicksave") {
-    engine.presenter->OpenSystemScreen(kQuickSaveFunction, 0);
+    engine.presenter->OpenSystemScreen(ScriptPresenter::kQuickSaveFunction, 0);
   } else if (word == "quickload") {
     // A game loaded: the screen and the button belong to it now.
-    if (engine.presenter->OpenSystemScreen(kQuickLoadFunction, 0)) return;
+    if (engine.presenter->OpenSystemScreen(ScriptPresenter::kQuickLoadFunction, 0)) return;
   } else if (word == "config") {
-    engine.presenter->OpenSystemScreen(kConfigFunction, 0);
+    engine.presenter->OpenSystemScreen(ScriptPresenter::kConfigFunction, 0);
   } else if (word == "stigma") {
-    engine.presenter->OpenSystemScreen(kStigmaFunction, 0);
+    engine.presenter->OpenSystemScreen(ScriptPresenter::kStigmaFunction, 0);
   }
   if (engine.text.wait_state == PND_BACKLOG) return;  // the view covers the window
   WindowRef ref = Current(engine);
@@ -232,10 +229,10 @@ void PromptIconAnimator(SceneContext& engine) {
     if (t.effects.HeadKind() != TASK_CLEAR_TEXT) t.effects.Append(EffectTask{TASK_CLEAR_TEXT, ref.index});
     return;
   }
+  const WindowPicture* shown = AnimatedPromptIcon(engine);
+  if (!shown) return;
+  const WindowPicture& icon = *shown;
   const bool p_icon = t.wait_state == PND_PPROMPT;
-  if (skipping || (!p_icon && t.wait_state != PND_FPROMPT)) return;
-  const WindowPicture& icon = p_icon ? ref.pics->pp_icon : ref.pics->fp_icon;
-  if (!icon.Loaded()) return;
   const uint64_t now = engine.Now();
   uint64_t& anim = engine.scene.prompt_time;
   if (anim > now || (now - anim) / kPromptCellMs > static_cast<uint64_t>(icon.cells - 1)) anim = now;
@@ -243,6 +240,16 @@ void PromptIconAnimator(SceneContext& engine) {
   const int cell = icon.cells - 1 - static_cast<int>((now - anim) / kPromptCellMs);
   const platform::Rect r = IconRect(*ref.w, icon);
   DrawWindowPicture(engine.scene.Presented(), icon, r.x, r.y, cell, 255);
+}
+
+const WindowPicture* AnimatedPromptIcon(SceneContext& engine) {
+  const TextHandover& t = engine.text;
+  WindowRef ref = Current(engine);
+  if (!ref.w || ref.w->state != kWindowShown || IsSkipping(t.display_mode)) return nullptr;
+  const bool p_icon = t.wait_state == PND_PPROMPT;
+  if (!p_icon && t.wait_state != PND_FPROMPT) return nullptr;
+  const WindowPicture& icon = p_icon ? ref.pics->pp_icon : ref.pics->fp_icon;
+  return icon.Loaded() ? &icon : nullptr;
 }
 
 void AdvanceRequest(SceneContext& engine, int kind) {
