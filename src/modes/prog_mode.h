@@ -65,6 +65,8 @@ class IProgMode : public IWinHook {
     running_ = 0;
   }
   bool Held(uint32_t mask);
+  // The poll stores the cursor mapped from the client area to the picture.
+  void StoreCursor();
   bool EffectSkip() const { return engine_.settings.effect_skip == 1; }
   CBuffer& Screen() { return engine_.scene.Presented(); }
   // The root's work buffer holding a copy of the screen (created on first use).
@@ -80,8 +82,6 @@ class IProgMode : public IWinHook {
   uint64_t last_tick_ = 0;
 
  private:
-  // The poll stores the cursor mapped from the client area to the picture.
-  void StoreCursor();
   void PresentDirty();
 };
 

@@ -25,7 +25,8 @@ ProgramModes::ProgramModes(ModeContext& engine)
       end_(engine),
       dialog_(engine),
       config_(engine),
-      music_room_(engine) {
+      music_room_(engine),
+      save_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
   end_.SetCaptions(captions);
@@ -70,9 +71,16 @@ void ProgramModes::PlayMovie(std::string_view name, int x, int y) {
   movie_.Play(name, x, y);
 }
 
-bool ProgramModes::OpenSaveScreen(int /*kind*/) {
-  // The save and load screen comes with the save slots.
-  return false;
+bool ProgramModes::OpenSaveScreen(int kind) {
+  if (!(kind == kSaveScreenSave ? engine_.flags.save_enabled : engine_.flags.load_enabled)) return false;
+  RunSaveScreen(kind);
+  return true;
+}
+
+int ProgramModes::RunSaveScreen(int kind) {
+  if (!(kind == kSaveScreenSave ? engine_.flags.save_enabled : engine_.flags.load_enabled)) return 0;
+  ModeRun run(engine_, save_);
+  return save_.Open(kind);
 }
 
 int ProgramModes::QuickSave() { return tul::QuickSave(engine_); }

@@ -11,6 +11,7 @@
 #include "modes/mode_context.h"
 #include "modes/movie_mode.h"
 #include "modes/msg_mode.h"
+#include "modes/save_mode.h"
 #include "scene/message_windows.h"
 
 namespace tul {
@@ -31,7 +32,10 @@ class ProgramModes : public WindowPresenter {
   int ConfirmQuit() override { return AskYesNo(kQuestionQuit); }
   // The root operations by the numbers of "float"; true when one ran.
   bool OpenSystemScreen(int function, int arg) override;
+  // The save (0) or load (1) screen while saving (loading) is enabled; true when it opened.
   bool OpenSaveScreen(int kind) override;
+  // The screen's result (CSaveMode::Open), 0 when saving (loading) is disabled.
+  int RunSaveScreen(int kind);
   // The quick slot, while saving (loading) is enabled; 1 when saved (loaded).
   int QuickSave();
   int QuickLoad();
@@ -46,6 +50,7 @@ class ProgramModes : public WindowPresenter {
   CMovieMode& Movie() { return movie_; }
   CConfigMode& Config() { return config_; }
   CBGMMode& MusicRoom() { return music_room_; }
+  CSaveMode& SaveScreen() { return save_; }
 
  private:
   ModeContext& engine_;
@@ -55,6 +60,7 @@ class ProgramModes : public WindowPresenter {
   CMsgMode dialog_;
   CConfigMode config_;
   CBGMMode music_room_;
+  CSaveMode save_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open
 };
