@@ -224,6 +224,7 @@ void CSaveMode::DrawPage() {
   }
   if (IsRow(hovered_)) ShowThumbnail(SlotOfRow(hovered_));
   if (hovered_ == kQuickRow) ShowThumbnail(kQuickSaveSlot);
+
   PaintAll();
 }
 
@@ -390,14 +391,17 @@ bool CSaveMode::Confirm(int item) {
     StoreCursor();
     UpdatePanelButtons();
     RedrawCommentBox();
-    const bool click = engine_.keys.IsMouseButtonDown(0);
+    // Asked once a pass: a click shorter than the pass is seen once.
+    const bool enter = Held(INPUT_ENTER);
+    const bool click =
+        enter && !engine_.keys.IsKeyDown(platform::kKeyEnter) && !engine_.keys.IsKeyDown(platform::kKeyKpEnter);
     if (box_.Focused()) {
       // A click beside the box takes the focus back and acts; keys type into the box.
       if (!click || Inside(kCommentBox, cursor_)) continue;
       box_.SetFocus(false);
       RedrawCommentBox();
     }
-    if (Held(INPUT_ENTER)) {
+    if (enter) {
       if (box_.Visible() && click && Inside(kCommentBox, cursor_)) {
         box_.SetFocus(true);
         WaitRelease(INPUT_ENTER);

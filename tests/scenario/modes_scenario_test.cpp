@@ -55,35 +55,6 @@ void WriteTone(const std::filesystem::path& path, int ms) {
   WriteFile(path, EncodeWave(pcm, f));
 }
 
-// The colour chosen pixels showed at chosen times (ms from its creation),
-// whichever loop showed them.
-class FrameSampler : public platform::FrameListener {
- public:
-  struct Probe {
-    uint64_t at;
-    Point where;
-  };
-  FrameSampler(platform::HeadlessHost& host, std::vector<Probe> probes)
-      : host_(host), start_(host.NowMs()), probes_(std::move(probes)), seen_(probes_.size(), 0xFFFFFFFFu) {
-    host.AddFrameListener(this);
-  }
-  ~FrameSampler() override { host_.RemoveFrameListener(this); }
-  void Shown(uint64_t now) override {
-    for (size_t i = 0; i < probes_.size(); ++i) {
-      if (now > start_ + probes_[i].at) continue;
-      const uint8_t* p = host_.Frame().data() + (static_cast<size_t>(probes_[i].where.y) * 1280 + probes_[i].where.x) * 4;
-      seen_[i] = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-    }
-  }
-  uint32_t Seen(size_t i) const { return seen_[i]; }
-
- private:
-  platform::HeadlessHost& host_;
-  uint64_t start_;
-  std::vector<Probe> probes_;
-  std::vector<uint32_t> seen_;
-};
-
 const char* kIdle = "::START\n\n:idle\nwait(1000)\n^jp(idle)\n::END\n";
 
 class ModesTest : public ::testing::Test {
