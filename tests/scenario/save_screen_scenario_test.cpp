@@ -346,10 +346,13 @@ TEST_F(SaveScreenTest, NoOrAMissingRowLoadsNothingAndTheScreenNeedsItsPicturesAt
   WriteSlot(0, kNoon);
   ASSERT_TRUE(RunUntilPrompt());
   const int n = game_.Int("n");
+  FrameSampler shown(game_.host(), {{190, {300, 200}}, {390, {300, 200}}});
   game_.ClickAt(100, RowCentre(1));  // no file: nothing happens
   game_.ClickAt(200, RowCentre(0));
   game_.ClickAt(400, kNo);
   EXPECT_EQ(Open(kSaveScreenLoad, 700), 0);
+  EXPECT_EQ(shown.Seen(0), kBackground);  // no panel for the missing slot
+  EXPECT_PRED2(Near, shown.Seen(1), 0x808080u);  // the panel for slot 0
   EXPECT_EQ(game_.Int("n"), n);
   EXPECT_TRUE(game_.Messages().empty());
 
