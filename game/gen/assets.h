@@ -30,7 +30,8 @@ bool GenerateEffectPictures(const std::filesystem::path& stage);
 // The configuration screen's backgrounds, parts sheet and sample window in
 // STAGE/GRP, at the sizes the screen requires (config_pictures.cpp).
 bool GenerateConfigPictures(const std::filesystem::path& stage);
-// The logos, the ending list and the question pictures (mode_pictures.cpp).
+// The logos, the ending list, the question pictures and the save and load
+// screen's pictures (mode_pictures.cpp).
 bool GenerateModePictures(const std::filesystem::path& stage);
 
 // The music room's background and button sheets in STAGE/GRP
