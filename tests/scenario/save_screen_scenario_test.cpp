@@ -8,6 +8,8 @@
 #include <ctime>
 #include <functional>
 
+#include "media/sound_output.h"
+#include "media/sound_writer.h"
 #include "modes/program_modes.h"
 #include "persistence/slot_file.h"
 #include "platform/show_message.h"
@@ -31,7 +33,7 @@ const Scripts kGame = {
      "^wh(%n<9)\n%n+=1\nあいう\n\n^endw\nwait(1000000)\n::END\n"},
 };
 
-constexpr uint32_t kBackground = 0x203040;
+constexpr uint32_t kBackground = 0x203040, kLoadBackground = 0x402030;
 
 std::vector<uint8_t> Pixels(int w, int h, const std::function<uint32_t(int, int)>& bgra) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
@@ -61,10 +63,10 @@ uint32_t PanelColour(int x, int y) {
   return x < 256 ? 0xFF00C000u : 0xFF0000C0u;
 }
 
-void WriteScreenPictures(const fs::path& game, std::string_view prefix) {
+void WriteScreenPictures(const fs::path& game, std::string_view prefix, uint32_t background) {
   const fs::path grp = game / "GRP";
   const std::string p(prefix);
-  WriteFile(grp / (p + "_bk.bmp"), WriteBmp24(1280, 720, Pixels(1280, 720, [](int, int) { return 0xFF000000u | kBackground; }).data()));
+  WriteFile(grp / (p + "_bk.bmp"), WriteBmp24(1280, 720, Pixels(1280, 720, [&](int, int) { return 0xFF000000u | background; }).data()));
   WriteFile(grp / (p + "_cp.abm"), WriteAlphaRun32(560, 552, Pixels(560, 552, SheetColour).data()));
   WriteFile(grp / (p + "_yn.abm"), WriteAlphaRun32(744, 712, Pixels(744, 712, PanelColour).data()));
 }
@@ -83,6 +85,8 @@ void SetModified(const fs::path& file, std::time_t t) {
 }
 
 constexpr Point RowCentre(int row) { return {664 + 280, 96 + 60 * row + 28}; }
+constexpr Point TabCentre(int page) { return {688 + 53 * page + 24, 65}; }
+constexpr Point kReturnCentre{320, 607};
 constexpr Point kQuickRowCentre{320, 514};
 constexpr Point kYes{508, 434}, kNo{775, 434}, kCommentBox{640, 344};
 constexpr std::time_t kNoon = 1798632000;  // 2026-12-30 12:00 UTC
@@ -96,8 +100,8 @@ class SaveScreenTest : public ::testing::Test {
     had_tz_ = tz != nullptr;
     setenv("TZ", "UTC", 1);
     tzset();
-    WriteScreenPictures(Dir(), "save");
-    WriteScreenPictures(Dir(), "load");
+    WriteScreenPictures(Dir(), "save", kBackground);
+    WriteScreenPictures(Dir(), "load", kLoadBackground);
     game_.Start();
     engine().settings[kSetTextSpeed] = 3;
     engine().keys.glide_option = 0;  // the cursor goes where the test moves it
@@ -351,7 +355,7 @@ TEST_F(SaveScreenTest, NoOrAMissingRowLoadsNothingAndTheScreenNeedsItsPicturesAt
   game_.ClickAt(200, RowCentre(0));
   game_.ClickAt(400, kNo);
   EXPECT_EQ(Open(kSaveScreenLoad, 700), 0);
-  EXPECT_EQ(shown.Seen(0), kBackground);  // no panel for the missing slot
+  EXPECT_EQ(shown.Seen(0), kLoadBackground);  // no panel for the missing slot
   EXPECT_PRED2(Near, shown.Seen(1), 0x808080u);  // the panel for slot 0
   EXPECT_EQ(game_.Int("n"), n);
   EXPECT_TRUE(game_.Messages().empty());
@@ -366,6 +370,97 @@ TEST_F(SaveScreenTest, NoOrAMissingRowLoadsNothingAndTheScreenNeedsItsPicturesAt
 
   engine().flags.load_enabled = false;
   EXPECT_FALSE(Modes().OpenSaveScreen(kSaveScreenLoad));
+}
+
+TEST_F(SaveScreenTest, ArrowKeysMoveTheCursorOntoTheNeighbouringItem) {
+  constexpr int kTab1 = 10, kReturn = 20, kQuick = 23;
+  struct Case {
+    int screen;
+    Point from;
+    int key;
+    int hovered;  // afterwards
+  } cases[] = {
+      {kSaveScreenSave, {5, 700}, platform::kKeyDown, 0},
+      {kSaveScreenSave, RowCentre(0), platform::kKeyUp, kTab1},
+      {kSaveScreenSave, RowCentre(3), platform::kKeyDown, 4},
+      {kSaveScreenSave, RowCentre(3), platform::kKeyUp, 2},
+      {kSaveScreenSave, RowCentre(9), platform::kKeyDown, kReturn},
+      {kSaveScreenSave, kReturnCentre, platform::kKeyUp, 9},
+      {kSaveScreenSave, TabCentre(0), platform::kKeyRight, kTab1 + 1},
+      {kSaveScreenSave, TabCentre(2), platform::kKeyLeft, kTab1 + 1},
+      {kSaveScreenSave, TabCentre(5), platform::kKeyDown, 0},
+      {kSaveScreenSave, RowCentre(5), platform::kKeyLeft, 5},  // no quick row when saving
+      {kSaveScreenLoad, RowCentre(5), platform::kKeyLeft, kQuick},
+      {kSaveScreenLoad, kQuickRowCentre, platform::kKeyRight, 0},
+      {kSaveScreenLoad, kQuickRowCentre, platform::kKeyUp, kTab1},
+  };
+  ASSERT_TRUE(RunUntilPrompt());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " key " << c.key);
+    game_.MoveAt(10, c.from);
+    game_.KeyAt(60, c.key);
+    EXPECT_EQ(Open(c.screen, 200), 0);
+    EXPECT_EQ(Screen().Hovered(), c.hovered);
+  }
+}
+
+TEST_F(SaveScreenTest, TheKeysZAndXOpenTheSaveAndTheLoadScreenAtAPrompt) {
+  ASSERT_TRUE(RunUntilPrompt());
+  struct Case {
+    int key;
+    uint32_t background;
+  } cases[] = {{platform::kKeyZ, kBackground}, {platform::kKeyX, kLoadBackground}};
+  for (const Case& c : cases) {
+    FrameSampler shown(game_.host(), {{150, {300, 200}}});
+    game_.KeyAt(10, c.key);
+    game_.KeyAt(200, platform::kKeySpace);
+    game_.RunFor(300);
+    EXPECT_EQ(shown.Seen(0), c.background) << c.key;
+    EXPECT_FALSE(engine().flags.mode_running);
+    EXPECT_EQ(engine().text.wait_state, PND_FPROMPT);
+  }
+}
+
+// The names the effect channel played, as each shown frame found them.
+class EffectNames : public platform::FrameListener {
+ public:
+  explicit EffectNames(ScenarioGame& game) : game_(game) { game.host().AddFrameListener(this); }
+  ~EffectNames() override { game_.host().RemoveFrameListener(this); }
+  void Shown(uint64_t) override {
+    const std::string& name = ChannelFileName(game_.engine(), kChannelFirstEffect);
+    if (!name.empty() && (names.empty() || names.back() != name)) names.push_back(name);
+  }
+  std::vector<std::string> names;
+
+ private:
+  ScenarioGame& game_;
+};
+
+TEST_F(SaveScreenTest, PickingAndSavingPlayTheScreensLinesUnlessCtrlIsHeld) {
+  for (const char* prefix : {"aa", "ab", "ac", "ga", "gb", "gc", "gd", "ge", "gf"}) {
+    for (const char* line : {"_sys05", "_sys06", "_sys07"}) {
+      const PcmFormat f{22050, 1, 16};
+      WriteFile(Dir() / "se" / (std::string(prefix) + line + ".wav"),
+                EncodeWave(std::vector<uint8_t>(static_cast<size_t>(f.BytesPerSecond()) * 2, 0), f));
+    }
+  }
+  ASSERT_TRUE(RunUntilPrompt());
+  struct Case {
+    bool ctrl;
+    std::vector<std::string> suffixes;
+  } cases[] = {{false, {"_sys05", "_sys06"}}, {true, {}}};
+  for (const Case& c : cases) {
+    EffectNames played(game_);
+    if (c.ctrl) game_.KeyAt(20, platform::kKeyLCtrl, 700);
+    game_.ClickAt(100, RowCentre(0));
+    game_.ClickAt(300, kYes);
+    EXPECT_EQ(Open(kSaveScreenSave, 800), 1);
+    ASSERT_EQ(played.names.size(), c.suffixes.size()) << c.ctrl;
+    for (size_t i = 0; i < c.suffixes.size(); ++i) {
+      EXPECT_NE(played.names[i].find(c.suffixes[i]), std::string::npos) << played.names[i];
+    }
+    StopChannel(engine(), kChannelFirstEffect);
+  }
 }
 
 }  // namespace
