@@ -86,6 +86,8 @@ class CSaveMode : public IProgMode, private CEditBox::Owner {
   void DecideRow(int item);
   // The panel over the screen until yes or no; true when a game was loaded.
   bool Confirm(int item);
+  // While the box has the focus the keys type into it: the inputs are only waited out.
+  void WaitOutInputs(bool enter);
   void OpenCommentBox(int row);
   void CloseCommentBox();
   void RedrawCommentBox();

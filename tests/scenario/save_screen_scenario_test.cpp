@@ -302,6 +302,21 @@ TEST_F(SaveScreenTest, ATypedCommentIsCutBetweenCharactersAndLosesWhatShiftJisCa
   }
 }
 
+TEST_F(SaveScreenTest, TheKeyboardAloneSavesWithAComment) {
+  ASSERT_TRUE(RunUntilPrompt());
+  game_.KeyAt(10, platform::kKeyDown);    // onto row 0
+  game_.KeyAt(100, platform::kKeyEnter);  // the panel
+  game_.KeyAt(200, platform::kKeyTab);    // the box takes the focus
+  game_.At(300, InputEvent{0, InputEvent::kText, 0, {}, "abc"});
+  game_.KeyAt(350, platform::kKeySpace);  // typed into the box: the panel stays
+  game_.KeyAt(400, platform::kKeyEnter);  // the focus goes back
+  game_.KeyAt(500, platform::kKeyLeft);   // onto yes
+  game_.KeyAt(600, platform::kKeyEnter);
+  EXPECT_EQ(Open(kSaveScreenSave, 900), 1);
+  EXPECT_EQ(persistence::ReadSlotSummary(SaveDir(), 0).comment, "abc");
+  EXPECT_FALSE(game_.host().TextInputActive());
+}
+
 TEST_F(SaveScreenTest, ASaveAndALoadThroughTheScreenEndAsQuickSaveAndQuickLoadDo) {
   ASSERT_TRUE(RunUntilPrompt());
   // Save: row 0, the box offers the memo, yes.
