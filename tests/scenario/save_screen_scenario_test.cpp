@@ -317,6 +317,22 @@ TEST_F(SaveScreenTest, TheKeyboardAloneSavesWithAComment) {
   EXPECT_FALSE(game_.host().TextInputActive());
 }
 
+TEST_F(SaveScreenTest, AQuitRequestInThePanelEndsTheScreenAndAsksAfterIt) {
+  ASSERT_TRUE(RunUntilPrompt());
+  const uint32_t game_pixel = HostPixel({300, 250});
+  game_.ClickAt(100, RowCentre(0));
+  game_.ClickAt(300, kCommentBox);
+  game_.At(400, InputEvent{0, InputEvent::kQuit});
+  game_.host().SetNextAnswer(platform::MsgAnswer::kCancel);  // the quit is declined
+  EXPECT_EQ(Modes().RunSaveScreen(kSaveScreenSave), -1);
+  EXPECT_FALSE(Screen().CommentBox().Visible());
+  EXPECT_FALSE(game_.host().TextInputActive());
+  EXPECT_FALSE(fs::exists(SlotPath(0)));
+  EXPECT_EQ(HostPixel({300, 250}), game_pixel);
+  game_.RunFor(50);
+  EXPECT_EQ(game_.Messages(), std::vector<std::string>{"メッセージ|終了してもよろしいですか？"});
+}
+
 TEST_F(SaveScreenTest, ASaveAndALoadThroughTheScreenEndAsQuickSaveAndQuickLoadDo) {
   ASSERT_TRUE(RunUntilPrompt());
   // Save: row 0, the box offers the memo, yes.
