@@ -15,6 +15,10 @@ namespace {
 constexpr const char* kEndingCaptions[kEndingCount] = {"　春の約束", "　夏の終わり", "　秋の手紙", "　冬の灯",
                                                        "　もうひとつの朝"};
 
+bool SaveScreenEnabled(const RootFlags& flags, int kind) {
+  return kind == kSaveScreenSave ? flags.save_enabled : flags.load_enabled;
+}
+
 }  // namespace
 
 ProgramModes::ProgramModes(ModeContext& engine)
@@ -72,13 +76,13 @@ void ProgramModes::PlayMovie(std::string_view name, int x, int y) {
 }
 
 bool ProgramModes::OpenSaveScreen(int kind) {
-  if (!(kind == kSaveScreenSave ? engine_.flags.save_enabled : engine_.flags.load_enabled)) return false;
+  if (!SaveScreenEnabled(engine_.flags, kind)) return false;
   RunSaveScreen(kind);
   return true;
 }
 
 int ProgramModes::RunSaveScreen(int kind) {
-  if (!(kind == kSaveScreenSave ? engine_.flags.save_enabled : engine_.flags.load_enabled)) return 0;
+  if (!SaveScreenEnabled(engine_.flags, kind)) return 0;
   ModeRun run(engine_, save_);
   return save_.Open(kind);
 }

@@ -397,7 +397,10 @@ bool CSaveMode::Confirm(int item) {
         enter && !engine_.keys.IsKeyDown(platform::kKeyEnter) && !engine_.keys.IsKeyDown(platform::kKeyKpEnter);
     if (box_.Focused()) {
       // A click beside the box takes the focus back and acts; keys type into the box.
-      if (!click || Inside(kCommentBox, cursor_)) continue;
+      if (!click || Inside(kCommentBox, cursor_)) {
+        WaitOutInputs(enter);
+        continue;
+      }
       box_.SetFocus(false);
       RedrawCommentBox();
     }
@@ -434,6 +437,13 @@ bool CSaveMode::Confirm(int item) {
   CopyRect(screen, kThumbnail.x, kThumbnail.y, kThumbnail.w, kThumbnail.h, capture_, 0, 0);
   PaintAll();
   return false;
+}
+
+void CSaveMode::WaitOutInputs(bool enter) {
+  if (enter) WaitRelease(INPUT_ENTER);
+  for (uint32_t mask : {INPUT_SPACE, INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT}) {
+    if (Held(mask)) WaitRelease(mask);
+  }
 }
 
 void CSaveMode::OpenCommentBox(int row) {
