@@ -107,7 +107,7 @@ std::string SlotLabel(int slot) {
 
 std::string SlotCaption(int slot, const SlotSummary& summary) {
   if (!summary.exists) return SlotLabel(slot) + " ----/--/-- --:--";
-  const std::time_t t = static_cast<std::time_t>(summary.modified);
+  const std::time_t t = static_cast<std::time_t>(summary.modified_ns / 1000000000);
   std::tm local{};
   localtime_r(&t, &local);
   char caption[64];
@@ -121,7 +121,7 @@ int NewestSlot(const std::array<SlotSummary, 100>& slots) {
   for (int s = 0; s < 100; ++s) {
     const SlotSummary& slot = slots[static_cast<size_t>(s)];
     if (!slot.exists) continue;
-    if (newest == kNoSaveItem || slot.modified > slots[static_cast<size_t>(newest)].modified) newest = s;
+    if (newest == kNoSaveItem || slot.modified_ns > slots[static_cast<size_t>(newest)].modified_ns) newest = s;
   }
   return newest;
 }

@@ -717,7 +717,7 @@ SlotSummary ReadSlotSummary(const std::filesystem::path& save_dir, int slot) {
       ReadWholeFile(save_dir / *name, kCommentOffset + kName32Bytes, platform::Oversize::kReadPrefix);
   if (read.status != ReadStatus::kOk) return summary;
   summary.exists = true;
-  summary.modified = read.modified;
+  summary.modified_ns = read.modified_ns;
   summary.memo = HeaderText(read.bytes, kMemoOffset, kMemoBytes);
   summary.comment = HeaderText(read.bytes, kCommentOffset, kName32Bytes);
   return summary;

@@ -274,7 +274,7 @@ SlotRead ReadSlotFile(const std::filesystem::path& save_dir, int slot, const Slo
 // up to their NULs; a file too short for a field gives what it holds of it.
 struct SlotSummary {
   bool exists = false;   // the file could be read
-  int64_t modified = 0;  // last write, seconds since 1970 (UTC)
+  int64_t modified_ns = 0;  // last write, nanoseconds since 1970 (UTC)
   std::string memo;
   std::string comment;
 };

@@ -175,7 +175,7 @@ TEST(SaveScreenRules, TheNewestSlotIsTheLatestWriteAndTheLowerSlotOnEqualTimes) 
   };
   for (const Case& c : cases) {
     std::array<persistence::SlotSummary, 100> slots{};
-    for (auto [slot, t] : c.files) slots[static_cast<size_t>(slot)] = {true, t, "", ""};
+    for (auto [slot, t] : c.files) slots[static_cast<size_t>(slot)] = {true, t * 1000000000, "", ""};
     EXPECT_EQ(NewestSlot(slots), c.newest);
   }
 }
