@@ -22,8 +22,43 @@ CDirectShow& CMovieMode::Player() {
   return *player_;
 }
 
+void CMovieMode::ReleasePlayer() {
+  StopAvi();
+  player_.reset();
+}
+
+bool CMovieMode::StartAvi(std::string_view name_sjis) {
+  StopAvi();
+  CDirectShow& p = Player();
+  p.SetDestination(0, 0);
+  if (p.Open(std::string(name_sjis) + ".avi", MovieFit::kClientArea) != 0) return false;
+  p.Activate();
+  p.Play();
+  avi_ = true;
+  engine_.scene.dirty.SetCovered(true);
+  PresentAvi(true);
+  return true;
+}
+
+void CMovieMode::StopAvi() {
+  if (!avi_) return;
+  avi_ = false;
+  Finish();
+  engine_.scene.dirty.SetCovered(false);
+  engine_.scene.dirty.AddAll();
+}
+
+bool CMovieMode::PresentAvi(bool again) {
+  if (!avi_) return false;
+  const bool changed = player_->Advance();
+  const platform::MovieFrame* f = player_->CurrentFrame();
+  if (f && (changed || again)) engine_.host.Present(f->bgra.data(), platform::kScreenWidth * 4, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  return true;
+}
+
 int CMovieMode::Play(std::string_view name_sjis, int x, int y) {
   if (!Join()) return -1;
+  StopAvi();
   CBuffer& saved = SaveScreenToWork();
   path_ = MoviePath(name_sjis);
   x_ = x;

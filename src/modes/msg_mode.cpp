@@ -48,8 +48,10 @@ const Control& ButtonControl(int b) { return kButtons[b - 1]; }
 
 }  // namespace
 
-int CMsgMode::Ask(int question) {
+int CMsgMode::Ask(int question, CDirectShow* movie) {
   if (!Join()) return -1;
+  movie_ = movie;
+  movie_paused_ = false;
   question_ = std::clamp(question, 0, 3);
   voice_row_ = static_cast<int>(std::minstd_rand(static_cast<uint32_t>(engine_.Now()) + 1)() % 12);
   if (!CreateSurfaces()) {
@@ -61,9 +63,28 @@ int CMsgMode::Ask(int question) {
     ModeFont font(engine_.font, 18);
     result = RunWithBusyCleared(engine_, *this);
   }
+  if (movie_paused_) {
+    movie_->Resume();
+    CopyRect(Screen(), 0, 0, platform::kScreenWidth, platform::kScreenHeight, secondary_tmp_, 0, 0);
+    PaintAll();
+  }
   StopEffect(engine_, kEffectChannel);
   ReleaseSurfaces();
   return result;
+}
+
+void CMsgMode::PauseMovieBehind(int w, int h) {
+  movie_->Pause();
+  movie_paused_ = true;
+  FillColour(back_dib_, 0, 0, w, h, 0);
+  if (const platform::MovieFrame* f = movie_->CurrentFrame()) {
+    const Rect d = movie_->GetDestination();
+    CBuffer frame;
+    frame.InitView(d.w, 32, d.h, const_cast<uint8_t*>(f->bgra.data()));
+    CopyRect(back_dib_, d.x, d.y, d.w, d.h, frame, 0, 0);
+  }
+  CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);
+  CopyRect(secondary_, 0, 0, w, h, back_dib_, 0, 0);
 }
 
 bool CMsgMode::CreateSurfaces() {
@@ -88,8 +109,12 @@ void CMsgMode::Enter() {
   result_ = 0;
   const int w = std::min(back_dib_.Width(), platform::kScreenWidth);
   const int h = std::min(back_dib_.Height(), platform::kScreenHeight);
-  TintCopy(back_dib_, 0, 0, w, h, secondary_, 0, 0, kHalfDarker);
-  CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);
+  if (movie_ && movie_->IsRunning()) {
+    PauseMovieBehind(w, h);
+  } else {
+    TintCopy(back_dib_, 0, 0, w, h, secondary_, 0, 0, kHalfDarker);
+    CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);
+  }
   CopyRect(back_surface_, 0, 0, w, h, back_dib_, 0, 0);
   if (!LoadModeSheet(engine_, kQuestionPictures[question_], yes_no_)) return Leave(-1);
   if (question_ != kQuestionQuit) PlayLine(question_);

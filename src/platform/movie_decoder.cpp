@@ -281,6 +281,7 @@ void MovieDecoder::Close() {
   frame_us_ = 40000;
   audio_rate_ = 0;
   skip_before_ms_ = 0;
+  from_start_ = true;
   last_pts_ms_ = -1;
   video_ended_ = audio_ended_ = video_flushed_ = false;
   audio_.clear();
@@ -337,13 +338,22 @@ MovieDecoder::Result MovieDecoder::NextVideo(MovieFrame& frame) {
   }
 }
 
+// A frame without its own time (AVI keeps none) follows the one before, the
+// first from the start at 0; the library's guess from the decode times would
+// be a frame late.
+int64_t MovieDecoder::FrameTimeMs(const AVFrame& f) const {
+  const AVRational tb = av_->format->streams[av_->video_index]->time_base;
+  if (f.pts != AV_NOPTS_VALUE) return av_->Ms(f.pts, tb);
+  if (last_pts_ms_ >= 0) return last_pts_ms_ + frame_us_ / 1000;
+  if (from_start_ || f.best_effort_timestamp == AV_NOPTS_VALUE) return skip_before_ms_;
+  return av_->Ms(f.best_effort_timestamp, tb);
+}
+
 bool MovieDecoder::ReceiveVideo(MovieFrame& frame) {
   Av& a = *av_;
   while (avcodec_receive_frame(a.video, a.frame) == 0) {
     const AVFrame& f = *a.frame;
-    int64_t pts = f.best_effort_timestamp;
-    int64_t ms = pts == AV_NOPTS_VALUE ? last_pts_ms_ + frame_us_ / 1000
-                                       : a.Ms(pts, a.format->streams[a.video_index]->time_base);
+    const int64_t ms = FrameTimeMs(f);
     bool keep = f.width > 0 && f.height > 0 && f.width <= kMaxMovieSide && f.height <= kMaxMovieSide &&
                 ms + frame_us_ / 1000 > skip_before_ms_;
     if (keep) {
@@ -357,10 +367,16 @@ bool MovieDecoder::ReceiveVideo(MovieFrame& frame) {
   return false;
 }
 
+void MovieDecoder::ScaleTo(int w, int h) {
+  if (!av_) return;
+  width_ = std::clamp(w, 1, kMaxMovieSide);
+  height_ = std::clamp(h, 1, kMaxMovieSide);
+}
+
 bool MovieDecoder::ConvertVideo(MovieFrame& frame) {
   Av& a = *av_;
   const AVFrame& f = *a.frame;
-  // A frame whose size changed mid-stream is scaled to the movie's size.
+  // Frames whose size changed mid-stream are scaled to the movie's size too.
   a.sws = sws_getCachedContext(a.sws, f.width, f.height, static_cast<AVPixelFormat>(f.format), width_, height_,
                                AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!a.sws) return false;
@@ -460,11 +476,14 @@ bool MovieDecoder::Seek(int64_t ms) {
   Av& a = *av_;
   StartCall();
   ms = std::max<int64_t>(ms, 0);
-  // The start is found by position where the container allows it: a search by
-  // time lands on any packet near it, and the pictures then wait for the next
-  // key frame. Elsewhere the search starts a second early and the frames before
-  // `ms` are dropped.
-  bool ok = ms == 0 && !(a.format->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
+  // In a stream of packs (program and transport streams) the start is found by
+  // position: a search by time lands on any packet near it, and the pictures
+  // then wait for the next key frame. A container with an index of its key
+  // frames (AVI) finds it by time; the guessed times of the frames after a
+  // search by position would be late. Elsewhere the search starts a second
+  // early and the frames before `ms` are dropped.
+  const int flags = a.format->iformat->flags;
+  bool ok = ms == 0 && (flags & AVFMT_TS_DISCONT) && !(flags & AVFMT_NO_BYTE_SEEK) &&
             av_seek_frame(a.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
   if (!ok) {
     const int64_t target = a.origin_us + std::max<int64_t>(ms - 1000, 0) * 1000;
@@ -472,6 +491,7 @@ bool MovieDecoder::Seek(int64_t ms) {
   }
   FlushDecoders();
   skip_before_ms_ = ms;
+  from_start_ = ms == 0;
   if (!ok) video_ended_ = audio_ended_ = video_flushed_ = true;
   return ok;
 }

@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+struct AVFrame;  // the library's, known only to the decoder's source
+
 namespace tul::platform {
 
 // Where a movie's bytes come from. Calls come from the decoding thread only.
@@ -89,8 +91,11 @@ class MovieDecoder {
   void Close();
   bool IsOpen() const;
 
+  // The size frames come at: the movie's own unless ScaleTo changed it.
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Frames from now on are scaled to w x h (each side 1 ... kMaxMovieSide).
+  void ScaleTo(int w, int h);
   int64_t DurationMs() const { return duration_ms_; }  // -1 when unknown
   int64_t FrameDurationUs() const { return frame_us_; }
   bool HasAudio() const;
@@ -125,6 +130,7 @@ class MovieDecoder {
   bool GivenUp() const;
   Packet ReadPacket();
   bool ReceiveVideo(MovieFrame& frame);
+  int64_t FrameTimeMs(const AVFrame& f) const;
   void DecodeAudioPacket(bool flush);
   void ConvertAudio();
   bool ConvertVideo(MovieFrame& frame);
@@ -139,6 +145,7 @@ class MovieDecoder {
   int64_t frame_us_ = 40000;
   int audio_rate_ = 0;
   int64_t skip_before_ms_ = 0;  // after a seek: frames and sound before this are dropped
+  bool from_start_ = true;      // the next frame is the first of the movie
   int64_t last_pts_ms_ = -1;
   bool video_ended_ = false, audio_ended_ = false, video_flushed_ = false;
   std::vector<int16_t> audio_;

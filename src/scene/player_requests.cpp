@@ -272,8 +272,13 @@ void AdvanceRequest(SceneContext& engine, int kind) {
     case PND_BUTTON:
       if (kind == 1) ButtonPress(engine, true);
       return;
+    case PND_MOVIE:
+      if (kind != 1) return;
+      engine.presenter->StopMovie();
+      ReleaseWaitFor(engine, PND_MOVIE);
+      return;
     default:
-      return;  // movies answer for themselves
+      return;
   }
 }
 
