@@ -248,7 +248,10 @@ void PromptIconAnimator(SceneContext& engine) {
 void AdvanceRequest(SceneContext& engine, int kind) {
   TextHandover& t = engine.text;
   const uint32_t state = t.wait_state;
-  if (kind == 1 && IsSkipping(t.display_mode) && state != PND_SLCT && state != PND_BUTTON) return;
+  // The movie of "avi" has no other way out: decide stops it while skipping too.
+  if (kind == 1 && IsSkipping(t.display_mode) && state != PND_SLCT && state != PND_BUTTON && state != PND_MOVIE) {
+    return;
+  }
   if (AnyHiddenByPlayer(engine)) {
     if (kind == 1) ShowWindowsAgain(engine);
     return;

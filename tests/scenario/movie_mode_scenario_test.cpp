@@ -141,6 +141,15 @@ TEST_F(AviTest, CoversTheClientAreaUntilTheDecideInputAndTheScriptWaitsForIt) {
   EXPECT_TRUE(game_.Messages().empty());
 }
 
+// Nothing else ends the wait, so decide stops the movie while skipping too.
+TEST_F(AviTest, DecideStopsItWhileSkipping) {
+  game_.engine().text.display_mode = DISP_SKIP;
+  game_.ClickAt(200, {640, 360});
+  game_.RunFor(300);
+  EXPECT_FALSE(Modes().Movie().AviPlaying());
+  EXPECT_EQ(game_.Int("after"), 1);
+}
+
 // Back to title from the menu: the question over the paused movie, then the movie stopped.
 TEST_F(AviTest, BackToTitleAsksOverThePausedMovieAndStopsIt) {
   WriteQuestion(game_.engine().config.game_dir, "title_yn.abm");
