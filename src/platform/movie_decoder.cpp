@@ -476,14 +476,11 @@ bool MovieDecoder::Seek(int64_t ms) {
   Av& a = *av_;
   StartCall();
   ms = std::max<int64_t>(ms, 0);
-  // In a stream of packs (program and transport streams) the start is found by
-  // position: a search by time lands on any packet near it, and the pictures
-  // then wait for the next key frame. A container with an index of its key
-  // frames (AVI) finds it by time; the guessed times of the frames after a
-  // search by position would be late. Elsewhere the search starts a second
-  // early and the frames before `ms` are dropped.
-  const int flags = a.format->iformat->flags;
-  bool ok = ms == 0 && (flags & AVFMT_TS_DISCONT) && !(flags & AVFMT_NO_BYTE_SEEK) &&
+  // The start is found by position where the container allows it: a search by
+  // time lands on any packet near it, and the pictures then wait for the next
+  // key frame. Elsewhere the search starts a second early and the frames before
+  // `ms` are dropped.
+  bool ok = ms == 0 && !(a.format->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
             av_seek_frame(a.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
   if (!ok) {
     const int64_t target = a.origin_us + std::max<int64_t>(ms - 1000, 0) * 1000;
