@@ -50,6 +50,29 @@ class MovieWatch : public platform::FrameListener {
 
 constexpr uint32_t kGameColour = 0x604020;  // as the host shows the picture's fill
 
+// How many frames shown before a time (ms from its creation) had a colour at a pixel.
+class ColourCount : public platform::FrameListener {
+ public:
+  ColourCount(platform::HeadlessHost& host, uint64_t until, platform::Point at, uint32_t colour)
+      : host_(host), until_(host.NowMs() + until), at_(at), colour_(colour) {
+    host.AddFrameListener(this);
+  }
+  ~ColourCount() override { host_.RemoveFrameListener(this); }
+  void Shown(uint64_t now) override {
+    const uint8_t* p = host_.Frame().data() + (static_cast<size_t>(at_.y) * 1280 + static_cast<size_t>(at_.x)) * 4;
+    const uint32_t c = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    if (now < until_ && c == colour_) ++count_;
+  }
+  int Count() const { return count_; }
+
+ private:
+  platform::HeadlessHost& host_;
+  uint64_t until_;
+  platform::Point at_;
+  uint32_t colour_;
+  int count_ = 0;
+};
+
 class MovieModeTest : public ::testing::Test {
  protected:
   MovieModeTest()
@@ -126,6 +149,7 @@ class AviTest : public ::testing::Test {
 
 TEST_F(AviTest, CoversTheClientAreaUntilTheDecideInputAndTheScriptWaitsForIt) {
   MovieWatch watch(game_.host(), {100, 420, 1400, 1700}, {640, 360}, {4, 4});
+  ColourCount game_shown(game_.host(), 1500, {4, 4}, kGameColour);
   game_.KeyAt(600, platform::kKeySpace);  // cancel does not end it
   game_.ClickAt(1500, {640, 360});
   game_.RunFor(1400);
@@ -136,6 +160,7 @@ TEST_F(AviTest, CoversTheClientAreaUntilTheDecideInputAndTheScriptWaitsForIt) {
   EXPECT_EQ(watch.Frame(1), 10);
   EXPECT_EQ(watch.Frame(2), 24);  // the last frame stays after the end
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(FrameOfLevel(static_cast<int>(watch.Outside(i) & 0xFF)), watch.Frame(i)) << i;
+  EXPECT_EQ(game_shown.Count(), 0);  // never the game's changes over the movie
   EXPECT_EQ(watch.Outside(3), kGameColour);  // the game picture is back
   EXPECT_EQ(game_.Int("after"), 1);
   EXPECT_TRUE(game_.Messages().empty());
