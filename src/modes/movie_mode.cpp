@@ -52,7 +52,10 @@ bool CMovieMode::PresentAvi(bool again) {
   if (!avi_) return false;
   const bool changed = player_->Advance();
   const platform::MovieFrame* f = player_->CurrentFrame();
-  if (f && (changed || again)) engine_.host.Present(f->bgra.data(), platform::kScreenWidth * 4, {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  if (f && (changed || again)) {
+    engine_.host.Present(f->bgra.data(), platform::kScreenWidth * 4,
+                         {0, 0, platform::kScreenWidth, platform::kScreenHeight});
+  }
   return true;
 }
 

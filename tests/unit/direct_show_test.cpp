@@ -180,6 +180,14 @@ TEST_F(DirectShowTest, TheMovieVolumeIsTheMusicVolumeAndSilentWhileMusicIsOff) {
   EXPECT_EQ(p.SetVolume(p.Attenuation()), 0);
   RunTo(400);
   EXPECT_NEAR(test::Rms(host.HeadlessAudioDevice().LastMix()), full, full * 0.08);
+  // The music volume changed between two movies: the next one plays at it.
+  settings.bgm_attenuation = 60;
+  ASSERT_EQ(p.Open("movie\\clip.mpg"), 0);
+  ASSERT_EQ(p.Play(), 0);
+  start = host.NowMs();
+  RunTo(300);
+  EXPECT_NEAR(test::Rms(host.HeadlessAudioDevice().LastMix()), full * VolumeToGain(AttenuationToVolume(60)) / 65536.0,
+              full * 0.08);
 }
 
 TEST_F(DirectShowTest, EachBadMovieFailsWithItsMessageAndTheNextOpenStillWorks) {
