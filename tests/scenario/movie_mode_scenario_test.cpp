@@ -189,6 +189,19 @@ TEST_F(AviTest, BackToTitleAsksOverThePausedMovieAndStopsIt) {
   EXPECT_EQ(watch.Outside(1), 0u);  // the title's scene, not the movie
 }
 
+// Closing the window: the quit question over the paused movie; yes quits, and
+// the engine's end stops the movie.
+TEST_F(AviTest, TheQuitQuestionShowsOverThePausedMovie) {
+  WriteQuestion(game_.engine().config.game_dir, "end_yn.abm");
+  MovieWatch watch(game_.host(), {1000}, {100, 100});
+  game_.RunFor(300);
+  game_.At(0, InputEvent{0, InputEvent::kQuit});
+  game_.ClickAt(900, {508, 434});  // yes
+  game_.RunFor(1500);
+  EXPECT_EQ(watch.Frame(0), 7);
+  EXPECT_TRUE(game_.engine().flags.quit_requested);
+}
+
 class MissingAviTest : public AviTest {
  protected:
   MissingAviTest() : AviTest("none") {}
