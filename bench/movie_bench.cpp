@@ -2,8 +2,9 @@
 // codec, 25 frames) and converting every frame to BGRA, beside copying the same
 // number of BGRA bytes. Time per iteration over one second is the share of one core.
 // Then showing one decoded frame as the engine thread does (the movie mode's
-// frame copied into the screen and presented, the avi's frame presented as it
-// is) through SDL on the dummy video driver, beside ref/memcpy of one full image.
+// frame copied into the screen and presented, the avi's frame scaled over the
+// client area and presented) through SDL on the dummy video driver, beside
+// ref/memcpy of one full image.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "render/blend.h"
 #include "render/buffer.h"
+#include "render/scale.h"
 
 namespace tul {
 namespace {
@@ -131,13 +133,17 @@ void BM_ShowMovieFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowMovieFrame)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 
-// A frame of "avi": decoded at the client area's size and presented as it is.
+// A frame of "avi": the demo's 640x360 scaled over the client area and presented.
 void BM_ShowAviFrame(benchmark::State& state) {
   platform::SdlHost* sdl = Sdl();
   if (!sdl) return state.SkipWithError("no SDL window on the dummy driver");
-  std::vector<uint8_t> pixels(kFrameBytes, 0x5A);
+  std::vector<uint8_t> pixels(size_t{640} * 360 * 4, 0x5A);
+  CBuffer frame, picture;
+  frame.InitView(640, 32, 360, pixels.data());
+  picture.Create(kBufferHeap, kWidth, kHeight, nullptr);
   for (auto _ : state) {
-    sdl->Present(pixels.data(), kWidth * 4, {0, 0, kWidth, kHeight});
+    ScaleRect(picture, 0, 0, kWidth, kHeight, frame, 0, 0, 640, 360, false);
+    sdl->Present(picture.Pixels(), picture.Stride(), {0, 0, kWidth, kHeight});
     Pump(*sdl);
   }
 }

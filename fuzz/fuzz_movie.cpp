@@ -1,7 +1,6 @@
 // The movie decoder over arbitrary bytes fed through our own reader: open,
-// decode pictures with their sound up to a bound, start over once with the
-// pictures scaled to another size (as "avi" scales them). Every read and
-// decode call is bounded in time by the decoder itself.
+// decode pictures with their sound up to a bound, start over once. Every read
+// and decode call is bounded in time by the decoder itself.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sound.clear();
     }
     d.Seek(0);
-    d.ScaleTo(97, 55);
   }
   return 0;
 }

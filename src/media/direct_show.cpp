@@ -79,9 +79,9 @@ void CDirectShow::Deactivate() {
   active_ = false;
 }
 
-int CDirectShow::Open(std::string_view name_sjis, MovieFit fit) {
+int CDirectShow::Open(std::string_view name_sjis) {
   Close();
-  if (!OpenDecoder(name_sjis, fit)) {
+  if (!OpenDecoder(name_sjis)) {
     ShowMessage(host_, Sjis("ムービーの読み込みエラーです。\n") + std::string(name_sjis));
     return -1;
   }
@@ -89,13 +89,12 @@ int CDirectShow::Open(std::string_view name_sjis, MovieFit fit) {
   return 0;
 }
 
-bool CDirectShow::OpenDecoder(std::string_view name_sjis, MovieFit fit) {
+bool CDirectShow::OpenDecoder(std::string_view name_sjis) {
   CLock guard(Section());
   std::optional<std::filesystem::path> path = files_.Find(name_sjis);
   const int rate = sound_ ? sound_->DeviceRate() : 0;
   open_result_ = path ? decoder_.Open(*path, rate) : platform::MovieOpenResult::kMissing;
   if (open_result_ != platform::MovieOpenResult::kOk) return false;
-  if (fit == MovieFit::kClientArea) decoder_.ScaleTo(platform::kScreenWidth, platform::kScreenHeight);
   const int w = decoder_.Width(), h = decoder_.Height();
   full_screen_ = w >= platform::kScreenWidth && h >= platform::kScreenHeight;
   destination_.w = w;

@@ -29,9 +29,6 @@ namespace platform {
 class GameFiles;
 }
 
-// How frames come: at the movie's own size, or scaled to cover the client area.
-enum class MovieFit { kOwnSize, kClientArea };
-
 class CDirectShow : public CThread, private IMixerStream {
  public:
   // `sound` is null while there is no sound output; it must outlive the player.
@@ -45,7 +42,7 @@ class CDirectShow : public CThread, private IMixerStream {
   void Stop() override;
 
   // Opens the movie of a data name in the game folder: 0, or -1 after a message.
-  int Open(std::string_view name_sjis, MovieFit fit = MovieFit::kOwnSize);
+  int Open(std::string_view name_sjis);
   // Why the last Open failed (kOk after a success).
   platform::MovieOpenResult OpenResult() const { return open_result_; }
   // Stops and releases the movie.
@@ -111,7 +108,7 @@ class CDirectShow : public CThread, private IMixerStream {
 
   void Run() override;
   // Opens the decoder and takes the movie's format; false when it cannot play.
-  bool OpenDecoder(std::string_view name_sjis, MovieFit fit);
+  bool OpenDecoder(std::string_view name_sjis);
   bool FrameStep();
   bool FillSound();
   void MoveSound(bool blocked = false);

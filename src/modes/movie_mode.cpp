@@ -5,8 +5,15 @@
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
 #include "render/blend.h"
+#include "render/scale.h"
 
 namespace tul {
+
+namespace {
+
+constexpr int kScreenW = platform::kScreenWidth, kScreenH = platform::kScreenHeight;
+
+}  // namespace
 
 std::string MoviePath(std::string_view name_sjis) {
   std::string path = "movie\\" + std::string(name_sjis);
@@ -31,7 +38,11 @@ bool CMovieMode::StartAvi(std::string_view name_sjis) {
   StopAvi();
   CDirectShow& p = Player();
   p.SetDestination(0, 0);
-  if (p.Open(std::string(name_sjis) + ".avi", MovieFit::kClientArea) != 0) return false;
+  if (p.Open(std::string(name_sjis) + ".avi") != 0) return false;
+  if (avi_picture_.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, &engine_.use_mmx) != 0) {
+    Finish();
+    return false;
+  }
   p.Activate();
   p.Play();
   avi_ = true;
@@ -44,6 +55,7 @@ void CMovieMode::StopAvi() {
   if (!avi_) return;
   avi_ = false;
   Finish();
+  avi_picture_.Release();
   engine_.scene.dirty.SetCovered(false);
   engine_.scene.dirty.AddAll();
 }
@@ -51,12 +63,27 @@ void CMovieMode::StopAvi() {
 bool CMovieMode::PresentAvi(bool again) {
   if (!avi_) return false;
   const bool changed = player_->Advance();
-  const platform::MovieFrame* f = player_->CurrentFrame();
-  if (f && (changed || again)) {
-    engine_.host.Present(f->bgra.data(), platform::kScreenWidth * 4,
-                         {0, 0, platform::kScreenWidth, platform::kScreenHeight});
-  }
+  CBuffer frame;
+  platform::Rect at;
+  if (!FrameView(frame, at) || !(changed || again)) return true;
+  if (changed) ScaleRect(avi_picture_, 0, 0, kScreenW, kScreenH, frame, 0, 0, at.w, at.h, false);
+  engine_.host.Present(avi_picture_.Pixels(), avi_picture_.Stride(), {0, 0, kScreenW, kScreenH});
   return true;
+}
+
+bool CMovieMode::FrameView(CBuffer& view, platform::Rect& at) const {
+  const platform::MovieFrame* f = player_ ? player_->CurrentFrame() : nullptr;
+  if (!f) return false;
+  at = player_->GetDestination();
+  view.InitView(at.w, 32, at.h, const_cast<uint8_t*>(f->bgra.data()));
+  return true;
+}
+
+void CMovieMode::DrawShownFrame(CBuffer& target) const {
+  if (avi_) return CopyRect(target, 0, 0, kScreenW, kScreenH, avi_picture_, 0, 0);
+  CBuffer frame;
+  platform::Rect at;
+  if (FrameView(frame, at)) CopyRect(target, at.x, at.y, at.w, at.h, frame, 0, 0);
 }
 
 int CMovieMode::Play(std::string_view name_sjis, int x, int y) {
@@ -99,12 +126,9 @@ void CMovieMode::Enter() {
 
 void CMovieMode::ShowFrame() {
   CDirectShow& p = Player();
-  const platform::MovieFrame* f = p.CurrentFrame();
-  if (!f) return;
+  if (!p.CurrentFrame()) return;
   const platform::Rect d = p.GetDestination();
-  CBuffer frame;
-  frame.InitView(d.w, 32, d.h, const_cast<uint8_t*>(f->bgra.data()));
-  CopyRect(Screen(), d.x, d.y, d.w, d.h, frame, 0, 0);
+  DrawShownFrame(Screen());
   const int left = std::max(d.x, 0), top = std::max(d.y, 0);
   const int right = std::min(d.x + d.w, platform::kScreenWidth), bottom = std::min(d.y + d.h, platform::kScreenHeight);
   if (right > left && bottom > top) Paint({left, top, right - left, bottom - top});

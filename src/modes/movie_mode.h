@@ -3,9 +3,9 @@
 // of the screen keeps the game picture. Space or the right button cancels;
 // decide does nothing.
 //
-// The same player plays the movie of `avi` without a mode: scaled over the
-// whole client area, presented by the main loop while the script waits, and
-// kept on its last frame until the script's wait is ended.
+// The same player plays the movie of `avi` without a mode: each frame scaled
+// over the whole client area on the engine thread, presented by the main loop
+// while the script waits, and kept on its last frame until the wait is ended.
 #pragma once
 
 #include <memory>
@@ -44,13 +44,19 @@ class CMovieMode : public IProgMode {
   bool AviPlaying() const { return avi_; }
   // Presents the frame due while it plays (`again`: also the one shown already); false when none plays.
   bool PresentAvi(bool again);
+  // Draws the frame on show into `target` where it is shown (the movie mode's
+  // at its place, that of "avi" over all of it).
+  void DrawShownFrame(CBuffer& target) const;
 
  private:
   void ShowFrame();
   void Finish();
+  // A view of the frame on show (at the movie's size) and where the mode shows it; false before the first.
+  bool FrameView(CBuffer& view, platform::Rect& at) const;
 
   std::unique_ptr<CDirectShow> player_;
   bool avi_ = false;
+  CBuffer avi_picture_;  // the frame of "avi" at the client area's size, while it plays
   std::string path_;
   int x_ = 0, y_ = 0;
 };

@@ -48,9 +48,9 @@ const Control& ButtonControl(int b) { return kButtons[b - 1]; }
 
 }  // namespace
 
-int CMsgMode::Ask(int question, CDirectShow* movie) {
+int CMsgMode::Ask(int question, CMovieMode* owner) {
   if (!Join()) return -1;
-  movie_ = movie;
+  owner_ = owner;
   movie_paused_ = false;
   question_ = std::clamp(question, 0, 3);
   voice_row_ = static_cast<int>(std::minstd_rand(static_cast<uint32_t>(engine_.Now()) + 1)() % 12);
@@ -64,7 +64,7 @@ int CMsgMode::Ask(int question, CDirectShow* movie) {
     result = RunWithBusyCleared(engine_, *this);
   }
   if (movie_paused_) {
-    movie_->Resume();
+    owner_->Player().Resume();
     CopyRect(Screen(), 0, 0, platform::kScreenWidth, platform::kScreenHeight, secondary_tmp_, 0, 0);
     PaintAll();
   }
@@ -74,15 +74,10 @@ int CMsgMode::Ask(int question, CDirectShow* movie) {
 }
 
 void CMsgMode::PauseMovieBehind(int w, int h) {
-  movie_->Pause();
+  owner_->Player().Pause();
   movie_paused_ = true;
   FillColour(back_dib_, 0, 0, w, h, 0);
-  if (const platform::MovieFrame* f = movie_->CurrentFrame()) {
-    const Rect d = movie_->GetDestination();
-    CBuffer frame;
-    frame.InitView(d.w, 32, d.h, const_cast<uint8_t*>(f->bgra.data()));
-    CopyRect(back_dib_, d.x, d.y, d.w, d.h, frame, 0, 0);
-  }
+  owner_->DrawShownFrame(back_dib_);
   CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);
   CopyRect(secondary_, 0, 0, w, h, back_dib_, 0, 0);
 }
@@ -109,7 +104,7 @@ void CMsgMode::Enter() {
   result_ = 0;
   const int w = std::min(back_dib_.Width(), platform::kScreenWidth);
   const int h = std::min(back_dib_.Height(), platform::kScreenHeight);
-  if (movie_ && movie_->IsRunning()) {
+  if (owner_ && owner_->PlayerRunning()) {
     PauseMovieBehind(w, h);
   } else {
     TintCopy(back_dib_, 0, 0, w, h, secondary_, 0, 0, kHalfDarker);

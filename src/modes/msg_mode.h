@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "media/direct_show.h"
+#include "modes/movie_mode.h"
 #include "modes/prog_mode.h"
 
 namespace tul {
@@ -17,9 +17,10 @@ class CMsgMode : public IProgMode {
   using IProgMode::IProgMode;
 
   // The start routine: 1 yes, 2 no, -1 when the dialog could not be shown or
-  // the window was closed. The question is clamped to 0 ... 3. A movie that
-  // plays is paused with its frame behind the dialog and resumed after it.
-  int Ask(int question, CDirectShow* movie = nullptr);
+  // the window was closed. The question is clamped to 0 ... 3. When the owner
+  // movie mode's player runs, it is paused with its frame behind the dialog
+  // and resumed after it.
+  int Ask(int question, CMovieMode* owner = nullptr);
 
   void Enter() override;
   void Update() override;
@@ -47,7 +48,7 @@ class CMsgMode : public IProgMode {
   // After the answer: until the farewell line has ended and 100 ms more.
   void WaitForLine();
 
-  CDirectShow* movie_ = nullptr;
+  CMovieMode* owner_ = nullptr;
   bool movie_paused_ = false;  // by this run, which resumes it
   int question_ = 0;
   int voice_row_ = 0;

@@ -60,7 +60,7 @@ int ProgramModes::AskYesNo(int question) {
   {
     ModeRun run(engine_, dialog_);
     // A movie on show is paused behind the dialog and goes on from there after it.
-    answer = dialog_.Ask(question, movie_.PlayerRunning() ? &movie_.Player() : nullptr);
+    answer = dialog_.Ask(question, &movie_);
   }
   asking_ = false;
   movie_.PresentAvi(true);

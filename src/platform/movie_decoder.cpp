@@ -367,16 +367,10 @@ bool MovieDecoder::ReceiveVideo(MovieFrame& frame) {
   return false;
 }
 
-void MovieDecoder::ScaleTo(int w, int h) {
-  if (!av_) return;
-  width_ = std::clamp(w, 1, kMaxMovieSide);
-  height_ = std::clamp(h, 1, kMaxMovieSide);
-}
-
 bool MovieDecoder::ConvertVideo(MovieFrame& frame) {
   Av& a = *av_;
   const AVFrame& f = *a.frame;
-  // Frames whose size changed mid-stream are scaled to the movie's size too.
+  // A frame whose size changed mid-stream is scaled to the movie's size.
   a.sws = sws_getCachedContext(a.sws, f.width, f.height, static_cast<AVPixelFormat>(f.format), width_, height_,
                                AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!a.sws) return false;

@@ -91,11 +91,8 @@ class MovieDecoder {
   void Close();
   bool IsOpen() const;
 
-  // The size frames come at: the movie's own unless ScaleTo changed it.
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // Frames from now on are scaled to w x h (each side 1 ... kMaxMovieSide).
-  void ScaleTo(int w, int h);
   int64_t DurationMs() const { return duration_ms_; }  // -1 when unknown
   int64_t FrameDurationUs() const { return frame_us_; }
   bool HasAudio() const;
