@@ -51,7 +51,7 @@ const Control& ButtonControl(int b) { return kButtons[b - 1]; }
 int CMsgMode::Ask(int question, CMovieMode* owner) {
   if (!Join()) return -1;
   owner_ = owner;
-  movie_paused_ = false;
+  movie_behind_ = movie_paused_ = false;
   question_ = std::clamp(question, 0, 3);
   voice_row_ = static_cast<int>(std::minstd_rand(static_cast<uint32_t>(engine_.Now()) + 1)() % 12);
   if (!CreateSurfaces()) {
@@ -63,8 +63,8 @@ int CMsgMode::Ask(int question, CMovieMode* owner) {
     ModeFont font(engine_.font, 18);
     result = RunWithBusyCleared(engine_, *this);
   }
-  if (movie_paused_) {
-    owner_->Player().Resume();
+  if (movie_behind_) {
+    if (movie_paused_) owner_->Player().Resume();
     CopyRect(Screen(), 0, 0, platform::kScreenWidth, platform::kScreenHeight, secondary_tmp_, 0, 0);
     PaintAll();
   }
@@ -73,9 +73,12 @@ int CMsgMode::Ask(int question, CMovieMode* owner) {
   return result;
 }
 
-void CMsgMode::PauseMovieBehind(int w, int h) {
-  owner_->Player().Pause();
-  movie_paused_ = true;
+void CMsgMode::PutMovieBehind(int w, int h) {
+  movie_behind_ = true;
+  if (owner_->PlayerRunning()) {
+    owner_->Player().Pause();
+    movie_paused_ = true;
+  }
   FillColour(back_dib_, 0, 0, w, h, 0);
   owner_->DrawShownFrame(back_dib_);
   CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);
@@ -104,8 +107,9 @@ void CMsgMode::Enter() {
   result_ = 0;
   const int w = std::min(back_dib_.Width(), platform::kScreenWidth);
   const int h = std::min(back_dib_.Height(), platform::kScreenHeight);
-  if (owner_ && owner_->PlayerRunning()) {
-    PauseMovieBehind(w, h);
+  // The movie of "avi" stays on show at its end too.
+  if (owner_ && (owner_->PlayerRunning() || owner_->AviPlaying())) {
+    PutMovieBehind(w, h);
   } else {
     TintCopy(back_dib_, 0, 0, w, h, secondary_, 0, 0, kHalfDarker);
     CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);

@@ -36,7 +36,7 @@ class CMsgMode : public IProgMode {
  private:
   bool CreateSurfaces();
   // The background: the movie's frame at its place on black, the movie paused.
-  void PauseMovieBehind(int w, int h);
+  void PutMovieBehind(int w, int h);
   void ReleaseSurfaces();
   // Plays column `column` of the run's voice row (not while Ctrl is held).
   void PlayLine(int column);
@@ -49,6 +49,7 @@ class CMsgMode : public IProgMode {
   void WaitForLine();
 
   CMovieMode* owner_ = nullptr;
+  bool movie_behind_ = false;  // the background is the movie's frame
   bool movie_paused_ = false;  // by this run, which resumes it
   int question_ = 0;
   int voice_row_ = 0;

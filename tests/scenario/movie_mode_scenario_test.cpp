@@ -189,16 +189,17 @@ TEST_F(AviTest, BackToTitleAsksOverThePausedMovieAndStopsIt) {
   EXPECT_EQ(watch.Outside(1), 0u);  // the title's scene, not the movie
 }
 
-// Closing the window: the quit question over the paused movie; yes quits, and
-// the engine's end stops the movie.
-TEST_F(AviTest, TheQuitQuestionShowsOverThePausedMovie) {
+// Closing the window after the movie's end: the quit question over its last
+// frame, still on show; yes quits, and the engine's end stops the movie.
+TEST_F(AviTest, TheQuitQuestionShowsOverTheMovieAtItsEnd) {
   WriteQuestion(game_.engine().config.game_dir, "end_yn.abm");
-  MovieWatch watch(game_.host(), {1000}, {100, 100});
-  game_.RunFor(300);
+  MovieWatch watch(game_.host(), {1800}, {100, 100}, {640, 650});
+  game_.RunFor(1200);
   game_.At(0, InputEvent{0, InputEvent::kQuit});
   game_.ClickAt(900, {508, 434});  // yes
   game_.RunFor(1500);
-  EXPECT_EQ(watch.Frame(0), 7);
+  EXPECT_EQ(watch.Frame(0), 24);
+  EXPECT_EQ(FrameOfLevel(static_cast<int>(watch.Outside(0) & 0xFF)), 24);  // not darkened
   EXPECT_TRUE(game_.engine().flags.quit_requested);
 }
 
