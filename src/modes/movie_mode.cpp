@@ -4,6 +4,7 @@
 
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
+#include "modes/mode_pictures.h"
 #include "render/blend.h"
 #include "render/scale.h"
 
@@ -39,7 +40,7 @@ bool CMovieMode::StartAvi(std::string_view name_sjis) {
   CDirectShow& p = Player();
   p.SetDestination(0, 0);
   if (p.Open(std::string(name_sjis) + ".avi") != 0) return false;
-  if (avi_picture_.Create(kBufferHeap, platform::kScreenWidth, platform::kScreenHeight, &engine_.use_mmx) != 0) {
+  if (!CreateModeSurface(engine_, avi_picture_, kScreenW, kScreenH, "Back Surface")) {
     Finish();
     return false;
   }
