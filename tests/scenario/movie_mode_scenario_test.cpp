@@ -89,6 +89,37 @@ class MovieModeTest : public ::testing::Test {
   ScenarioGame game_;
 };
 
+TEST_F(MovieModeTest, TheFrameOfEachTimeShowsAtItsPlaceWithTheGameAroundIt) {
+  MovieWatch watch(game_.host(), {100, 420, 900});
+  game_.KeyAt(200, platform::kKeyEnter);  // decide does nothing
+  const uint64_t start = game_.host().NowMs();
+  Modes().PlayMovie("clip", 100, 50);
+  EXPECT_GE(game_.host().NowMs() - start, 1000u);  // played to its end
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(watch.Outside(i), 0x604020u) << i;
+  EXPECT_EQ(watch.Frame(0), 2);
+  EXPECT_EQ(watch.Frame(1), 10);
+  EXPECT_EQ(watch.Frame(2), 22);
+  EXPECT_FALSE(game_.engine().flags.mode_running);
+}
+
+TEST_F(MovieModeTest, SpaceCancelsAtOnceAndTheScriptGoesOn) {
+  game_.KeyAt(300, platform::kKeySpace);
+  // The scene reset, then the phase that plays the movie and goes on.
+  game_.RunPhase();
+  game_.RunPhase();
+  EXPECT_EQ(game_.Int("after"), 1);
+  EXPECT_LT(game_.host().NowMs(), 700u);  // cut short, well before the clip's second
+  EXPECT_TRUE(game_.Messages().empty());
+}
+
+TEST_F(MovieModeTest, AMissingMovieSaysSoAndTheScriptGoesOn) {
+  Modes().PlayMovie("nothing", 0, 0);
+  ASSERT_EQ(game_.Messages().size(), 1u);
+  EXPECT_NE(game_.Messages()[0].find("ムービーの読み込みエラーです。"), std::string::npos) << game_.Messages()[0];
+  EXPECT_EQ(MoviePath("clip"), "movie\\clip.mpg");
+  EXPECT_EQ(MoviePath("clip.avi"), "movie\\clip.avi");
+}
+
 // Closing the window: the question over the movie's frame on black, the
 // movie paused; after "no" it goes on from the frame it stood at.
 TEST_F(MovieModeTest, TheQuitQuestionShowsOverThePausedMovieWhichGoesOnFromThereAfterNo) {
@@ -213,37 +244,6 @@ TEST_F(MissingAviTest, SaysSoAndTheScriptGoesOn) {
   EXPECT_EQ(game_.Int("after"), 1);
   ASSERT_EQ(game_.Messages().size(), 1u);
   EXPECT_NE(game_.Messages()[0].find("ムービーの読み込みエラーです。\nnone.avi"), std::string::npos) << game_.Messages()[0];
-}
-
-TEST_F(MovieModeTest, TheFrameOfEachTimeShowsAtItsPlaceWithTheGameAroundIt) {
-  MovieWatch watch(game_.host(), {100, 420, 900});
-  game_.KeyAt(200, platform::kKeyEnter);  // decide does nothing
-  const uint64_t start = game_.host().NowMs();
-  Modes().PlayMovie("clip", 100, 50);
-  EXPECT_GE(game_.host().NowMs() - start, 1000u);  // played to its end
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(watch.Outside(i), 0x604020u) << i;
-  EXPECT_EQ(watch.Frame(0), 2);
-  EXPECT_EQ(watch.Frame(1), 10);
-  EXPECT_EQ(watch.Frame(2), 22);
-  EXPECT_FALSE(game_.engine().flags.mode_running);
-}
-
-TEST_F(MovieModeTest, SpaceCancelsAtOnceAndTheScriptGoesOn) {
-  game_.KeyAt(300, platform::kKeySpace);
-  // The scene reset, then the phase that plays the movie and goes on.
-  game_.RunPhase();
-  game_.RunPhase();
-  EXPECT_EQ(game_.Int("after"), 1);
-  EXPECT_LT(game_.host().NowMs(), 700u);  // cut short, well before the clip's second
-  EXPECT_TRUE(game_.Messages().empty());
-}
-
-TEST_F(MovieModeTest, AMissingMovieSaysSoAndTheScriptGoesOn) {
-  Modes().PlayMovie("nothing", 0, 0);
-  ASSERT_EQ(game_.Messages().size(), 1u);
-  EXPECT_NE(game_.Messages()[0].find("ムービーの読み込みエラーです。"), std::string::npos) << game_.Messages()[0];
-  EXPECT_EQ(MoviePath("clip"), "movie\\clip.mpg");
-  EXPECT_EQ(MoviePath("clip.avi"), "movie\\clip.avi");
 }
 
 }  // namespace
