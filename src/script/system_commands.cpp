@@ -351,7 +351,7 @@ bool InstallSystemCommands(ScriptState& state) {
       {"skipdisable", 151, CmdSkipDisable, ""}, {"max", 152, CmdMax, "i*"},
       {"min", 153, CmdMin, "i*"},               {"num", 154, CmdNum, "t"},
       {"str", 155, CmdStr, "i"},               {"rand", 156, CmdRand, "i"},
-      {"clrbacklog", 157, CmdClrBacklog, ""}, {"avi", 184, CmdAvi, "t"}, {"movie", 185, CmdMovie, "t[ii"}, {"wbl", 159, CmdWbl, "0:|1:ii|2:ii|4:iiiiii|5:iiiii[i|6:pii|9:piii|10:i"},
+      {"clrbacklog", 157, CmdClrBacklog, ""}, {"avi", 184, CmdAvi, "w"}, {"movie", 185, CmdMovie, "a[ii"}, {"wbl", 159, CmdWbl, "0:|1:ii|2:ii|4:iiiiii|5:iiiii[i|6:pii|9:piii|10:i"},
   };
   return InstallCommandRows(state, kRows);
 }
