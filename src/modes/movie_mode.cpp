@@ -57,8 +57,12 @@ void CMovieMode::StopAvi() {
   avi_ = false;
   Finish();
   avi_picture_.Release();
-  engine_.scene.dirty.SetCovered(false);
-  engine_.scene.dirty.AddAll();
+  // The game picture shows again at once: the script may go on into a modal
+  // box or fade before this frame presents.
+  DirtyRects& dirty = engine_.scene.dirty;
+  dirty.SetCovered(false);
+  dirty.AddAll();
+  dirty.Flush(engine_.host, engine_.scene.Presented());
 }
 
 bool CMovieMode::PresentAvi(bool again) {
