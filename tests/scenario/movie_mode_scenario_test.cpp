@@ -162,9 +162,9 @@ class AviTest : public ::testing::Test {
                                     "\")\n%after=1\n:idle\nwait(1000)\n^jp(idle)\n::END\n"},
                       {"TITLE", "::START\n\nvar %title\n%title=1\n:idle\nwait(1000)\n^jp(idle)\n::END\n"}}) {}
   void SetUp() override {
-    ClipSpec spec;
-    spec.avi = true;
-    ASSERT_TRUE(WriteClip(game_.engine().config.game_dir / "clip.avi", spec));
+    ClipSpec clip;
+    clip.avi = true;
+    ASSERT_TRUE(WriteClip(game_.engine().config.game_dir / "clip.avi", clip));
     game_.Start();
     game_.RunPhase();  // the scene reset
     game_.RunPhase();  // the avi starts

@@ -33,10 +33,10 @@ class MovieDecoderTest : public ::testing::Test {
 TEST_F(MovieDecoderTest, DecodesEveryFrameInOrderWithItsTimeAndTheToneAtTheMixerRate) {
   for (const bool avi : {false, true}) {
     SCOPED_TRACE(avi ? "avi" : "mpg");
-    ClipSpec spec;
-    spec.avi = avi;
+    ClipSpec clip;
+    clip.avi = avi;
     MovieDecoder d;
-    ASSERT_EQ(d.Open(Clip(avi ? "clip.avi" : "clip.mpg", spec), 48000), MovieOpenResult::kOk);
+    ASSERT_EQ(d.Open(Clip(avi ? "clip.avi" : "clip.mpg", clip), 48000), MovieOpenResult::kOk);
     EXPECT_EQ(d.Width(), 64);
     EXPECT_EQ(d.Height(), 48);
     EXPECT_EQ(d.FrameDurationUs(), 40000);
