@@ -132,6 +132,7 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
   EXPECT_EQ(game.Int("round"), 3);
   EXPECT_GE(modes.Modes(), 2);  // the configuration screen and the ending list
+  EXPECT_GT(game.Int("iFenra_prm_o"), 0);  // the road taken raised the standing the status screen showed
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 
