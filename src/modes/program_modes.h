@@ -12,6 +12,7 @@
 #include "modes/movie_mode.h"
 #include "modes/msg_mode.h"
 #include "modes/save_mode.h"
+#include "modes/stigma_mode.h"
 #include "scene/message_windows.h"
 
 namespace tul {
@@ -26,6 +27,8 @@ class ProgramModes : public WindowPresenter {
   // True when the screen ended other than by its return (a failure or a close).
   bool OpenConfig();
   int OpenMusicRoom();
+  // True when the screen was not shown, failed or the window was closed.
+  bool OpenStigma(int page);
   // 1 yes, 2 no (also at once while another confirmation is open), -1 when
   // the dialog cannot be shown.
   int AskYesNo(int question) override;
@@ -40,6 +43,11 @@ class ProgramModes : public WindowPresenter {
   int QuickSave();
   int QuickLoad();
   void PlayMovie(std::string_view name, int x, int y) override;
+  bool PlayAvi(std::string_view name) override { return movie_.StartAvi(name); }
+  void StopMovie() override { movie_.StopAvi(); }
+  bool PresentMovie(bool again) override { return movie_.PresentAvi(again); }
+  // A movie is on show (the movie mode's or that of "avi"): the quit question comes over it.
+  bool MoviePlaying() const { return movie_.PlayerRunning(); }
 
   // At the engine's end, before the sound: the movie player stops.
   void Release() { movie_.ReleasePlayer(); }
@@ -51,6 +59,7 @@ class ProgramModes : public WindowPresenter {
   CConfigMode& Config() { return config_; }
   CBGMMode& MusicRoom() { return music_room_; }
   CSaveMode& SaveScreen() { return save_; }
+  CStigmaMode& Stigma() { return stigma_; }
 
  private:
   ModeContext& engine_;
@@ -61,6 +70,7 @@ class ProgramModes : public WindowPresenter {
   CConfigMode config_;
   CBGMMode music_room_;
   CSaveMode save_;
+  CStigmaMode stigma_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open
 };
