@@ -55,6 +55,9 @@ class IProgMode : public IWinHook {
   // Every byte of the screen := MulTable(r, the byte of `source`), painted and
   // held until 15 ms after the step began. False when the pump ended the run.
   bool BrightnessStep(const CBuffer& source, int r);
+  // Seven such steps from r = first by `step`, skipped with the effect-skip
+  // setting; Ctrl ends them early. False when the pump ended the run.
+  bool BrightnessSteps(const CBuffer& source, int first, int step);
   // The same hold after a step drawn by the caller.
   bool HoldStep(uint64_t began);
   // Pumps until the input is released (or the run ends).

@@ -25,7 +25,9 @@ ProgramModes::ProgramModes(ModeContext& engine)
       end_(engine),
       dialog_(engine),
       config_(engine),
-      music_room_(engine) {
+      music_room_(engine),
+      cg_gallery_(engine),
+      scene_gallery_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
   end_.SetCaptions(captions);
@@ -51,6 +53,16 @@ bool ProgramModes::OpenConfig() {
 int ProgramModes::OpenMusicRoom() {
   ModeRun run(engine_, music_room_);
   return music_room_.Open();
+}
+
+int ProgramModes::OpenCGGallery() {
+  ModeRun run(engine_, cg_gallery_);
+  return cg_gallery_.Open();
+}
+
+int ProgramModes::OpenSceneGallery() {
+  ModeRun run(engine_, scene_gallery_);
+  return scene_gallery_.Open();
 }
 
 int ProgramModes::AskYesNo(int question) {
@@ -84,12 +96,14 @@ bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
   switch (function) {
     case 1: return OpenSaveScreen(0);
     case 2: return OpenSaveScreen(1);
+    case 3: OpenCGGallery(); return true;
+    case 4: OpenSceneGallery(); return true;
     case 5: OpenMusicRoom(); return true;
     case 6: OpenEndingList(); return true;
     case 7: return QuickSave() == 1;
     case 8: return QuickLoad() == 1;
     case 9: OpenConfig(); return true;
-    default: return false;  // the galleries and the stigma screen are to come
+    default: return false;  // the stigma screen is to come
   }
 }
 

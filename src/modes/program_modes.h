@@ -8,6 +8,7 @@
 #include "modes/bland_logo.h"
 #include "modes/config_mode.h"
 #include "modes/end_mode.h"
+#include "modes/gallery_mode.h"
 #include "modes/mode_context.h"
 #include "modes/movie_mode.h"
 #include "modes/msg_mode.h"
@@ -25,6 +26,9 @@ class ProgramModes : public WindowPresenter {
   // True when the screen ended other than by its return (a failure or a close).
   bool OpenConfig();
   int OpenMusicRoom();
+  int OpenCGGallery();
+  // The chosen scene's number, or -1, in "reg".
+  int OpenSceneGallery();
   // 1 yes, 2 no (also at once while another confirmation is open), -1 when
   // the dialog cannot be shown.
   int AskYesNo(int question) override;
@@ -46,6 +50,8 @@ class ProgramModes : public WindowPresenter {
   CMovieMode& Movie() { return movie_; }
   CConfigMode& Config() { return config_; }
   CBGMMode& MusicRoom() { return music_room_; }
+  CCGMode& CGGallery() { return cg_gallery_; }
+  CHMode& SceneGallery() { return scene_gallery_; }
 
  private:
   ModeContext& engine_;
@@ -55,6 +61,8 @@ class ProgramModes : public WindowPresenter {
   CMsgMode dialog_;
   CConfigMode config_;
   CBGMMode music_room_;
+  CCGMode cg_gallery_;
+  CHMode scene_gallery_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open
 };
