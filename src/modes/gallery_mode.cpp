@@ -408,7 +408,7 @@ void CCGMode::DrawViewer(int offset) {
   const int extra_x = p.Width() - screen.Width(), extra_y = p.Height() - screen.Height();
   const int sx = extra_x > 0 ? std::min(offset, extra_x) : 0, sy = extra_y > 0 ? std::min(offset, extra_y) : 0;
   const int dx = extra_x < 0 ? -extra_x / 2 : 0, dy = extra_y < 0 ? -extra_y / 2 : 0;
-  TintBlend(screen, dx, dy, std::min(p.Width(), screen.Width()), std::min(p.Height(), screen.Height()), p, sx, sy, 0);
+  CopyRect(screen, dx, dy, std::min(p.Width(), screen.Width()), std::min(p.Height(), screen.Height()), p, sx, sy);
   PaintAll();
 }
 
