@@ -37,6 +37,10 @@ bool GenerateModePictures(const std::filesystem::path& stage);
 // (music_room_pictures.cpp).
 bool GenerateMusicRoomPictures(const std::filesystem::path& stage);
 
+// The galleries' event pictures, page sheets, backgrounds, parts sheets,
+// locked pictures and list files in STAGE/GRP (gallery_pictures.cpp).
+bool GenerateGalleryPictures(const std::filesystem::path& stage);
+
 // Music (the game's loop and nineteen short tracks of the music room), ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
 
