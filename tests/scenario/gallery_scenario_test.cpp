@@ -136,6 +136,11 @@ class GalleryTest : public ::testing::Test {
     return columns;
   }
   void KeyAt(uint64_t ms, int key) { game_.KeyAt(ms, key); }
+  // Space, and twice more later: a gallery that failed to close a viewer
+  // still ends, so a fault fails the test instead of holding it.
+  void LeaveAt(uint64_t ms) {
+    for (uint64_t t : {ms, ms + 700, ms + 1400}) KeyAt(t, platform::kKeySpace);
+  }
   std::vector<std::string> Messages() { return game_.Messages(); }
 
   ScenarioGame game_;
@@ -158,7 +163,7 @@ TEST_F(GalleryTest, ThumbnailsAreUnlockedByTheGlobalsOfTheirRecords) {
                             first = Cg().Slot(0);
                           }},
                          {800, [&] { hover = HostPixel(hovered); }}});
-  KeyAt(900, platform::kKeySpace);
+  LeaveAt(900);
   EXPECT_EQ(Modes().OpenCGGallery(), 0);
   EXPECT_EQ(unlocked, Darkened(CellColour(0), 128));
   EXPECT_EQ(thumb2, Darkened(CellColour(2), 128));
@@ -191,7 +196,7 @@ TEST_F(GalleryTest, TheViewerShowsOnlyTheSeenVariationsThenTheGalleryAgain) {
   Probes probes(Host(), {{800, [&] { first = Cg().ViewedRecord(), first_pixel = HostPixel({640, 360}); }},
                          {1200, [&] { second = Cg().ViewedRecord(), second_pixel = HostPixel({640, 360}); }},
                          {1600, [&] { after = Cg().ViewedRecord(), gallery_pixel = HostPixel(ThumbCentre(0)); }}});
-  KeyAt(1800, platform::kKeySpace);
+  LeaveAt(1800);
   EXPECT_EQ(Modes().OpenCGGallery(), 0);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(first_pixel, kEv01a);
@@ -209,7 +214,7 @@ TEST_F(GalleryTest, ATallerPicturePansDownToItsEndAndSpaceClosesIt) {
                          {9000, [&] { end = HostPixel({640, 10}); }},
                          {9300, [&] { closed = HostPixel(ThumbCentre(1)); }}});
   KeyAt(9100, platform::kKeySpace);
-  KeyAt(9500, platform::kKeySpace);
+  LeaveAt(9500);
   EXPECT_EQ(Modes().OpenCGGallery(), 0);
   EXPECT_EQ(top, kEv02Top);
   EXPECT_EQ(end, kEv02Bottom);
@@ -234,7 +239,7 @@ TEST_F(GalleryTest, TabsFollowTheListFilesAndPageButtonsTheItems) {
                             page_after = Cg().Page();
                             background = HostPixel({640, 700});
                           }}});
-  KeyAt(1300, platform::kKeySpace);
+  LeaveAt(1300);
   EXPECT_EQ(Modes().OpenCGGallery(), 0);
   // Lists 00, 01 and 03: tab 2 has no list and stays off; ten items make two pages.
   EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true, true, true, false}));
@@ -295,7 +300,7 @@ TEST_F(GalleryTest, MissingOrWrongPicturesEndTheGalleryWithTheLoadersMessage) {
     EXPECT_EQ(after.back(), std::string("ファイルオープンエラー|不正なグラフィック指定：") + c.file);
     WriteFile(path, good);
   }
-  KeyAt(600, platform::kKeySpace);
+  LeaveAt(600);
   EXPECT_EQ(Modes().OpenCGGallery(), 0) << "with every picture back";
 }
 
@@ -311,7 +316,7 @@ TEST_F(GalleryTest, AViewerNameLeadingOutOfTheGraphicsIsRefused) {
   game_.ClickAt(900, ThumbCentre(1));
   uint32_t first = 0, second = 0;
   Probes probes(Host(), {{800, [&] { first = HostPixel({640, 700}); }}, {1100, [&] { second = HostPixel({640, 700}); }}});
-  KeyAt(1200, platform::kKeySpace);
+  LeaveAt(1200);
   EXPECT_EQ(Modes().OpenCGGallery(), 0);
   std::filesystem::remove(Dir().parent_path() / "out.bmp");
   EXPECT_EQ(first, kBack0);
