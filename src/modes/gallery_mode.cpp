@@ -96,12 +96,11 @@ bool CGalleryMode::CreateSurfaces() {
          CreateModeSurface(engine_, chip_, kChipWidth, kChipHeight, "Chip Surface") &&
          CreateModeSurface(engine_, sheet_, 3 * kThumbWidth, 3 * kThumbHeight, Sjis("CGボタン Surface")) &&
          CreateModeSurface(engine_, locked_, kThumbWidth, kThumbHeight, Sjis("CGボタン（非選択）Surface")) &&
-         CreateModeSurface(engine_, backup_, w, h, "Backup Surface") &&
-         CreateModeSurface(engine_, album_, w, h, files_.album_surface);
+         CreateModeSurface(engine_, backup_, w, h, "Backup Surface");
 }
 
 void CGalleryMode::ReleaseSurfaces() {
-  for (CBuffer* b : {&back_, &chip_, &sheet_, &locked_, &backup_, &album_}) b->Release();
+  for (CBuffer* b : {&back_, &chip_, &sheet_, &locked_, &backup_}) b->Release();
 }
 
 void CGalleryMode::FindCategories() {
@@ -365,10 +364,10 @@ void CGalleryMode::MoveCursor(Direction d, uint32_t mask) {
 namespace {
 
 const GalleryFiles kCgFiles{GalleryKind::kPictures, "cgm_bk%01d.bmp", "cgm_cp.abm", "cgm%01d%02d.bmp", "cgm_no.abm",
-                            "Album Backup Surface", "cglist.datのファイルデータ取得に失敗しました。",
+                            "cglist.datのファイルデータ取得に失敗しました。",
                             "m_pCGListDataのメモリ取得に失敗しました。"};
 const GalleryFiles kSceneFiles{GalleryKind::kScenes, "hm_bk%01d.bmp", "hm_cp.abm", "hm%01d%02d.bmp", "hm_no.abm",
-                               "Album Surface", "hmlist.datのファイルデータ取得に失敗しました。",
+                               "hmlist.datのファイルデータ取得に失敗しました。",
                                "m_pHmListDataのメモリ取得に失敗しました。"};
 
 // The largest picture the viewer takes (a side of four screens' extent at most).
@@ -443,8 +442,6 @@ bool CCGMode::ShowVariation(int record, bool& go_on) {
 void CCGMode::Choose(int item) {
   WaitRelease(INPUT_ENTER);
   if (!running_) return;
-  CBuffer& screen = Screen();
-  CopyRect(album_, 0, 0, album_.Width(), album_.Height(), screen, 0, 0);
   const GalleryItem& it = List().items[static_cast<size_t>(item)];
   const std::set<std::string> globals = GlobalNames(engine_.script);
   bool go_on = true;
@@ -455,7 +452,7 @@ void CCGMode::Choose(int item) {
   viewed_ = -1;
   picture_ = {};
   if (!running_) return;
-  CopyRect(screen, 0, 0, screen.Width(), screen.Height(), album_, 0, 0);
+  // The gallery is drawn again whole: no copy of it needs keeping meanwhile.
   DrawAll();
   PaintAll();
 }

@@ -28,7 +28,6 @@ struct GalleryFiles {
   const char* parts;
   const char* page_sheet;   // by category and page
   const char* locked;
-  const char* album_surface;
   const char* list_missing;
   const char* list_memory;
 };
@@ -82,7 +81,6 @@ class CGalleryMode : public IProgMode {
 
   int category_ = 0;
   int page_ = 0;
-  CBuffer album_;  // the gallery while the viewer covers it
 
  private:
   bool CreateSurfaces();
