@@ -3,6 +3,7 @@
 // sheets' thumbnails), the backgrounds, the parts sheets (exactly 864 x 528),
 // the locked pictures (exactly 256 x 144) and the list files of two picture
 // categories and one scene category.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -99,9 +100,56 @@ Canvas Draw(const View& v, int w, int h) {
   return c;
 }
 
-// Stored compressed: the viewer's NAME.bmp is found through the .cmp step of the lookup.
+// The canvas in 256 colours: the most frequent of its colours at five bits a
+// channel, each pixel (with an ordered dither of half a step) taking the
+// nearest of them. A third of the true-colour file's size.
+std::vector<uint8_t> Indexed(const Canvas& c, std::vector<uint8_t>& palette) {
+  constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  const auto key = [&](int x, int y) {
+    const uint8_t* p = &c.Pixels()[(static_cast<size_t>(y) * c.Width() + x) * 4];
+    const int d = kBayer[y & 3][x & 3] / 4 - 2;
+    int k = 0;
+    for (int ch = 0; ch < 3; ++ch) k = k << 5 | std::clamp(p[ch] + d, 0, 255) >> 3;
+    return k;
+  };
+  std::vector<int> count(1 << 15, 0);
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x) ++count[static_cast<size_t>(key(x, y))];
+  std::vector<int> keys(1 << 15);
+  for (int k = 0; k < (1 << 15); ++k) keys[static_cast<size_t>(k)] = k;
+  std::partial_sort(keys.begin(), keys.begin() + 256, keys.end(),
+                    [&](int a, int b) { return count[static_cast<size_t>(a)] > count[static_cast<size_t>(b)]; });
+  palette.assign(1024, 0);
+  const auto channel = [](int k, int ch) { return (k >> (10 - 5 * ch) & 31) << 3 | 4; };
+  for (int i = 0; i < 256; ++i)
+    for (int ch = 0; ch < 3; ++ch) palette[static_cast<size_t>(i) * 4 + static_cast<size_t>(ch)] = static_cast<uint8_t>(channel(keys[static_cast<size_t>(i)], ch));
+  std::vector<int> nearest(1 << 15, -1);
+  std::vector<uint8_t> index(static_cast<size_t>(c.Width()) * c.Height());
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x) {
+      const int k = key(x, y);
+      int& n = nearest[static_cast<size_t>(k)];
+      if (n < 0) {
+        long best = -1;
+        for (int i = 0; i < 256; ++i) {
+          long d = 0;
+          for (int ch = 0; ch < 3; ++ch) {
+            const long e = channel(k, ch) - palette[static_cast<size_t>(i) * 4 + static_cast<size_t>(ch)];
+            d += e * e;
+          }
+          if (best < 0 || d < best) best = d, n = i;
+        }
+      }
+      index[static_cast<size_t>(y) * c.Width() + x] = static_cast<uint8_t>(n);
+    }
+  return index;
+}
+
+// Stored as compressed 8-bit pictures: NAME.bmp is found through the .cmp step of the lookup.
 bool WriteCompressed(const std::filesystem::path& path, const Canvas& c) {
-  const std::vector<uint8_t> bmp = WriteBmp24(c.Width(), c.Height(), c.Pixels().data());
+  std::vector<uint8_t> palette;
+  const std::vector<uint8_t> index = Indexed(c, palette);
+  const std::vector<uint8_t> bmp = WriteBmp8(c.Width(), c.Height(), palette.data(), index.data());
   return Write(path, HuffmanEncode(bmp.data(), bmp.size()));
 }
 
