@@ -327,6 +327,29 @@ TEST_F(GalleryTest, AViewerNameLeadingOutOfTheGraphicsIsRefused) {
   EXPECT_EQ(m.back(), "ファイルオープンエラー|不正なグラフィック指定：..\\..\\out");
 }
 
+TEST_F(GalleryTest, TheSceneGalleryKeepsItsPlaceBetweenRunsTheCgGalleryStartsAtItsFirstPage) {
+  WriteList("hmlist01.dat", {{"h11", 0, 21}}, GalleryKind::kScenes);
+  struct Case {
+    const char* what;
+    CGalleryMode& gallery;
+    int (ProgramModes::*open)();
+    int second_category;
+  };
+  const Case cases[] = {{"scenes", Modes().SceneGallery(), &ProgramModes::OpenSceneGallery, 1},
+                        {"pictures", Modes().CGGallery(), &ProgramModes::OpenCGGallery, 0}};
+  for (const Case& c : cases) {
+    game_.ClickAt(500, TabCentre(1));
+    KeyAt(900, platform::kKeySpace);
+    EXPECT_EQ((Modes().*c.open)(), 0) << c.what;
+    EXPECT_EQ(c.gallery.Category(), 1) << c.what;
+    int category = -1;
+    Probes probes(Host(), {{500, [&] { category = c.gallery.Category(); }}});
+    KeyAt(600, platform::kKeySpace);
+    EXPECT_EQ((Modes().*c.open)(), 0) << c.what;
+    EXPECT_EQ(category, c.second_category) << c.what;
+  }
+}
+
 // The scene gallery from a script: a locked scene does nothing, an unlocked
 // one ends the gallery with its number in reg; Space leaves -1 there.
 class SceneGalleryTest : public GalleryTest {
