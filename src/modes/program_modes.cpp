@@ -27,7 +27,8 @@ ProgramModes::ProgramModes(ModeContext& engine)
       config_(engine),
       music_room_(engine),
       cg_gallery_(engine),
-      scene_gallery_(engine) {
+      scene_gallery_(engine),
+      stigma_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
   end_.SetCaptions(captions);
@@ -65,15 +66,22 @@ int ProgramModes::OpenSceneGallery() {
   return scene_gallery_.Open();
 }
 
+bool ProgramModes::OpenStigma(int page) {
+  ModeRun run(engine_, stigma_);
+  return stigma_.Open(page) != 0;
+}
+
 int ProgramModes::AskYesNo(int question) {
   if (asking_) return 2;
   asking_ = true;
   int answer;
   {
     ModeRun run(engine_, dialog_);
-    answer = dialog_.Ask(question);
+    // A movie on show is paused behind the dialog and goes on from there after it.
+    answer = dialog_.Ask(question, &movie_);
   }
   asking_ = false;
+  movie_.PresentAvi(true);
   return answer;
 }
 
@@ -92,7 +100,7 @@ int ProgramModes::QuickSave() { return tul::QuickSave(engine_); }
 // The load asks the load question itself (through AskYesNo).
 int ProgramModes::QuickLoad() { return tul::QuickLoad(engine_); }
 
-bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
+bool ProgramModes::OpenSystemScreen(int function, int arg) {
   switch (function) {
     case 1: return OpenSaveScreen(0);
     case 2: return OpenSaveScreen(1);
@@ -103,7 +111,8 @@ bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
     case 7: return QuickSave() == 1;
     case 8: return QuickLoad() == 1;
     case 9: OpenConfig(); return true;
-    default: return false;  // the stigma screen is to come
+    case 10: OpenStigma(arg); return true;
+    default: return false;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "modes/mode_context.h"
 #include "modes/movie_mode.h"
 #include "modes/msg_mode.h"
+#include "modes/stigma_mode.h"
 #include "scene/message_windows.h"
 
 namespace tul {
@@ -29,6 +30,8 @@ class ProgramModes : public WindowPresenter {
   int OpenCGGallery();
   // The chosen scene's number, or -1, in "reg".
   int OpenSceneGallery();
+  // True when the screen was not shown, failed or the window was closed.
+  bool OpenStigma(int page);
   // 1 yes, 2 no (also at once while another confirmation is open), -1 when
   // the dialog cannot be shown.
   int AskYesNo(int question) override;
@@ -40,6 +43,11 @@ class ProgramModes : public WindowPresenter {
   int QuickSave();
   int QuickLoad();
   void PlayMovie(std::string_view name, int x, int y) override;
+  bool PlayAvi(std::string_view name) override { return movie_.StartAvi(name); }
+  void StopMovie() override { movie_.StopAvi(); }
+  bool PresentMovie(bool again) override { return movie_.PresentAvi(again); }
+  // A movie is on show (the movie mode's or that of "avi"): the quit question comes over it.
+  bool MoviePlaying() const { return movie_.PlayerRunning(); }
 
   // At the engine's end, before the sound: the movie player stops.
   void Release() { movie_.ReleasePlayer(); }
@@ -52,6 +60,7 @@ class ProgramModes : public WindowPresenter {
   CBGMMode& MusicRoom() { return music_room_; }
   CCGMode& CGGallery() { return cg_gallery_; }
   CHMode& SceneGallery() { return scene_gallery_; }
+  CStigmaMode& Stigma() { return stigma_; }
 
  private:
   ModeContext& engine_;
@@ -63,6 +72,7 @@ class ProgramModes : public WindowPresenter {
   CBGMMode music_room_;
   CCGMode cg_gallery_;
   CHMode scene_gallery_;
+  CStigmaMode stigma_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open
 };

@@ -108,11 +108,11 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   game.Start();
   Engine& e = game.engine();
   ClickIntoModes modes(game);
-  // The player clicks at every prompt, away from the window's buttons.
+  // The player clicks at every prompt and to end the movie, away from the window's buttons.
   bool left_scene = false, back_in_scene = false, menu_seen = false;
   while (!back_in_scene && game.host().NowMs() < 120000 && !game.Ended()) {
     const uint32_t w = e.text.wait_state;
-    if (w == PND_PPROMPT || w == PND_FPROMPT) {
+    if (w == PND_PPROMPT || w == PND_FPROMPT || w == PND_MOVIE) {
       game.Click(640, 100);
       game.RunFor(10);
     } else if (w == PND_SLCT || w == PND_BUTTON) {
@@ -133,6 +133,7 @@ TEST(DemoGameScenarioTest, ClickingThroughTheSceneReturnsToTheTitleAndBack) {
   EXPECT_TRUE(back_in_scene);  // the title's rounds ran again and led to the scene
   EXPECT_EQ(game.Int("round"), 3);
   EXPECT_GE(modes.Modes(), 2);  // the configuration screen and the ending list
+  EXPECT_GT(game.Int("iFenra_prm_o"), 0);  // the road taken raised the standing the status screen showed
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 
@@ -147,7 +148,7 @@ TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
   bool gallery = false, after = false;
   while (!after && game.host().NowMs() < 180000 && !game.Ended()) {
     const uint32_t w = e.text.wait_state;
-    if (w == PND_PPROMPT || w == PND_FPROMPT) {
+    if (w == PND_PPROMPT || w == PND_FPROMPT || w == PND_MOVIE) {
       game.Click(640, 100);
       game.RunFor(10);
     }
