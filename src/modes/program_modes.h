@@ -8,6 +8,7 @@
 #include "modes/bland_logo.h"
 #include "modes/config_mode.h"
 #include "modes/end_mode.h"
+#include "modes/gallery_mode.h"
 #include "modes/mode_context.h"
 #include "modes/movie_mode.h"
 #include "modes/msg_mode.h"
@@ -27,6 +28,9 @@ class ProgramModes : public WindowPresenter {
   // True when the screen ended other than by its return (a failure or a close).
   bool OpenConfig();
   int OpenMusicRoom();
+  int OpenCGGallery();
+  // The chosen scene's number, or -1, in "reg".
+  int OpenSceneGallery();
   // True when the screen was not shown, failed or the window was closed.
   bool OpenStigma(int page);
   // 1 yes, 2 no (also at once while another confirmation is open), -1 when
@@ -59,6 +63,8 @@ class ProgramModes : public WindowPresenter {
   CConfigMode& Config() { return config_; }
   CBGMMode& MusicRoom() { return music_room_; }
   CSaveMode& SaveScreen() { return save_; }
+  CCGMode& CGGallery() { return cg_gallery_; }
+  CHMode& SceneGallery() { return scene_gallery_; }
   CStigmaMode& Stigma() { return stigma_; }
 
  private:
@@ -70,6 +76,8 @@ class ProgramModes : public WindowPresenter {
   CConfigMode config_;
   CBGMMode music_room_;
   CSaveMode save_;
+  CCGMode cg_gallery_;
+  CHMode scene_gallery_;
   CStigmaMode stigma_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open

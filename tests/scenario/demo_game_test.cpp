@@ -1,12 +1,13 @@
 // The bundled demo game played headless: the title's rounds, then the
 // dialogue scene in its message window with its gallery of transitions, then
-// the menu of script buttons.
+// the menu of script buttons, and the album behind one of them.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <set>
 
+#include "modes/program_modes.h"
 #include "platform/text_codec.h"
 #include "scene/message_windows.h"
 #include "scene/sprites.h"
@@ -159,6 +160,73 @@ TEST(DemoGameScenarioTest, TheGalleryShowsEveryTransition) {
   EXPECT_TRUE(after);
   for (int kind : {6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 39, 48, 52, 66, 71, 72, 73, 74}) EXPECT_TRUE(kinds.count(kind)) << kind;
   for (int kind = 17; kind <= 37; ++kind) EXPECT_TRUE(kinds.count(kind)) << kind;
+  EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
+}
+
+// The album over the demo's own archives (a loose START goes straight to it):
+// the CG gallery reads its list from the archive and shows what the album
+// unlocked, and the scene chosen in the scene gallery is played again.
+class AlbumVisitor : public platform::FrameListener {
+ public:
+  explicit AlbumVisitor(ScenarioGame& game) : game_(game), modes_(static_cast<ProgramModes&>(*game.engine().presenter)) {
+    game.host().AddFrameListener(this);
+  }
+  ~AlbumVisitor() override { game_.host().RemoveFrameListener(this); }
+  void Shown(uint64_t now) override {
+    using platform::InputEvent;
+    if (modes_.CGGallery().Running() && !in_cg_) {
+      in_cg_ = true;
+      for (int s = 0; s < kGallerySlots; ++s) slots.push_back(modes_.CGGallery().Slot(s));
+      pages = modes_.CGGallery().PageCount();
+      game_.host().AddEvents({InputEvent{now + 500, InputEvent::kKeyPress, platform::kKeySpace},
+                              InputEvent{now + 502, InputEvent::kKeyRelease, platform::kKeySpace}});
+    }
+    if (modes_.SceneGallery().Running() && !in_scenes_) {
+      in_scenes_ = true;
+      // The second scene's thumbnail; a Space later ends a gallery that did not leave.
+      game_.host().AddEvents({InputEvent{now + 500, InputEvent::kMouseMove, 0, {658, 204}},
+                              InputEvent{now + 530, InputEvent::kMouseDown, 0},
+                              InputEvent{now + 532, InputEvent::kMouseUp, 0},
+                              InputEvent{now + 3000, InputEvent::kKeyPress, platform::kKeySpace},
+                              InputEvent{now + 3002, InputEvent::kKeyRelease, platform::kKeySpace}});
+    }
+  }
+  std::vector<GallerySlot> slots;
+  int pages = 0;
+
+ private:
+  ScenarioGame& game_;
+  ProgramModes& modes_;
+  bool in_cg_ = false, in_scenes_ = false;
+};
+
+TEST(DemoGameScenarioTest, TheAlbumUnlocksWhatItShowsAndReplaysTheChosenScene) {
+  TempDir dir;
+  for (const char* archive : {"GRP.AOS", "SCR.AOS", "BGM.AOS", "SE.AOS", "CV.AOS"}) {
+    std::filesystem::create_symlink(std::filesystem::path(TUL_DEMO_GAME_DIR) / archive, dir.path() / archive);
+  }
+  WriteFile(dir.path() / "txt" / "START.TXT",
+            ScriptBytes("::START\n\nspr(4)\nwnd(1)\n^gsb(ALBUM.SHOW)\n:idle\nwait(1000)\n^jp(idle)\n::END\n"));
+  ScenarioGame game(dir.path());
+  game.Start();
+  Engine& e = game.engine();
+  AlbumVisitor visitor(game);
+  bool replayed = false;
+  while (!replayed && game.host().NowMs() < 60000 && !game.Ended()) {
+    game.RunFrame();
+    replayed = e.script.file_name == "ALBUM" && e.text.wait_state == PND_PPROMPT;
+  }
+  ASSERT_TRUE(replayed);
+  EXPECT_EQ(game.Int("reg"), 2);
+  EXPECT_NE(e.text.text_buffer.find(platform::Utf8ToCp932("夕暮れの海")), std::string::npos) << "the sea scene again";
+  ASSERT_EQ(visitor.slots.size(), 9u);
+  EXPECT_EQ(visitor.pages, 2);
+  // The sea's three pictures of which the album showed one, the tall sky by its global, the lanterns.
+  EXPECT_EQ(visitor.slots[0].seen, 1);
+  EXPECT_EQ(visitor.slots[0].total, 3);
+  EXPECT_TRUE(visitor.slots[1].unlocked);
+  EXPECT_TRUE(visitor.slots[2].unlocked);
+  EXPECT_FALSE(visitor.slots[3].unlocked);
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 
