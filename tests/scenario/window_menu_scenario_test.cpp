@@ -307,7 +307,11 @@ TEST(StillScreenScenarioTest, AtAPromptTheLoopSleepsAndOnlyThePromptIconIsUpload
   game.host().SetLog(nullptr);
   game.Start();
   Engine& e = game.engine();
-  while (e.text.wait_state != PND_PPROMPT && game.host().NowMs() < 8000) game.RunFrame();
+  // The title's first button starts the story.
+  while (e.text.wait_state != PND_BUTTON && game.host().NowMs() < 8000) game.RunFrame();
+  game.Click(640, 332);
+  game.RunFor(20);
+  while (e.text.wait_state != PND_PPROMPT && game.host().NowMs() < 20000) game.RunFrame();
   ASSERT_EQ(e.text.wait_state, PND_PPROMPT);
   game.RunFor(200);
   const uint64_t start = game.host().NowMs();
