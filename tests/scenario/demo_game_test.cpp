@@ -36,45 +36,53 @@ void RunUntil(ScenarioGame& game, uint64_t limit, const std::function<bool()>& d
   while (!done() && game.host().NowMs() < limit && !game.Ended()) game.RunFrame();
 }
 
-// From the start to the prologue's first line waiting at its end.
+bool AtAPrompt(const Engine& e) { return e.text.wait_state == PND_PPROMPT || e.text.wait_state == PND_FPROMPT; }
+
+// From the start to the prologue's first line, whose voice has started.
 void StartTheStory(ScenarioGame& game) {
   Engine& e = game.engine();
   game.Start();
   RunUntil(game, 10000, [&] { return e.text.wait_state == PND_BUTTON; });
   ASSERT_EQ(e.script.file_name, "TITLE");
   game.Click(kNewGameX, kNewGameY);
-  RunUntil(game, 20000, [&] { return e.script.file_name == "PROLOGUE" && e.text.wait_state == PND_PPROMPT; });
-  ASSERT_EQ(e.text.wait_state, PND_PPROMPT);
+  RunUntil(game, 20000, [&] { return e.script.file_name == "PROLOGUE" && !ChannelFileName(e, 2).empty(); });
+  ASSERT_EQ(ChannelFileName(e, 2), "aa0001.ogg");
 }
 
-TEST(DemoGameScenarioTest, TheTitlesFirstButtonOpensThePrologueWithMinaAtHerPlace) {
+TEST(DemoGameScenarioTest, TheTitlesFirstButtonOpensThePrologueWhoseFirstLineWaitsAtItsEnd) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   StartTheStory(game);
   Engine& e = game.engine();
+  RunUntil(game, 30000, [&] { return AtAPrompt(e); });
+  // The line wraps to two lines and the page ends: the page prompt.
+  EXPECT_EQ(e.text.wait_state, PND_FPROMPT);
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
   EXPECT_EQ(game.host().TitleUtf8(), "灯りの丘 － 第一章　野原");
   ASSERT_NE(e.text.CurrentWindow(), nullptr);
   EXPECT_EQ(e.text.CurrentWindow()->state, kWindowShown);
-  // The name in the plate (window 90,420: plate at 230,484).
-  EXPECT_GT(BrightPixels(e.scene.Presented(), 240, 490, 600, 530), 50);
+  // The closing bracket of the spoken line has ended the speaker's turn.
+  EXPECT_TRUE(e.text.speaker_name.empty());
+  // The name in the plate (window 90,420: plate at 230,484) and the first
+  // text line (origin 160,560), a full one: its thirtieth character too.
+  const CBuffer& screen = e.scene.Presented();
+  EXPECT_GT(BrightPixels(screen, 240, 490, 600, 530), 50);
+  EXPECT_GT(BrightPixels(screen, 160, 560, 760, 590), 300);
+  EXPECT_GT(BrightPixels(screen, 900, 560, 990, 590), 10);
   // Mina has walked in to the left place; the emblem is a system sprite after the normal ones.
   const SpriteState& sprites = e.scene.sprites;
   ASSERT_EQ(sprites.Count(), 7);
   EXPECT_EQ(sprites.set[1].name, "mina");
   EXPECT_EQ(sprites.set[1].x, 320 - 180);
   EXPECT_EQ(sprites.set[6].sprite_class, 1);
-}
 
-// The prologue's first line revealed character by character stays empty on
-// the screen (a page drawn at once by a click shows): not mended yet.
-TEST(DemoGameScenarioTest, DISABLED_TheProloguesFirstLineIsShownWhileItsVoicePlays) {
-  ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
-  StartTheStory(game);
-  Engine& e = game.engine();
-  // The closing bracket of the spoken line has ended the speaker's turn.
-  EXPECT_TRUE(e.text.speaker_name.empty());
-  EXPECT_GT(BrightPixels(e.scene.Presented(), 160, 560, 760, 590), 300);
-  EXPECT_EQ(ChannelFileName(e, 2), "aa0001.ogg");
+  // On the next page the wheel opens the backlog of the first over the scene.
+  game.Click(kAsideX, kAsideY);
+  game.RunFor(20);
+  RunUntil(game, 40000, [&] { return AtAPrompt(e); });
+  game.Wheel(1);
+  game.RunFor(300);
+  EXPECT_EQ(e.text.wait_state, PND_BACKLOG);
+  EXPECT_GE(e.scene.backlog.entries.size(), 2u);
 }
 
 // A full line of text (the hint's first line) ends left of every window
@@ -83,6 +91,7 @@ TEST(DemoGameScenarioTest, TheWindowsButtonsStandClearOfEveryLineOfText) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   StartTheStory(game);
   Engine& e = game.engine();
+  RunUntil(game, 30000, [&] { return AtAPrompt(e); });
   const MessageWindow& w = *e.text.CurrentWindow();
   const int advance = e.text.font.char_width + w.char_spacing;
   const platform::Rect text{w.x + w.origin_x, w.y + w.origin_y, w.chars_per_line * advance,
