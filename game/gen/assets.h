@@ -41,7 +41,7 @@ bool GenerateMusicRoomPictures(const std::filesystem::path& stage);
 bool GenerateSounds(const std::filesystem::path& stage);
 
 // The story's title screen, the hill bg03 and the endings' event pictures
-// ev01 and ev02 (story_pictures.cpp).
+// ed01 and ed02 (story_pictures.cpp).
 bool GenerateStoryPictures(const std::filesystem::path& stage);
 
 // The movie in STAGE/loose/movie, never archived (movie.cpp).

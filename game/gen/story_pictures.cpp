@@ -167,7 +167,7 @@ bool WriteBmp(const std::filesystem::path& path, const Canvas& c) {
 bool GenerateStoryPictures(const std::filesystem::path& stage) {
   const auto grp = stage / "GRP";
   return WriteBmp(grp / "title.bmp", Title()) && WriteBmp(grp / "bg03.bmp", HillByDay()) &&
-         WriteBmp(grp / "ev01.bmp", PromiseUnderTheBeam()) && WriteBmp(grp / "ev02.bmp", LanternsOverTheTown());
+         WriteBmp(grp / "ed01.bmp", PromiseUnderTheBeam()) && WriteBmp(grp / "ed02.bmp", LanternsOverTheTown());
 }
 
 }  // namespace tul::gamegen

@@ -191,7 +191,7 @@ bool Persistent(Engine& e, const std::string& name) {
 }
 
 TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) {
-  const Road roads[] = {{0, "HILL", "END01", "TOWN", 0, 1, "ev01"}, {1, "TOWN", "END02", "HILL", 1, 0, "ev02"}};
+  const Road roads[] = {{0, "HILL", "END01", "TOWN", 0, 1, "ed01"}, {1, "TOWN", "END02", "HILL", 1, 0, "ed02"}};
   for (const Road& road : roads) {
     SCOPED_TRACE(road.scene);
     ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
