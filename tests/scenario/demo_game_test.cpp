@@ -104,6 +104,53 @@ TEST(DemoGameScenarioTest, TheWindowsButtonsStandClearOfEveryLineOfText) {
   }
 }
 
+// A click on the dialog's yes button once a question shows.
+class AnswerYes : public platform::FrameListener {
+ public:
+  explicit AnswerYes(ScenarioGame& game) : game_(game) { game.host().AddFrameListener(this); }
+  ~AnswerYes() override { game_.host().RemoveFrameListener(this); }
+  void Shown(uint64_t now) override {
+    if (!game_.engine().flags.mode_running || clicked_) return;
+    clicked_ = true;
+    using platform::InputEvent;
+    InputEvent move{now + 800, InputEvent::kMouseMove};
+    move.pos = {508, 434};
+    game_.host().AddEvents({move, InputEvent{now + 820, InputEvent::kMouseDown, 0},
+                            InputEvent{now + 822, InputEvent::kMouseUp, 0}});
+  }
+
+ private:
+  ScenarioGame& game_;
+  bool clicked_ = false;
+};
+
+// The window's quick-save button keeps the first page; two pages on, the
+// quick-load button (answered yes) brings it back.
+TEST(DemoGameScenarioTest, TheWindowsQuickButtonsKeepAPageAndBringItBack) {
+  ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
+  StartTheStory(game);
+  Engine& e = game.engine();
+  RunUntil(game, 30000, [&] { return AtAPrompt(e); });
+  const std::string first = ShownPageText(e.text);
+  ASSERT_FALSE(first.empty());
+  // The buttons: window (90, 420), quick save at (560, 84), quick load at (648, 84), 80 by 28.
+  game.Click(90 + 560 + 40, 420 + 84 + 14);
+  game.RunFor(500);
+  for (int page = 0; page < 2; ++page) {
+    game.Click(kAsideX, kAsideY);
+    game.RunFor(20);
+    RunUntil(game, 60000, [&] { return AtAPrompt(e); });
+  }
+  ASSERT_NE(ShownPageText(e.text), first);
+  AnswerYes yes(game);
+  game.Click(90 + 648 + 40, 420 + 84 + 14);
+  game.RunFor(3000);
+  RunUntil(game, 90000, [&] { return AtAPrompt(e) && !e.flags.mode_running; });
+  EXPECT_EQ(e.script.file_name, "PROLOGUE");
+  EXPECT_EQ(ShownPageText(e.text), first);
+  EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
+}
+
 // Right-clicks once into every mode that shows (the modes loop on their own;
 // every screen leaves on the right button).
 class ClickIntoModes : public platform::FrameListener {
