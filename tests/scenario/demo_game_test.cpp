@@ -157,6 +157,7 @@ class ClickIntoModes : public platform::FrameListener {
  public:
   explicit ClickIntoModes(ScenarioGame& game) : game_(game) { game.host().AddFrameListener(this); }
   ~ClickIntoModes() override { game_.host().RemoveFrameListener(this); }
+  int Modes() const { return modes_; }
   void Shown(uint64_t) override {
     if (!game_.engine().flags.mode_running) {
       queued_ = false;
@@ -164,6 +165,7 @@ class ClickIntoModes : public platform::FrameListener {
     }
     if (queued_) return;
     queued_ = true;
+    ++modes_;
     using platform::InputEvent;
     const uint64_t at = game_.host().NowMs() + 1000;
     game_.host().AddEvents({InputEvent{at, InputEvent::kMouseDown, 1}, InputEvent{at + 2, InputEvent::kMouseUp, 1}});
@@ -172,6 +174,7 @@ class ClickIntoModes : public platform::FrameListener {
  private:
   ScenarioGame& game_;
   bool queued_ = false;
+  int modes_ = 0;
 };
 
 struct Road {
@@ -189,6 +192,7 @@ struct Seen {
   std::set<int> effect_kinds;
   std::set<uint32_t> waits;
   bool lip_sync = false, weather = false, overlay = false, gauge = false;
+  int modes = 0;  // the movie and the ending list
 };
 
 // Plays from the prologue to the title again: a click at every prompt, the
@@ -228,6 +232,7 @@ Seen PlayTheRoad(ScenarioGame& game, const Road& road) {
     seen.overlay |= e.scene.overlay.Active();
     for (const Gauge& g : e.scene.gauges.set) seen.gauge |= g.state == 1;
   }
+  seen.modes = modes.Modes();
   return seen;
 }
 
@@ -262,11 +267,37 @@ TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) 
     EXPECT_TRUE(seen.weather);
     EXPECT_TRUE(seen.overlay);
     EXPECT_TRUE(seen.gauge);
+    EXPECT_EQ(seen.modes, 2);
     // The ending is named in the list and its event picture unlocked; the other ending is not.
     EXPECT_TRUE(EndingReached(e.script, road.ending_row));
     EXPECT_FALSE(EndingReached(e.script, road.other_row));
     EXPECT_TRUE(Persistent(e, road.event_picture));
   }
+}
+
+// The extras' gallery runs every kind of transition, the four fades and the
+// sprite effects, and the title comes back after it.
+TEST(DemoGameScenarioTest, TheExtrasGalleryShowsEveryTransition) {
+  ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
+  Engine& e = game.engine();
+  game.Start();
+  RunUntil(game, 10000, [&] { return e.text.wait_state == PND_BUTTON; });
+  game.Click(640, 492);  // "おまけ"
+  game.RunFor(300);
+  RunUntil(game, 20000, [&] { return e.text.wait_state == PND_BUTTON; });
+  game.Click(820, 432);  // "演出ギャラリー"
+  std::set<int> kinds;
+  bool gallery = false, after = false;
+  while (!after && game.host().NowMs() < 180000 && !game.Ended()) {
+    game.RunFrame();
+    kinds.insert(e.text.effects.HeadKind());
+    if (e.script.file_name == "GALLERY") gallery = true;
+    after = gallery && e.script.file_name == "TITLE" && e.text.wait_state == PND_BUTTON;
+  }
+  EXPECT_TRUE(after);
+  for (int kind : {6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 39, 48, 52, 66, 71, 72, 73, 74}) EXPECT_TRUE(kinds.count(kind)) << kind;
+  for (int kind = 17; kind <= 37; ++kind) EXPECT_TRUE(kinds.count(kind)) << kind;
+  EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 
 }  // namespace
