@@ -264,7 +264,7 @@ struct Speaker {
 
 bool WriteStoryVoices(const fs::path& cv) {
   // "aa" Mina, "ga" Sora, "gb" Haru, "mwd" Sora's close-up with its lip-sync.
-  constexpr Speaker kSpeakers[] = {{"aa", 235, 3, 13}, {"ga", 118, 3, 9}, {"gb", 92, 1, 12}, {"mwd", 200, 2, 3}};
+  constexpr Speaker kSpeakers[] = {{"aa", 235, 3, 14}, {"ga", 118, 3, 9}, {"gb", 92, 1, 12}, {"mwd", 200, 2, 3}};
   for (const Speaker& s : kSpeakers)
     for (int n = s.first; n <= s.last; ++n) {
       std::vector<int> vowels(static_cast<size_t>(4 + n % 4));
