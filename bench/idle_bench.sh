@@ -1,7 +1,7 @@
 #!/bin/bash
 # CPU cost of a still screen: plays the demo game in a window for SECONDS
 # (default 20) of wall time, from a fresh save folder so that it stops at its
-# first prompts, and prints the process's CPU time as a share of one core,
+# title menu, and prints the process's CPU time as a share of one core,
 # for the whole run and for the still screen after the first seconds.
 # The window goes to SDL's dummy video driver unless DISPLAY is set (run it
 # under `xvfb-run -s "-screen 0 1920x1080x24"` to measure an X server's share
@@ -37,6 +37,6 @@ wall = time.monotonic() - start
 used = resource.getrusage(resource.RUSAGE_CHILDREN)
 cpu = used.ru_utime + used.ru_stime
 print(f"wall {wall:.1f} s, cpu {cpu:.2f} s (user {used.ru_utime:.2f}, system {used.ru_stime:.2f}): "
-      f"{100 * cpu / wall:.1f} % of one core; at the prompt after {warm:.0f} s: "
+      f"{100 * cpu / wall:.1f} % of one core; at the title after {warm:.0f} s: "
       f"{100 * (still_cpu - warm_cpu) / (still_at - warm_at):.2f} %")
 PY
