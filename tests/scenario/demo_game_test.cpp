@@ -12,6 +12,7 @@
 #include "scene/message_windows.h"
 #include "scene/sprites.h"
 #include "scenario/scenario_support.h"
+#include "script/variables.h"
 
 namespace tul::test {
 namespace {
@@ -298,6 +299,39 @@ TEST(DemoGameScenarioTest, TheExtrasGalleryShowsEveryTransition) {
   for (int kind : {6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 39, 48, 52, 66, 71, 72, 73, 74}) EXPECT_TRUE(kinds.count(kind)) << kind;
   for (int kind = 17; kind <= 37; ++kind) EXPECT_TRUE(kinds.count(kind)) << kind;
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
+}
+
+// The scene gallery's choice comes back in reg; the title plays the chosen
+// ending again (scenes 1 and 2), or waits again for -1 and for a gallery that
+// did not open (0 here: reg left as it was).
+TEST(DemoGameScenarioTest, ASceneChosenInTheSceneGalleryIsPlayedAgain) {
+  // A scene gallery that answers with a chosen scene.
+  struct SceneGallery : WindowPresenter {
+    SceneGallery(Engine& e, int chosen) : WindowPresenter(e), engine(e), scene(chosen) {}
+    bool OpenSystemScreen(int function, int) override {
+      if (function == 4 && scene != 0) Reg(engine.script).SetInt(scene);
+      return true;
+    }
+    Engine& engine;
+    int scene;
+  };
+  const std::pair<int, const char*> cases[] = {{1, "END01"}, {2, "END02"}, {-1, "TITLE"}, {0, "TITLE"}};
+  for (const auto& [scene, file] : cases) {
+    SCOPED_TRACE(scene);
+    ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
+    Engine& e = game.engine();
+    game.Start();
+    game.UsePresenter(std::make_unique<SceneGallery>(e, scene));
+    RunUntil(game, 10000, [&] { return e.text.wait_state == PND_BUTTON; });
+    game.Click(640, 492);  // "おまけ"
+    game.RunFor(300);
+    RunUntil(game, 20000, [&] { return e.text.wait_state == PND_BUTTON; });
+    game.Click(460, 432);  // "回想"
+    game.RunFor(300);
+    RunUntil(game, 30000, [&] { return AtAPrompt(e) || e.text.wait_state == PND_BUTTON; });
+    EXPECT_EQ(e.script.file_name, file);
+    EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
+  }
 }
 
 }  // namespace
