@@ -64,7 +64,7 @@ TEST(DemoGameScenarioTest, TheTitlesFirstButtonOpensThePrologueWhoseFirstLineWai
   // The closing bracket of the spoken line has ended the speaker's turn.
   EXPECT_TRUE(e.text.speaker_name.empty());
   // The name in the plate (window 90,420: plate at 230,484) and the first
-  // text line (origin 160,560), a full one: its thirtieth character too.
+  // text line (origin 160,560), a full one: its last characters at the line's end too.
   const CBuffer& screen = e.scene.Presented();
   EXPECT_GT(BrightPixels(screen, 240, 490, 600, 530), 50);
   EXPECT_GT(BrightPixels(screen, 160, 560, 760, 590), 300);
@@ -86,8 +86,8 @@ TEST(DemoGameScenarioTest, TheTitlesFirstButtonOpensThePrologueWhoseFirstLineWai
   EXPECT_GE(e.scene.backlog.entries.size(), 2u);
 }
 
-// A full line of text (the hint's first line) ends left of every window
-// button, and no button stands in the rows of the text.
+// The text area of the demo's window, every character a page can hold, meets
+// none of the window's buttons.
 TEST(DemoGameScenarioTest, TheWindowsButtonsStandClearOfEveryLineOfText) {
   ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
   StartTheStory(game);
