@@ -112,7 +112,7 @@ Canvas Title() {
   Sky(c, Colour{60, 20, 15}, Colour{130, 70, 80}, 720);
   Stars(c, 3, 300, 500);
   Hill(c, 900, 640, Colour{30, 40, 25}, Colour{50, 60, 40});
-  Lighthouse(c, 900, HillTop(900, 900, 640) + 6, 1);
+  Lighthouse(c, 900, HillTop(900, 900, 640) + 6, 0.45);  // a faint beam under the name
   Lanterns(c, 5, 24, 560);
   Lettering letters;
   letters.Draw(c, "灯りの丘", 640 - 2 * 64, 100, 64, 0xE0F4FF);
