@@ -130,17 +130,24 @@ void BM_ScaleRect(benchmark::State& state) {
 BENCHMARK(BM_ScaleRect<false>)->Name("ScaleRect/copy");
 BENCHMARK(BM_ScaleRect<true>)->Name("ScaleRect/blend");
 
-template <bool kPaired, bool kAdd>
+// The saturating blits read two pictures and write one, as memory delivers
+// them. The "in_cache" rows work on a 256 x 128 corner of the screens (128 KB
+// of each, both inside the core's 512 KB cache), where the arithmetic counts.
+constexpr int kCacheW = 256, kCacheH = 128;
+
+template <bool kPaired, bool kAdd, int kRectW = kW, int kRectH = kH>
 void BM_Saturate(benchmark::State& state) {
   CBuffer dst = RandomScreen(1, kPaired), src = RandomScreen(2, false);
   for (auto _ : state) {
-    (kAdd ? AddBlit : SubBlit)(dst, 0, 0, kW, kH, src, 0, 0);
+    (kAdd ? AddBlit : SubBlit)(dst, 0, 0, kRectW, kRectH, src, 0, 0);
     benchmark::DoNotOptimize(dst.Pixels());
   }
-  Pixels(state);
+  state.SetItemsProcessed(state.iterations() * kRectW * kRectH);
 }
 BENCHMARK(BM_Saturate<true, true>)->Name("AddBlit/paired");
 BENCHMARK(BM_Saturate<false, true>)->Name("AddBlit/scalar");
+BENCHMARK(BM_Saturate<true, true, kCacheW, kCacheH>)->Name("AddBlit/paired/in_cache");
+BENCHMARK(BM_Saturate<false, true, kCacheW, kCacheH>)->Name("AddBlit/scalar/in_cache");
 BENCHMARK(BM_Saturate<true, false>)->Name("SubBlit/paired");
 BENCHMARK(BM_Saturate<false, false>)->Name("SubBlit/scalar");
 
@@ -203,6 +210,18 @@ void BM_Memcpy(benchmark::State& state) {
   Pixels(state);
 }
 BENCHMARK(BM_Memcpy)->Name("ref/memcpy");
+
+// The rows of the in-cache corner copied: the bytes one saturating blit writes there.
+void BM_MemcpyInCache(benchmark::State& state) {
+  CBuffer src = RandomScreen(1, false), dst = RandomScreen(2, false);
+  for (auto _ : state) {
+    for (int y = 0; y < kCacheH; ++y) std::memcpy(dst.Pixel32(0, y), src.Pixel32(0, y), size_t{kCacheW} * 4);
+    benchmark::DoNotOptimize(dst.Pixels());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCacheW * kCacheH);
+}
+BENCHMARK(BM_MemcpyInCache)->Name("ref/memcpy/in_cache");
 
 #if TUL_HAVE_PIXMAN
 // OVER of a premultiplied copy of the same sprite onto the same kind of screen.
@@ -283,19 +302,21 @@ void BM_PixmanScale(benchmark::State& state) {
 BENCHMARK(BM_PixmanScale)->Name("ref/pixman_scale_nearest");
 
 // ADD of one screen onto another: pixman's counterpart of AddBlit.
+template <int kRectW = kW, int kRectH = kH>
 void BM_PixmanAdd(benchmark::State& state) {
   CBuffer dst = RandomScreen(1, false), src = RandomScreen(2, false);
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(src.Pixels()), src.Stride());
   pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.Pixels()), dst.Stride());
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_ADD, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
+    pixman_image_composite32(PIXMAN_OP_ADD, s, nullptr, d, 0, 0, 0, 0, 0, 0, kRectW, kRectH);
     benchmark::DoNotOptimize(dst.Pixels());
   }
   pixman_image_unref(s);
   pixman_image_unref(d);
-  Pixels(state);
+  state.SetItemsProcessed(state.iterations() * kRectW * kRectH);
 }
-BENCHMARK(BM_PixmanAdd)->Name("ref/pixman_add");
+BENCHMARK(BM_PixmanAdd<>)->Name("ref/pixman_add");
+BENCHMARK(BM_PixmanAdd<kCacheW, kCacheH>)->Name("ref/pixman_add/in_cache");
 #endif
 
 std::vector<uint8_t> SpriteFile() {

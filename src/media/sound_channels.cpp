@@ -383,6 +383,14 @@ void UpdateSoundFrame(MediaContext& e) {
   if (e.settings.voice_ducking == 1) DuckForVoice(e);
 }
 
+bool SoundFrameHasWork(MediaContext& e) {
+  const SystemSettings& s = e.settings;
+  if (std::any_of(e.sound.fades.begin(), e.sound.fades.end(), [](const SoundFade& f) { return f.active; })) return true;
+  return s.voice_ducking == 1 &&
+         (HasFile(e, kChannelVoice) || CurrentAttenuation(e, kChannelMusic) != s.bgm_attenuation ||
+          CurrentAttenuation(e, kChannelAmbient) != s.se_attenuation);
+}
+
 void StartLipSync(MediaContext& e, std::string_view cog_name) {
   if (StartsWithNoCase(cog_name, "mwd")) e.sound.lip_sync_sprites->StartMouths();
   e.sound.lip_sync.started_at = e.Now();

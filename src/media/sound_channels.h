@@ -30,6 +30,9 @@ void StopAllEffects(MediaContext& e);
 void OnSoundEnd(MediaContext& e, int ch);
 // Fades and voice ducking; once per composed frame.
 void UpdateSoundFrame(MediaContext& e);
+// Whether UpdateSoundFrame has anything to change: a fade runs, or ducking
+// follows a voice (or has yet to restore the volumes after one).
+bool SoundFrameHasWork(MediaContext& e);
 
 // A voice's lip-sync begins: mouths of "mwd" voices start, the time stamp is taken.
 void StartLipSync(MediaContext& e, std::string_view cog_name);

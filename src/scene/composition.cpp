@@ -330,6 +330,12 @@ void ComposeStep(SceneContext& engine) {
   scene.dirty.Flush(engine.host, scene.Presented());
 }
 
+bool CompositionIdle(SceneContext& engine) {
+  const SceneState& scene = engine.scene;
+  return engine.text.effects.Empty() && scene.dirty.Empty() && AnySpecialShown(scene.sprites, -1) != 1 &&
+         !AmbientActive(engine) && !AnimatedPromptIcon(engine) && !SoundFrameHasWork(engine);
+}
+
 bool IdleRecompose(SceneContext& engine) {
   SceneState& scene = engine.scene;
   const TextHandover& t = engine.text;

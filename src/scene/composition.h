@@ -74,6 +74,11 @@ void SceneFrameUpdate(SceneContext& engine);
 // (the idle composition, then the screen transition), the prompt icon, and the
 // changed rectangles presented.
 void ComposeStep(SceneContext& engine);
+// Whether a composition step now would change nothing: no effect or
+// transition queued, nothing animating (multi-frame sprites, raster, weather,
+// overlay, the prompt icon), no sound fading or ducking, no changed rectangle
+// waiting to be presented.
+bool CompositionIdle(SceneContext& engine);
 // The composition while no sprite effect runs; true when it changed the screen.
 // Does nothing while the screen is covered, while a changed scene waits for
 // its transition, or when nothing animates.

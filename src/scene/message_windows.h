@@ -97,6 +97,8 @@ void StopSkip(SceneContext& engine);
 void ToggleWindows(SceneContext& engine);
 void ShowWindowsAgain(SceneContext& engine);
 void PromptIconAnimator(SceneContext& engine);
+// The prompt icon the current window shows and animates now, or null.
+const WindowPicture* AnimatedPromptIcon(SceneContext& engine);
 // Erases a prompt icon from the presented image.
 void ErasePromptIcon(SceneContext& engine, const WindowPicture& icon, bool p_icon);
 // The window button under the mouse, or null.

@@ -232,10 +232,10 @@ void PromptIconAnimator(SceneContext& engine) {
     if (t.effects.HeadKind() != TASK_CLEAR_TEXT) t.effects.Append(EffectTask{TASK_CLEAR_TEXT, ref.index});
     return;
   }
+  const WindowPicture* shown = AnimatedPromptIcon(engine);
+  if (!shown) return;
+  const WindowPicture& icon = *shown;
   const bool p_icon = t.wait_state == PND_PPROMPT;
-  if (skipping || (!p_icon && t.wait_state != PND_FPROMPT)) return;
-  const WindowPicture& icon = p_icon ? ref.pics->pp_icon : ref.pics->fp_icon;
-  if (!icon.Loaded()) return;
   const uint64_t now = engine.Now();
   uint64_t& anim = engine.scene.prompt_time;
   if (anim > now || (now - anim) / kPromptCellMs > static_cast<uint64_t>(icon.cells - 1)) anim = now;
@@ -243,6 +243,16 @@ void PromptIconAnimator(SceneContext& engine) {
   const int cell = icon.cells - 1 - static_cast<int>((now - anim) / kPromptCellMs);
   const platform::Rect r = IconRect(*ref.w, icon);
   DrawWindowPicture(engine.scene.Presented(), icon, r.x, r.y, cell, 255);
+}
+
+const WindowPicture* AnimatedPromptIcon(SceneContext& engine) {
+  const TextHandover& t = engine.text;
+  WindowRef ref = Current(engine);
+  if (!ref.w || ref.w->state != kWindowShown || IsSkipping(t.display_mode)) return nullptr;
+  const bool p_icon = t.wait_state == PND_PPROMPT;
+  if (!p_icon && t.wait_state != PND_FPROMPT) return nullptr;
+  const WindowPicture& icon = p_icon ? ref.pics->pp_icon : ref.pics->fp_icon;
+  return icon.Loaded() ? &icon : nullptr;
 }
 
 void AdvanceRequest(SceneContext& engine, int kind) {

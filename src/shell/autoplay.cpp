@@ -66,6 +66,8 @@ void AutoPlayer::Step(Engine& engine) {
   }
   if (now < next_action_ms_) return;
   next_action_ms_ = now + std::uniform_int_distribution<uint64_t>(kMinPauseMs, kMaxPauseMs)(rng_);
+  // A still screen's loop sleeps until input: the next action wakes it on time.
+  host_.AddEvents({{next_action_ms_, InputEvent::kWake}});
   Act(engine);
 }
 

@@ -18,6 +18,10 @@ namespace {
 constexpr uint64_t kSlowIterationMs = 33;
 constexpr uint32_t kInactiveSleepMs = 30;
 constexpr uint64_t kComposeIntervalMs = 33;
+// The longest sleep of a still screen whose composition has nothing to do:
+// what the engine thread receives without an event of its own (the sound
+// thread's reports) waits at most this long.
+constexpr uint64_t kIdleWakeMs = 250;
 // A frame's statements run until one waits, so a loop that never waits would
 // hold the frame for ever. Every this many statements of one phase the host is
 // pumped and paced once: the window can be closed, and the time limit and the
@@ -150,12 +154,18 @@ void DispatchInput(Engine& engine) { ScanInputs(engine, false); }
 
 uint64_t NextDueTime(Engine& engine) {
   const TextHandover& t = engine.text;
-  if (engine.app_state != APP_ACTIVE || engine.flags.mode_running || IsSkipping(t.display_mode) ||
+  // A window in the background keeps playing: its still screens sleep too.
+  const bool playing = engine.app_state == APP_ACTIVE || engine.app_state == APP_INACTIVE;
+  if (!playing || engine.flags.mode_running || IsSkipping(t.display_mode) ||
       !StillWait(t.wait_state) || t.full_redraw || t.window_redraw_requested || engine.keys.Mouse().Active() ||
       TextStepDue(engine)) {
     return 0;
   }
-  uint64_t due = engine.last_compose_tick + kComposeIntervalMs;
+  const uint64_t now = engine.Now();
+  // The long sleep follows a frame that ran its script phase: what the frame
+  // before it started (a hover, the wake-up's input) is drawn first.
+  const bool idle = engine.script_phase_toggle == 0 && CompositionIdle(engine);
+  uint64_t due = idle ? now + kIdleWakeMs : engine.last_compose_tick + kComposeIntervalMs;
   if (t.wait_state == PND_TIMER) {
     due = std::min<uint64_t>(due, engine.interp.timer_start + engine.interp.timer_duration);
   }
@@ -163,7 +173,6 @@ uint64_t NextDueTime(Engine& engine) {
   if (s[kSetAutoAdvance] == 1 && (t.wait_state == PND_PPROMPT || t.wait_state == PND_FPROMPT)) {
     if (s[kSetAutoNoWait] == 1) return 0;
     // The deadline is kept in 32 bits of the clock.
-    const uint64_t now = engine.Now();
     const auto left = static_cast<int32_t>(static_cast<uint32_t>(s[kSetAutoDeadline]) - static_cast<uint32_t>(now));
     due = std::min<uint64_t>(due, now + static_cast<uint64_t>(std::max<int32_t>(left, 0)));
   }
@@ -174,7 +183,7 @@ void SleepUntilDue(Engine& engine) {
   const uint64_t due = NextDueTime(engine);
   const uint64_t now = engine.Now();
   if (due <= now + 1) return;
-  engine.host.WaitForInput(static_cast<uint32_t>(std::min<uint64_t>(due - now - 1, kComposeIntervalMs)));
+  engine.host.WaitForInput(static_cast<uint32_t>(std::min<uint64_t>(due - now - 1, kIdleWakeMs)));
 }
 
 bool RunIteration(Engine& engine) {

@@ -25,8 +25,9 @@ void FrameStep(Engine& engine);
 // when the toggle skipped it.
 bool RunScriptPhaseOfFrame(Engine& engine);
 // While nothing runs per frame (a prompt, a pause, a timed wait, nothing
-// revealed, skipped or gliding): the clock time the next frame has work
-// (composition, the wait's end, the automatic advance); 0 when it has work now.
+// revealed, skipped or gliding): the clock time the next frame has work (the
+// next composition while anything animates or changed, the wait's end, the
+// automatic advance; a quarter second on at the latest); 0 when it has work now.
 uint64_t NextDueTime(Engine& engine);
 // One iteration of the main loop: the pump, the input table and the frame.
 // False once quit has been requested (nothing else runs then).

@@ -84,7 +84,7 @@ TEST(InputScenarioTest, TheClickThatActivatesTheWindowIsSwallowed) {
     game.host().AddEvents({{e.Now(), InputEvent::kMouseDown, 0}, {e.Now() + 100, InputEvent::kMouseUp, 0}});
   };
   game.host().AddEvents({{4000, InputEvent::kMouseDown, 0}, {4050, InputEvent::kMouseUp, 0}});
-  EXPECT_EQ(game.Play(5000, {2900, 3900, 4500}, click_to_activate), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(game.Play(5000, {2900, 3700, 4500}, click_to_activate), (std::vector<int>{0, 0, 1}));
 }
 
 }  // namespace

@@ -451,6 +451,44 @@ TEST(MessageWindowsScenarioTest, PromptIconCellsLast66Ms) {
   }
 }
 
+// A prompt with nothing moving on the screen lets the loop sleep for long
+// stretches, in front or in the background; an animated prompt icon keeps the
+// 33 ms composition. Either way a click is answered in the next frames.
+TEST(MessageWindowsScenarioTest, StillPromptSleepsUntilSomethingIsDue) {
+  struct Case {
+    const char* name;
+    bool icon, background;
+    int min_frames, max_frames;  // in 3 s
+  };
+  for (const Case& c : {Case{"nothing animates", false, false, 1, 30}, Case{"in the background", false, true, 1, 30},
+                        Case{"the icon animates", true, false, 150, 400}}) {
+    WindowScenario s("あ\n%dbg=1\n", 3);
+    Engine& e = s.engine();
+    ASSERT_TRUE(s.RunUntilWait(PND_PPROMPT)) << c.name;
+    if (c.icon) {
+      WindowPicture& icon = e.text.windows[0].pictures.pp_icon;
+      ASSERT_EQ(icon.image.Create(kBufferHeap, 10, 20, nullptr), 0);
+      icon.cells = 2;
+    }
+    // The window goes to the background and back, as the program's activation handler records it.
+    auto activate = [&](bool on) {
+      s.game().host().SetActive(on);
+      e.app_state = on ? APP_ACTIVE : APP_INACTIVE;
+    };
+    if (c.background) activate(false);
+    const uint64_t end = e.Now() + 3000;
+    int frames = 0;
+    for (; e.Now() < end && frames < 10000; ++frames) s.game().RunFrame();
+    EXPECT_GE(frames, c.min_frames) << c.name;
+    EXPECT_LE(frames, c.max_frames) << c.name;
+    EXPECT_EQ(e.text.wait_state, PND_PPROMPT) << c.name;
+    if (c.background) activate(true);
+    s.game().Click(300, 300);
+    for (int i = 0; i < 6; ++i) s.game().RunFrame();
+    EXPECT_EQ(s.game().Int("dbg"), 1) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tul::test
 

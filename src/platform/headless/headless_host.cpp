@@ -149,6 +149,7 @@ void HeadlessHost::ApplyDueEvents() {
         break;
       case InputEvent::kText: post(Message{kMsgTextInput, 0, 0, ev.text}); break;
       case InputEvent::kQuit: post(Message{kMsgClose, 0, 0, {}}); break;
+      case InputEvent::kWake: break;
     }
   }
 }

@@ -20,7 +20,8 @@ namespace tul::platform {
 // One line of an input script: "MS key down|up NAME", "MS mouse move X Y",
 // "MS mouse down|up left|right", "MS wheel DELTA", "MS text UTF8", "MS quit".
 struct InputEvent {
-  enum Kind { kKeyPress, kKeyRelease, kMouseMove, kMouseDown, kMouseUp, kWheel, kText, kQuit };
+  // kWake changes nothing: a loop waiting for input wakes at its time.
+  enum Kind { kKeyPress, kKeyRelease, kMouseMove, kMouseDown, kMouseUp, kWheel, kText, kQuit, kWake };
   uint64_t at_ms = 0;
   Kind kind = kKeyPress;
   int code = 0;  // key code, mouse button, or wheel delta
