@@ -248,6 +248,7 @@ int main(int argc, char** argv) {
 
   Seed("fuzz_input_script", "events", Text("# clicks and keys\n100 key down RETURN\n100 key up RETURN\n200 mouse move 640 360\n"
                                            "250 mouse down left\n260 mouse up left\n300 wheel -120\n400 text あい\n"
-                                           "500 pad down A\n600 quit\n"));
+                                           "500 pad down a\n520 pad up a\n540 pad down leftshoulder\n560 pad down dpup\n"
+                                           "580 pad up dpup\n600 quit\n"));
   return 0;
 }

@@ -44,6 +44,9 @@ constexpr char kTitle[] =
     "wnd(0,POS,90,420)\n"
     "wnd(0,SIZE,1100,290)\n"
     "wnd(0,FRM,\"msgframe\",0,0)\n"
+    "# The text area, here the whole window: what a new page wipes before the\n"
+    "# frame is drawn again (without it the old page shows through the frame).\n"
+    "wnd(0,ADD,0,0,1100,290,0x000000)\n"
     "wnd(0,TXT,70,140,10,1,3,30)\n"
     "wnd(0,PP,\"prompt_p\")\n"
     "wnd(0,FP,\"prompt_f\",1040,250)\n"
@@ -65,7 +68,11 @@ constexpr char kTitle[] =
     "^jp(again)\n"
     "^endi\n"
     "wndoff(300)\n"
+    "# exit asks the player whether to quit; the script goes on meanwhile, so\n"
+    "# it waits for the answer, and a player who stays starts again.\n"
     "exit\n"
+    "wait(1000)\n"
+    "^go(TITLE)\n"
     "::END\n";
 
 // A script as the engine reads it: Shift-JIS with CR LF.

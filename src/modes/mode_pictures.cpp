@@ -11,9 +11,9 @@
 
 namespace tul {
 
-bool CreateModeSurface(ModeContext& engine, CBuffer& out, int w, int h, std::string_view surface_name) {
-  if (out.Width() == w && out.Height() == h && out.Bits() == 32) return true;
-  if (out.Create(kBufferHeap, w, h, &engine.use_mmx) == 0) return true;
+bool CreateModeSurface(ModeContext& engine, CBuffer& out, int w, int h, std::string_view surface_name, int bits) {
+  if (out.Width() == w && out.Height() == h && out.Bits() == bits) return true;
+  if (out.Create(kBufferHeap, w, h, &engine.use_mmx, bits) == 0) return true;
   ShowBox(engine.host, Caption::kSurface, std::string(surface_name) + Sjis(" の作成に失敗しました。"));
   return false;
 }

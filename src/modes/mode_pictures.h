@@ -13,9 +13,9 @@
 
 namespace tul {
 
-// Creates `out` at w x h (32-bit) and reports the mode surface's message when
-// that fails ("NAME の作成に失敗しました。", caption "メッセージ").
-bool CreateModeSurface(ModeContext& engine, CBuffer& out, int w, int h, std::string_view surface_name);
+// Creates `out` at w x h (32-bit, or 8 for a mask) and reports the mode
+// surface's message when that fails ("NAME の作成に失敗しました。", caption "メッセージ").
+bool CreateModeSurface(ModeContext& engine, CBuffer& out, int w, int h, std::string_view surface_name, int bits = 32);
 
 // A 1280x720 background (8 or 24 bits) into `out`, a buffer of that size.
 bool LoadModeBackground(ModeContext& engine, std::string_view name, CBuffer& out);

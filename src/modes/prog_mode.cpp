@@ -12,8 +12,6 @@ using platform::Rect;
 
 namespace {
 
-constexpr uint64_t kStepHoldMs = 15;
-
 // The inputs a mode reacts to, in the order they are polled.
 struct InputRow {
   uint32_t mask;
@@ -115,14 +113,14 @@ bool IProgMode::Join() {
   return true;
 }
 
-bool IProgMode::HoldStep(uint64_t began) {
+bool IProgMode::HoldStep(uint64_t began, uint64_t hold_ms) {
   do {
     if (!PumpAndWait()) return false;
-  } while (engine_.Now() < began + kStepHoldMs);
+  } while (engine_.Now() < began + hold_ms);
   return true;
 }
 
-bool IProgMode::BrightnessStep(const CBuffer& source, int r) {
+bool IProgMode::BrightnessStep(const CBuffer& source, int r, uint64_t hold_ms) {
   const uint64_t began = engine_.Now();
   const uint8_t* row = engine_.Tables().mul.data() + static_cast<size_t>(r) * 256;
   CBuffer& screen = Screen();
@@ -134,7 +132,7 @@ bool IProgMode::BrightnessStep(const CBuffer& source, int r) {
     for (size_t i = 0; i < bytes; ++i) d[i] = row[s[i]];
   }
   PaintAll();
-  return HoldStep(began);
+  return HoldStep(began, hold_ms);
 }
 
 void IProgMode::WaitRelease(uint32_t mask) {

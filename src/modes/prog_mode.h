@@ -15,6 +15,8 @@ namespace tul {
 
 class IProgMode : public IWinHook {
  public:
+  static constexpr uint64_t kStepHoldMs = 15;
+
   explicit IProgMode(ModeContext& engine) : engine_(engine) {}
   ~IProgMode() override;
   IProgMode(const IProgMode&) = delete;
@@ -53,10 +55,11 @@ class IProgMode : public IWinHook {
   bool PumpAndWait();
   void PaintAll() { Paint({0, 0, platform::kScreenWidth, platform::kScreenHeight}); }
   // Every byte of the screen := MulTable(r, the byte of `source`), painted and
-  // held until 15 ms after the step began. False when the pump ended the run.
-  bool BrightnessStep(const CBuffer& source, int r);
+  // held until `hold_ms` (15 unless told) after the step began. False when the
+  // pump ended the run.
+  bool BrightnessStep(const CBuffer& source, int r, uint64_t hold_ms = kStepHoldMs);
   // The same hold after a step drawn by the caller.
-  bool HoldStep(uint64_t began);
+  bool HoldStep(uint64_t began, uint64_t hold_ms = kStepHoldMs);
   // Pumps until the input is released (or the run ends).
   void WaitRelease(uint32_t mask);
   // Ends the run with a result.

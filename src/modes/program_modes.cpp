@@ -25,7 +25,8 @@ ProgramModes::ProgramModes(ModeContext& engine)
       end_(engine),
       dialog_(engine),
       config_(engine),
-      music_room_(engine) {
+      music_room_(engine),
+      stigma_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
   end_.SetCaptions(captions);
@@ -51,6 +52,11 @@ bool ProgramModes::OpenConfig() {
 int ProgramModes::OpenMusicRoom() {
   ModeRun run(engine_, music_room_);
   return music_room_.Open();
+}
+
+bool ProgramModes::OpenStigma(int page) {
+  ModeRun run(engine_, stigma_);
+  return stigma_.Open(page) != 0;
 }
 
 int ProgramModes::AskYesNo(int question) {
@@ -80,7 +86,7 @@ int ProgramModes::QuickSave() { return tul::QuickSave(engine_); }
 // The load asks the load question itself (through AskYesNo).
 int ProgramModes::QuickLoad() { return tul::QuickLoad(engine_); }
 
-bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
+bool ProgramModes::OpenSystemScreen(int function, int arg) {
   switch (function) {
     case 1: return OpenSaveScreen(0);
     case 2: return OpenSaveScreen(1);
@@ -89,7 +95,8 @@ bool ProgramModes::OpenSystemScreen(int function, int /*arg*/) {
     case 7: return QuickSave() == 1;
     case 8: return QuickLoad() == 1;
     case 9: OpenConfig(); return true;
-    default: return false;  // the galleries and the stigma screen are to come
+    case 10: OpenStigma(arg); return true;
+    default: return false;  // the galleries are to come
   }
 }
 

@@ -11,6 +11,7 @@
 #include "modes/mode_context.h"
 #include "modes/movie_mode.h"
 #include "modes/msg_mode.h"
+#include "modes/stigma_mode.h"
 #include "scene/message_windows.h"
 
 namespace tul {
@@ -25,6 +26,8 @@ class ProgramModes : public WindowPresenter {
   // True when the screen ended other than by its return (a failure or a close).
   bool OpenConfig();
   int OpenMusicRoom();
+  // True when the screen was not shown, failed or the window was closed.
+  bool OpenStigma(int page);
   // 1 yes, 2 no (also at once while another confirmation is open), -1 when
   // the dialog cannot be shown.
   int AskYesNo(int question) override;
@@ -46,6 +49,7 @@ class ProgramModes : public WindowPresenter {
   CMovieMode& Movie() { return movie_; }
   CConfigMode& Config() { return config_; }
   CBGMMode& MusicRoom() { return music_room_; }
+  CStigmaMode& Stigma() { return stigma_; }
 
  private:
   ModeContext& engine_;
@@ -55,6 +59,7 @@ class ProgramModes : public WindowPresenter {
   CMsgMode dialog_;
   CConfigMode config_;
   CBGMMode music_room_;
+  CStigmaMode stigma_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open
 };

@@ -58,6 +58,7 @@ enum KeyCode : int {
   kKeyKpEnter = 156, kKeyRCtrl = 157, kKeyHome = 199, kKeyUp = 200, kKeyPageUp = 201,
   kKeyLeft = 203, kKeyRight = 205, kKeyEnd = 207, kKeyDown = 208, kKeyPageDown = 209,
   kKeyDelete = 211,
+  kKeyPadStart = 240,  // no keyboard key has it: the game pad's Start alone
 };
 
 using tul::Contains;

@@ -153,6 +153,7 @@ bool CKeyManager::IsInputDown(uint32_t mask, Point* where) {
     case INPUT_X: held = IsKeyDown(kKeyX); break;
     case INPUT_C: held = IsKeyDown(kKeyC); break;
     case INPUT_V: held = IsKeyDown(kKeyV); break;
+    case INPUT_START: held = IsKeyDown(kKeyPadStart); break;
     default: held = false;
   }
   if (where) *where = cursor_;

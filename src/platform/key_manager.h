@@ -29,6 +29,7 @@ enum InputMask : uint32_t {
   INPUT_X = 0x20000,
   INPUT_C = 0x40000,
   INPUT_V = 0x80000,
+  INPUT_START = 0x100000,  // the game pad's Start: the configuration screen
 };
 
 // Where the virtual picture lies in the client area: scaled full screen fills

@@ -24,12 +24,13 @@ CBuffer& CBuffer::operator=(CBuffer&& other) noexcept {
   return *this;
 }
 
-int CBuffer::Create(int /*kind*/, int width, int height, const int* use_mmx) {
+int CBuffer::Create(int /*kind*/, int width, int height, const int* use_mmx, int bits) {
   Release();
   // Sizes whose byte count would not fit an int stride are refused like a failed allocation.
   if (width <= 0 || height <= 0 || width > kMaxBufferSide || height > kMaxBufferSide) return 1;
-  bits_ = 32;
-  stride_ = StrideFor(width, 32);
+  if (bits != 32 && bits != 8) return 1;
+  bits_ = bits;
+  stride_ = StrideFor(width, bits);
   try {
     storage_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), 0);
   } catch (const std::bad_alloc&) {

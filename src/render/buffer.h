@@ -26,8 +26,9 @@ class CBuffer {
   CBuffer& operator=(CBuffer&& other) noexcept;
   ~CBuffer() { Release(); }
 
-  // 0 on success; 1 when the pixels cannot be allocated. Zero-filled.
-  int Create(int kind, int width, int height, const int* use_mmx);
+  // 0 on success; 1 when the pixels cannot be allocated. Zero-filled, of 32
+  // bits per pixel or (a mask) of 8.
+  int Create(int kind, int width, int height, const int* use_mmx, int bits = 32);
   // Frees owned pixels; a view is only cleared. Width and height become 0.
   void Release();
   // A view over pixels owned elsewhere (8, 24 or 32 bits per pixel).

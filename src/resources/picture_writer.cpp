@@ -56,6 +56,13 @@ std::vector<uint8_t> WriteBmp8(int width, int height, const uint8_t* palette, co
   return Finish(std::move(out));
 }
 
+std::vector<uint8_t> WriteRawMask(int width, int height, const uint8_t* index) {
+  const size_t bytes = PixelCount(width, height);
+  auto out = Headers(width, -height, kIndexed8, kPictureHeaderSize, static_cast<uint32_t>(bytes));
+  out.insert(out.end(), index, index + bytes);
+  return Finish(std::move(out));
+}
+
 std::vector<uint8_t> WriteBmp24(int width, int height, const uint8_t* bgra) {
   const size_t row_bytes = static_cast<size_t>(width) * 3;
   const size_t stride = (row_bytes + 3) & ~size_t{3};

@@ -22,6 +22,10 @@ std::vector<uint8_t> WriteAlphaRun32(int width, int height, const uint8_t* bgra)
 std::vector<uint8_t> WriteAlphaRun248(int width, int height, const uint8_t* palette,
                                       const uint8_t* index, const uint8_t* alpha);
 
+// An 8-bit mask without a palette, its rows top-down straight after the
+// headers: the form a screen copies into its mask surface byte for byte.
+std::vector<uint8_t> WriteRawMask(int width, int height, const uint8_t* index);
+
 struct AbmFrameInput {
   AbmFrameRect rect;          // type 2 only: the frame's place and group byte
   std::vector<uint8_t> bgra;  // rect size for type 2, the picture size otherwise

@@ -173,18 +173,20 @@ void CmdAnmNum(ScriptContext& script, ExecContext&, Cursor&) {
   r->position = 0;
 }
 
-}  // namespace
-
-SequenceView SequenceAt(const PictureRecord& r, int index) {
-  const std::vector<uint16_t>& words = r.sequence_table;
+SequenceView SequenceIn(const std::vector<uint16_t>& words, int sequences, int index) {
   size_t at = 0;
-  for (int s = 0; s < r.sequences && at + 2 <= words.size(); ++s) {
+  for (int s = 0; s < sequences && at + 2 <= words.size(); ++s) {
     const size_t n = std::min<size_t>(words[at + 1], words.size() - at - 2);
     if (s == index) return {words[at] >> 8, std::span<const uint16_t>(words.data() + at + 2, n)};
     at += 2 + n;
   }
   return {};
 }
+
+}  // namespace
+
+SequenceView SequenceAt(const PictureRecord& r, int index) { return SequenceIn(r.sequence_table, r.sequences, index); }
+SequenceView SequenceAt(const PartsPicture& p, int index) { return SequenceIn(p.sequence_table, p.sequences, index); }
 
 void DrawMultiFrame(SceneContext& engine, PictureRecord& r, int x, int y, CBuffer& dst, int alpha) {
   if (r.encoding != kAbmType2) return DrawStacked(engine, r, x, y, dst, alpha);

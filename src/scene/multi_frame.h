@@ -26,6 +26,7 @@ struct SequenceView {
 
 // Sequence `index` of the table, empty when the table does not hold it.
 SequenceView SequenceAt(const PictureRecord& r, int index);
+SequenceView SequenceAt(const PartsPicture& p, int index);
 
 // Draws the current frame of a multi-frame picture with its top-left corner at
 // (x, y) into `dst` at opacity `alpha`, clipped to `dst`, and advances its

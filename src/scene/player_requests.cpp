@@ -179,9 +179,6 @@ void OpenSaveScreenFromButton(SceneContext& engine, int kind) {
   if (engine.text.wait_state == PND_SLCT) PointAtChoice(engine);
 }
 
-// The screens' entry points, by their system function numbers.
-constexpr int kQuickSaveFunction = 7, kQuickLoadFunction = 8, kConfigFunction = 9, kStigmaFunction = 10;
-
 void RunWindowButton(SceneContext& engine, WindowButton& button) {
   const std::string& word = button.word;
   if (word == "automode") {
@@ -196,14 +193,14 @@ void RunWindowButton(SceneContext& engine, WindowButton& button) {
   } else if (word == "calllog") {
     OpenBacklog(engine);
   } else if (word == "quicksave") {
-    engine.presenter->OpenSystemScreen(kQuickSaveFunction, 0);
+    engine.presenter->OpenSystemScreen(ScriptPresenter::kQuickSaveFunction, 0);
   } else if (word == "quickload") {
     // A game loaded: the screen and the button belong to it now.
-    if (engine.presenter->OpenSystemScreen(kQuickLoadFunction, 0)) return;
+    if (engine.presenter->OpenSystemScreen(ScriptPresenter::kQuickLoadFunction, 0)) return;
   } else if (word == "config") {
-    engine.presenter->OpenSystemScreen(kConfigFunction, 0);
+    engine.presenter->OpenSystemScreen(ScriptPresenter::kConfigFunction, 0);
   } else if (word == "stigma") {
-    engine.presenter->OpenSystemScreen(kStigmaFunction, 0);
+    engine.presenter->OpenSystemScreen(ScriptPresenter::kStigmaFunction, 0);
   }
   if (engine.text.wait_state == PND_BACKLOG) return;  // the view covers the window
   WindowRef ref = Current(engine);

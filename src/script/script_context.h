@@ -48,6 +48,7 @@ class ScriptPresenter {
   virtual void ClearBacklog() {}
   virtual void ShowChoices() {}                       // draws the filled choice slots
   // The screens of "float" (function number, its argument); true when one opened.
+  static constexpr int kQuickSaveFunction = 7, kQuickLoadFunction = 8, kConfigFunction = 9, kStigmaFunction = 10;
   virtual bool OpenSystemScreen(int /*function*/, int /*arg*/) { return false; }
   virtual void StopMovie() {}
   // The movie mode of "movie": the name in the movie folder, its corner at (x, y).

@@ -64,6 +64,13 @@ void OpenScreenRow(Engine& engine, uint32_t mask, int kind) {
   if (state == PND_SLCT && (enabled || kind == 1)) engine.presenter->GlideToCurrent();
 }
 
+// The pad's Start: the configuration screen, where its window word would open it.
+void OpenConfigRow(Engine& engine) {
+  if (!WaitingForPlayer(engine) || !AnyWindowShown(engine)) return;
+  WaitForRelease(engine, INPUT_START, false);
+  engine.presenter->OpenSystemScreen(ScriptPresenter::kConfigFunction, 0);
+}
+
 // The input table in scan order; `skipping` leaves out the Shift and Ctrl rows.
 void ScanInputs(Engine& engine, bool skipping) {
   CKeyManager& keys = engine.keys;
@@ -126,7 +133,9 @@ void ScanInputs(Engine& engine, bool skipping) {
     if (!WaitingForPlayer(engine)) return;
     WaitForRelease(engine, INPUT_V, false);
     if (engine.text.display_mode != DISP_NOSKIP) StartSkip(engine);
+    return;
   }
+  if (keys.IsInputDown(INPUT_START)) OpenConfigRow(engine);
 }
 
 }  // namespace

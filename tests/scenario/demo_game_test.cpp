@@ -97,7 +97,7 @@ TEST(DemoGameScenarioTest, TheWindowsButtonsStandClearOfEveryLineOfText) {
   const int advance = e.text.font.char_width + w.char_spacing;
   const platform::Rect text{w.x + w.origin_x, w.y + w.origin_y, w.chars_per_line * advance,
                             w.lines_per_page * (e.text.font.size + w.line_spacing)};
-  ASSERT_EQ(w.pictures.buttons.size(), 6u);
+  ASSERT_EQ(w.pictures.buttons.size(), 7u);
   for (const WindowButton& b : w.pictures.buttons) {
     const platform::Rect r{w.x + b.picture.x, w.y + b.picture.y, b.picture.image.Width(), b.picture.CellHeight()};
     const bool apart = r.x >= text.x + text.w || r.x + r.w <= text.x || r.y >= text.y + text.h || r.y + r.h <= text.y;
@@ -193,7 +193,7 @@ struct Seen {
   std::set<int> effect_kinds;
   std::set<uint32_t> waits;
   bool lip_sync = false, weather = false, overlay = false, gauge = false;
-  int modes = 0;  // the movie and the ending list
+  int modes = 0;  // the status screen, the movie and the ending list
 };
 
 // Plays from the prologue to the title again: a click at every prompt, the
@@ -268,7 +268,8 @@ TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) 
     EXPECT_TRUE(seen.weather);
     EXPECT_TRUE(seen.overlay);
     EXPECT_TRUE(seen.gauge);
-    EXPECT_EQ(seen.modes, 2);
+    EXPECT_EQ(seen.modes, 3);
+    EXPECT_GT(game.Int("iFenra_prm_o"), 0);  // the road taken raised the standing the status screen showed
     // The ending is named in the list and its event picture unlocked; the other ending is not.
     EXPECT_TRUE(EndingReached(e.script, road.ending_row));
     EXPECT_FALSE(EndingReached(e.script, road.other_row));

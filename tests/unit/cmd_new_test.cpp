@@ -1,6 +1,7 @@
 // `tul new`: the starter game passes the checker and plays at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +40,30 @@ TEST(CmdNewTest, TheStarterGamePassesTheCheckerAndPlaysAtOnce) {
   // A folder that holds something is left alone.
   EXPECT_EQ(Tul("new '" + game.string() + "'", log), 1);
   EXPECT_TRUE(fs::is_regular_file(game / "txt" / "START.TXT"));
+}
+
+TEST(CmdNewTest, TheSecondPageWipesTheFirstUnderTheTranslucentFrame) {
+  TempDir dir;
+  const fs::path game = dir.path() / "mygame", log = dir.path() / "log", input = dir.path() / "input";
+  ASSERT_EQ(Tul("new '" + game.string() + "'", log), 0);
+  WriteFile(input, "3000 key down RETURN\n3000 key up RETURN\n");
+  const fs::path shot = dir.path() / "shot.png";
+  ASSERT_EQ(Tul("play '" + game.string() + "' --headless --strict --until 5000 --input " + input.string() +
+                    " --shot 4500:" + shot.string(),
+                log),
+            0);
+  platform::RgbaImage image;
+  std::string error;
+  ASSERT_TRUE(platform::ReadPng(shot.string(), image, error)) << error;
+  // Right of the second page's one short line the first page's longer lines
+  // stood: only the dark frame may be seen there now.
+  int bright = 0;
+  for (int y = 560; y < 625; ++y)
+    for (int x = 500; x < 720; ++x) {
+      const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+      bright += std::min({p[0], p[1], p[2]}) > 60;
+    }
+  EXPECT_EQ(bright, 0);
 }
 
 }  // namespace

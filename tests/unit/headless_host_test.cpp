@@ -31,5 +31,22 @@ TEST(HeadlessHostTest, FrameIsBlackUntilPresentedThenHoldsThePresentedRectangle)
   EXPECT_EQ(host.PresentCount(), 1u);
 }
 
+TEST(HeadlessHostTest, PadLinesHoldTheirKeysUntilLetGoAndUnknownButtonsAreRefused) {
+  std::string error;
+  const auto events = ParseInputScript("0 pad down a\n10 pad up a\n10 pad down leftshoulder\n11 pad up leftshoulder\n", error);
+  ASSERT_TRUE(events) << error;
+  EXPECT_EQ(events->size(), 3u);  // letting go of a shoulder does nothing
+  HeadlessHost host;
+  host.AddEvents(*events);
+  EXPECT_TRUE(host.IsKeyDown(kKeyEnter));
+  EXPECT_TRUE(host.IsKeyDown(kKeyEnter));  // held, not only pressed
+  host.AdvanceClock(10);
+  EXPECT_FALSE(host.IsKeyDown(kKeyEnter));
+  for (const char* line : {"0 pad down x", "0 pad down A", "0 pad press a", "0 pad down", "0 pad up guide"}) {
+    EXPECT_FALSE(ParseInputScript(line, error)) << line;
+    EXPECT_NE(error.find("input line 1"), std::string::npos) << error;
+  }
+}
+
 }  // namespace
 }  // namespace tul::platform

@@ -35,6 +35,7 @@ TEST(KeyManager, EachMaskAndItsKeys) {
       {INPUT_X, {45}},
       {INPUT_C, {46}},
       {INPUT_V, {47}},
+      {INPUT_START, {platform::kKeyPadStart}},
   };
   for (const Case& c : cases) {
     HeadlessHost host;
@@ -51,7 +52,7 @@ TEST(KeyManager, EachMaskAndItsKeys) {
   CKeyManager keys(host);
   host.SetKey(platform::kKeyEnter, true);
   host.SetKey(platform::kKeySpace, true);
-  for (uint32_t mask : {0x3u, 0x2000u, 0u, 0x100000u}) EXPECT_FALSE(keys.IsInputDown(mask)) << mask;
+  for (uint32_t mask : {0x3u, 0x2000u, 0u, 0x200000u}) EXPECT_FALSE(keys.IsInputDown(mask)) << mask;
 }
 
 TEST(KeyManager, MouseButtonsCountOnlyWithinTheScreen) {

@@ -35,6 +35,31 @@ class FakePainter : public MessageBoxPainter {
   MsgButtons buttons = MsgButtons::kOk;
 };
 
+// A game controller's event as SDL queues it, for the pad with instance id `which`.
+void PushPad(Uint32 type, int which, int button_or_axis = 0, int value = 0) {
+  SDL_Event ev{};
+  ev.type = type;
+  if (type == SDL_CONTROLLERAXISMOTION) {
+    ev.caxis.which = which;
+    ev.caxis.axis = static_cast<Uint8>(button_or_axis);
+    ev.caxis.value = static_cast<Sint16>(value);
+  } else if (type == SDL_CONTROLLERBUTTONDOWN || type == SDL_CONTROLLERBUTTONUP) {
+    ev.cbutton.which = which;
+    ev.cbutton.button = static_cast<Uint8>(button_or_axis);
+    ev.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  } else {
+    ev.cdevice.which = which;
+  }
+  ev.cdevice.type = type;
+  ev.type = type;
+  SDL_PushEvent(&ev);
+}
+
+void TapPad(int which, int button) {
+  PushPad(SDL_CONTROLLERBUTTONDOWN, which, button);
+  PushPad(SDL_CONTROLLERBUTTONUP, which, button);
+}
+
 // The window on SDL's dummy video driver; the events the player would make are queued beforehand.
 class SdlHostMessageBoxTest : public ::testing::Test {
  protected:
@@ -131,6 +156,22 @@ TEST_F(SdlHostMessageBoxTest, ATapBetweenTwoQueriesCountsOnceAndTheBoxKeepsItsOw
   Tap(SDL_SCANCODE_RETURN);
   EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kOk, MsgIcon::kNone), MsgAnswer::kOk);
   EXPECT_FALSE(host->IsKeyDown(kKeyEnter));
+}
+
+TEST_F(SdlHostMessageBoxTest, APadAnswersTheDrawnBoxAndBIsTheEscapeKey) {
+  struct Case {
+    std::vector<int> buttons;
+    MsgAnswer answer;
+  } cases[] = {
+      {{SDL_CONTROLLER_BUTTON_A}, MsgAnswer::kYes},
+      {{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A}, MsgAnswer::kNo},
+      {{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_B}, MsgAnswer::kNo},
+  };
+  for (const Case& c : cases) {
+    for (int button : c.buttons) TapPad(0, button);
+    EXPECT_EQ(host->ShowMessageBox("TUL", "x", MsgButtons::kYesNo, MsgIcon::kQuestion), c.answer) << c.buttons.size();
+    EXPECT_FALSE(host->IsKeyDown(kKeyEnter));  // the box's presses stay the box's
+  }
 }
 
 TEST_F(SdlHostMessageBoxTest, TheTimeLimitClosesTheBox) {
@@ -305,6 +346,72 @@ TEST_F(SdlHostKeysTest, F11TogglesTheScreenAndF12TakesAScreenshot) {
   Key(SDL_KEYDOWN, SDL_SCANCODE_F12);
   Key(SDL_KEYUP, SDL_SCANCODE_F12);
   EXPECT_EQ(Drain(), (std::vector<uint32_t>{kMsgToggleScreen, kMsgScreenshot}));
+}
+
+TEST_F(SdlHostKeysTest, PadButtonsHoldTheirKeysAndAPadPulledOutLetsGoOfItsOwn) {
+  TapPad(3, SDL_CONTROLLER_BUTTON_A);  // over before the query: counts once
+  EXPECT_TRUE(host->IsKeyDown(kKeyEnter));
+  EXPECT_FALSE(host->IsKeyDown(kKeyEnter));
+  PushPad(SDL_CONTROLLERBUTTONDOWN, 3, SDL_CONTROLLER_BUTTON_B);
+  PushPad(SDL_CONTROLLERBUTTONDOWN, 4, SDL_CONTROLLER_BUTTON_B);
+  PushPad(SDL_CONTROLLERAXISMOTION, 3, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  PushPad(SDL_CONTROLLERAXISMOTION, 3, SDL_CONTROLLER_AXIS_RIGHTY, 30000);  // the right stick is not the arrows
+  EXPECT_TRUE(host->IsKeyDown(kKeySpace));
+  EXPECT_TRUE(host->IsKeyDown(kKeyLeft));
+  EXPECT_FALSE(host->IsKeyDown(kKeyDown));
+  PushPad(SDL_CONTROLLERDEVICEREMOVED, 3);
+  EXPECT_TRUE(host->IsKeyDown(kKeySpace));  // pad 4 still holds it
+  EXPECT_FALSE(host->IsKeyDown(kKeyLeft));
+  PushPad(SDL_CONTROLLERDEVICEREMOVED, 4);
+  EXPECT_FALSE(host->IsKeyDown(kKeySpace));
+}
+
+TEST_F(SdlHostKeysTest, PadPressesReachTheScreensAsKeyAndWheelMessages) {
+  TapPad(0, SDL_CONTROLLER_BUTTON_START);
+  TapPad(0, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  TapPad(0, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  TapPad(0, SDL_CONTROLLER_BUTTON_X);  // a button the engine leaves alone
+  std::vector<std::pair<uint32_t, uint64_t>> got;
+  Message m;
+  for (int empty = 0; empty < 3;) {
+    if (host->PumpOne(m)) got.emplace_back(m.id, m.wparam);
+    else ++empty;
+  }
+  const std::vector<std::pair<uint32_t, uint64_t>> want = {
+      {kMsgKeyDown, kKeyPadStart}, {kMsgMouseWheel, 0x10000u}, {kMsgMouseWheel, 0xFFFF0000u}};
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(SdlHostKeysTest, APadPluggedInWhilePlayingIsHeardAndOnePulledOutLetsGo) {
+  // SDL's virtual controller: a pad as the system would add it, without a device.
+  // The dummy driver's window never has the focus, without which SDL drops a pad's input.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) GTEST_SKIP() << "no virtual controller: " << SDL_GetError();
+  SDL_Joystick* device = SDL_JoystickOpen(index);  // the player's side of the pad
+  ASSERT_NE(device, nullptr) << SDL_GetError();
+  auto pump = [&] {
+    Message m;
+    for (int i = 0; i < 10; ++i) host->PumpOne(m);
+  };
+  pump();  // the pad is added and opened
+  SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  pump();
+  EXPECT_TRUE(host->IsKeyDown(kKeyEnter));
+  EXPECT_TRUE(host->IsKeyDown(kKeyEnter));  // held
+  SDL_JoystickSetVirtualAxis(device, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+  pump();
+  EXPECT_TRUE(host->IsKeyDown(kKeyDown));
+  SDL_JoystickClose(device);
+  SDL_JoystickDetachVirtual(index);
+  pump();
+  EXPECT_FALSE(host->IsKeyDown(kKeyEnter));
+  EXPECT_FALSE(host->IsKeyDown(kKeyDown));
 }
 
 }  // namespace

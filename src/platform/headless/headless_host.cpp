@@ -62,6 +62,20 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
       } else {
         return fail();
       }
+    } else if (what == "pad") {
+      std::string name;
+      if (!(in >> arg >> name) || (arg != "down" && arg != "up")) return fail();
+      const std::optional<PadBinding> binding = PadBindingByName(name);
+      if (!binding) return fail();
+      if (binding->wheel != 0) {
+        // A shoulder turns the wheel as it goes down; letting go does nothing.
+        if (arg == "up") continue;
+        ev.kind = InputEvent::kWheel;
+        ev.code = binding->wheel;
+      } else {
+        ev.kind = arg == "down" ? InputEvent::kPadPress : InputEvent::kPadRelease;
+        ev.code = binding->key;
+      }
     } else if (what == "wheel") {
       ev.kind = InputEvent::kWheel;
       if (!(in >> ev.code)) return fail();
@@ -138,6 +152,12 @@ void HeadlessHost::ApplyDueEvents() {
         keys_[static_cast<size_t>(ev.code & 0xFF)] = false;
         if (ev.code == kKeyEscape) post(Message{kMsgKeyUp, kVkEscape, 0, {}});
         break;
+      case InputEvent::kPadPress:
+        pad_.Button(0, ev.code, true);
+        key_presses_[static_cast<size_t>(ev.code & 0xFF)] = true;
+        post(Message{kMsgKeyDown, static_cast<uint64_t>(ev.code), 0, {}});
+        break;
+      case InputEvent::kPadRelease: pad_.Button(0, ev.code, false); break;
       case InputEvent::kMouseMove: cursor_ = ev.pos; break;
       case InputEvent::kMouseDown:
         buttons_[static_cast<size_t>(ev.code)] = true;
@@ -181,7 +201,7 @@ bool HeldOrPressed(bool held, bool& pressed) {
 
 bool HeadlessHost::IsKeyDown(int code) {
   if (code < 0 || code >= 256) return false;
-  return HeldOrPressed(keys_[static_cast<size_t>(code)], key_presses_[static_cast<size_t>(code)]);
+  return HeldOrPressed(keys_[static_cast<size_t>(code)] || pad_.Held(code), key_presses_[static_cast<size_t>(code)]);
 }
 
 bool HeadlessHost::IsMouseButtonDown(int button) {

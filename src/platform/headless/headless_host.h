@@ -14,17 +14,21 @@
 
 #include "platform/headless/headless_audio.h"
 #include "platform/host.h"
+#include "platform/pad_input.h"
 
 namespace tul::platform {
 
 // One line of an input script: "MS key down|up NAME", "MS mouse move X Y",
-// "MS mouse down|up left|right", "MS wheel DELTA", "MS text UTF8", "MS quit".
+// "MS mouse down|up left|right", "MS wheel DELTA", "MS text UTF8",
+// "MS pad down|up BUTTON" (a game pad's button by its controller name), "MS quit".
 struct InputEvent {
   // kWake changes nothing: a loop waiting for input wakes at its time.
-  enum Kind { kKeyPress, kKeyRelease, kMouseMove, kMouseDown, kMouseUp, kWheel, kText, kQuit, kWake };
+  enum Kind {
+    kKeyPress, kKeyRelease, kMouseMove, kMouseDown, kMouseUp, kWheel, kText, kQuit, kPadPress, kPadRelease, kWake
+  };
   uint64_t at_ms = 0;
   Kind kind = kKeyPress;
-  int code = 0;  // key code, mouse button, or wheel delta
+  int code = 0;  // key code (also of a pad button), mouse button, or wheel delta
   Point pos;
   std::string text;
 };
@@ -128,6 +132,7 @@ class HeadlessHost : public Host {
   // Presses from the event script not yet seen by a query.
   std::array<bool, 256> key_presses_{};
   std::array<bool, 2> button_presses_{};
+  PadKeys pad_;  // one pad, device 0
   Point cursor_;
   bool active_ = true;
   Size desktop_{1920, 1080};

@@ -49,6 +49,11 @@ int KeyCodeOfScancode(SDL_Scancode sc) {
   }
 }
 
+std::optional<PadBinding> PadBindingOfButton(Uint8 button) {
+  const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+  return name ? PadBindingByName(name) : std::nullopt;
+}
+
 std::string NoDisplayReason() {
   auto set = [](const char* name) {
     const char* value = std::getenv(name);
@@ -99,12 +104,18 @@ SdlHost::SdlHost() : audio_(std::make_unique<SdlAudio>()) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "tul: SDL: %s\n", SDL_GetError());
   }
+  // Pads are a bonus: without them the keyboard and the mouse still play.
+  // The pads already plugged in arrive as added devices.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "tul: SDL game controllers: %s\n", SDL_GetError());
+  }
   gUserEvent = SDL_RegisterEvents(1);
   SDL_AddEventWatch(&SdlHost::WatchPresses, this);
 }
 
 SdlHost::~SdlHost() {
   SDL_DelEventWatch(&SdlHost::WatchPresses, this);
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
   audio_->Close();
   DropRenderer();
   if (shown_surface_) SDL_FreeSurface(shown_surface_);
@@ -229,6 +240,23 @@ bool SdlHost::TranslateEvent(const SDL_Event& ev, Message& out) {
       out.wparam = static_cast<uint64_t>(static_cast<uint32_t>(delta) << 16);
       return true;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      PlugPad(ev.cdevice);
+      return false;
+    case SDL_CONTROLLERBUTTONDOWN: {
+      // Screens that read keys as messages (the menu, the edit box) take the pad's too.
+      const std::optional<PadBinding> binding = PadBindingOfButton(ev.cbutton.button);
+      if (!binding) return false;
+      if (binding->wheel != 0) {
+        out.id = kMsgMouseWheel;
+        out.wparam = static_cast<uint64_t>(static_cast<uint32_t>(binding->wheel) << 16);
+      } else {
+        out.id = kMsgKeyDown;
+        out.wparam = static_cast<uint64_t>(binding->key);
+      }
+      return true;
+    }
     case SDL_TEXTINPUT:
       out.id = kMsgTextInput;
       out.text = ev.text.text;
@@ -284,8 +312,58 @@ int SdlHost::WatchPresses(void* self, SDL_Event* ev) {
   } else if (ev->type == SDL_MOUSEBUTTONDOWN) {
     const int button = MouseButtonIndex(ev->button.button);
     if (button < 2) host->button_presses_[static_cast<size_t>(button)] = true;
+  } else {
+    host->NotePad(*ev);
   }
   return 0;
+}
+
+void SdlHost::NotePad(const SDL_Event& ev) {
+  int pressed = -1;
+  switch (ev.type) {
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const std::optional<PadBinding> binding = PadBindingOfButton(ev.cbutton.button);
+      if (!binding || binding->key < 0) return;
+      const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+      pad_keys_.Button(ev.cbutton.which, binding->key, down);
+      if (down) pressed = binding->key;
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        pressed = pad_keys_.Stick(ev.caxis.which, StickAxis::kX, ev.caxis.value);
+      } else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        pressed = pad_keys_.Stick(ev.caxis.which, StickAxis::kY, ev.caxis.value);
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      // A pad pulled out with a button down must not hold it for ever.
+      pad_keys_.Remove(ev.cdevice.which);
+      break;
+    default: return;
+  }
+  if (pressed >= 0 && pressed < 256) key_presses_[static_cast<size_t>(pressed)] = true;
+}
+
+void SdlHost::PlugPad(const SDL_ControllerDeviceEvent& device) {
+  if (device.type == SDL_CONTROLLERDEVICEADDED) {
+    // `which` is the device index here; the pad's events carry its instance id.
+    if (!SDL_IsGameController(device.which)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(device.which);
+    if (!pad) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (pads_.contains(id)) {
+      SDL_GameControllerClose(pad);  // the one opened already holds its own reference
+      return;
+    }
+    pads_[id] = pad;
+    return;
+  }
+  auto it = pads_.find(device.which);
+  if (it == pads_.end()) return;
+  SDL_GameControllerClose(it->second);
+  pads_.erase(it);
 }
 
 bool SdlHost::TakePress(bool& pressed) {
@@ -310,6 +388,10 @@ bool SdlHost::IsKeyDown(int code) {
   }
   // The press is taken whether or not the key is still down: it counts once.
   const bool pressed = TakePress(key_presses_[static_cast<size_t>(code)]);
+  {
+    std::lock_guard guard(presses_lock_);
+    if (pad_keys_.Held(code)) return true;
+  }
   SDL_Scancode sc = ScancodeOfKey()[static_cast<size_t>(code)];
   if (sc == SDL_SCANCODE_UNKNOWN) return pressed;
   int count = 0;
@@ -744,6 +826,18 @@ std::optional<MsgAnswer> SdlHost::ShowDrawnMessageBox(const MessageBoxContent& c
         controller.KeyDown(KeyCodeOfScancode(ev.key.keysym.scancode), ev.key.repeat != 0);
         break;
       case SDL_KEYUP: answer = controller.KeyUp(KeyCodeOfScancode(ev.key.keysym.scancode)); break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED: PlugPad(ev.cdevice); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        // A answers with the focused button, B as Escape does, the cross moves the focus.
+        const std::optional<PadBinding> binding = PadBindingOfButton(ev.cbutton.button);
+        if (!binding || binding->key < 0) break;
+        const int key = binding->key == kKeySpace ? kKeyEscape : binding->key;
+        if (ev.type == SDL_CONTROLLERBUTTONDOWN) controller.KeyDown(key, false);
+        else answer = controller.KeyUp(key);
+        break;
+      }
       case SDL_MOUSEMOTION: controller.MouseMove(ToPicture(ev.motion.x, ev.motion.y)); break;
       case SDL_MOUSEBUTTONDOWN:
         controller.MouseDown(ToPicture(ev.button.x, ev.button.y), MouseButtonIndex(ev.button.button));

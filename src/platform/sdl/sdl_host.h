@@ -8,6 +8,7 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "platform/host.h"
 #include "platform/message_box_painter.h"
+#include "platform/pad_input.h"
 #include "platform/repeated_boxes.h"
 
 namespace tul::platform {
@@ -63,6 +65,10 @@ class SdlHost : public Host {
   static int WatchPresses(void* self, SDL_Event* ev);
   bool TakePress(bool& pressed);
   void ForgetPresses();
+  // Game pads come and go: an added one is opened, a removed one closed.
+  void PlugPad(const SDL_ControllerDeviceEvent& device);
+  // The held keys and press marks of a pad's button, stick or removal (the watch's share).
+  void NotePad(const SDL_Event& ev);
   // Alt pressed and released alone, Alt+Enter, F11 and F12 (true: `out` is the message).
   bool TranslateKey(const SDL_KeyboardEvent& key, Message& out);
   // The window's size, its drawable size, and the picture's rectangle in the drawable.
@@ -110,6 +116,8 @@ class SdlHost : public Host {
   std::mutex presses_lock_;
   std::array<bool, 256> key_presses_{};  // by engine key code
   std::array<bool, 2> button_presses_{};
+  PadKeys pad_keys_;  // under presses_lock_, by the pad's instance id
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::mutex posted_lock_;
   std::deque<Message> posted_;
   std::unique_ptr<AudioDevice> audio_;
@@ -123,5 +131,7 @@ class SdlHost : public Host {
 
 // The engine's key code of an SDL scancode, or -1.
 int KeyCodeOfScancode(SDL_Scancode sc);
+// What a game controller button does in the engine; nothing for one it leaves alone.
+std::optional<PadBinding> PadBindingOfButton(Uint8 button);
 
 }  // namespace tul::platform
