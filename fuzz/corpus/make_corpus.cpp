@@ -213,21 +213,24 @@ int main(int argc, char** argv) {
   if (tul::platform::WritePngBgra(png, bgra.data(), 8, 8, 32, true)) Seed("fuzz_png", "rgb8x8", Read(png));
   fs::remove(png, ec);
 
-  // A movie of eight 32 x 32 frames with sound, and one without sound, in the demo movie's codec.
+  // A movie of eight 32 x 32 frames with sound, one without sound, in the demo movie's codec, and
+  // one with sound in an AVI file as "avi" plays it.
   const fs::path mpg = out_root / "movie.tmp";
-  for (const int rate : {44100, 0}) {
+  for (const int rate : {44100, 0, 32000}) {
     tul::platform::MovieWriterSettings settings;
     settings.width = settings.height = 32;
     settings.quality = 3;
     settings.audio_rate = rate;
+    settings.avi = rate == 32000;
     tul::platform::MovieWriter movie;
     bool ok = movie.Open(mpg, settings);
     for (int f = 0; ok && f < 8; ++f) {
       Bytes frame = Pixels(32, 32);
       for (size_t i = 0; i < frame.size(); i += 4) frame[i + 2] = static_cast<uint8_t>(f * 30);
-      ok = movie.AddFrame(frame.data()) && (rate == 0 || movie.AddAudio(std::vector<int16_t>(2 * 44100 / 25, 1000)));
+      ok = movie.AddFrame(frame.data()) && (rate == 0 || movie.AddAudio(std::vector<int16_t>(2 * rate / 25, 1000)));
     }
-    if (movie.Finish() && ok) Seed("fuzz_movie", rate ? "av32x32" : "video32x32", Read(mpg));
+    const char* name = rate == 0 ? "video32x32" : settings.avi ? "avi32x32" : "av32x32";
+    if (movie.Finish() && ok) Seed("fuzz_movie", name, Read(mpg));
   }
   fs::remove(mpg, ec);
 

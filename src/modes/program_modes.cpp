@@ -65,9 +65,11 @@ int ProgramModes::AskYesNo(int question) {
   int answer;
   {
     ModeRun run(engine_, dialog_);
-    answer = dialog_.Ask(question);
+    // A movie on show is paused behind the dialog and goes on from there after it.
+    answer = dialog_.Ask(question, &movie_);
   }
   asking_ = false;
+  movie_.PresentAvi(true);
   return answer;
 }
 

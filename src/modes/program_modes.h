@@ -39,6 +39,11 @@ class ProgramModes : public WindowPresenter {
   int QuickSave();
   int QuickLoad();
   void PlayMovie(std::string_view name, int x, int y) override;
+  bool PlayAvi(std::string_view name) override { return movie_.StartAvi(name); }
+  void StopMovie() override { movie_.StopAvi(); }
+  bool PresentMovie(bool again) override { return movie_.PresentAvi(again); }
+  // A movie is on show (the movie mode's or that of "avi"): the quit question comes over it.
+  bool MoviePlaying() const { return movie_.PlayerRunning(); }
 
   // At the engine's end, before the sound: the movie player stops.
   void Release() { movie_.ReleasePlayer(); }

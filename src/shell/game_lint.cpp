@@ -269,6 +269,7 @@ bool GameLint::FileProvided(ArgKind kind, const std::string& name) {
     case ArgKind::kEffect: here = SoundProvided(engine_, "se", name); break;
     case ArgKind::kVoice: here = SoundProvided(engine_, "cv", name); break;
     case ArgKind::kMovie: here = MovieProvided(engine_, name); break;
+    case ArgKind::kAvi: here = AviProvided(engine_, name); break;
     default: here = true; break;
   }
   provided_.emplace(key, here);
@@ -286,6 +287,7 @@ void GameLint::CheckFileName(ArgKind kind, const std::string& name) {
     case ArgKind::kEffect: what = "sound effect \"%s\" (.ogg or .wav) is in neither se nor SE.AOS"; break;
     case ArgKind::kVoice: what = "voice \"%s\" (.ogg or .wav) is in neither cv nor CV.AOS"; break;
     case ArgKind::kMovie: what = "movie \"%s\" is not in the movie folder"; break;
+    case ArgKind::kAvi: what = "movie \"%s\" (.avi) is not in the game folder"; break;
     default: return;
   }
   std::string text = what;

@@ -185,6 +185,7 @@ struct Road {
   const char* other_scene;
   int ending_row, other_row;
   const char* event_picture;
+  int modes;  // the screens opened on the way
 };
 
 // What a road showed on its way.
@@ -193,18 +194,19 @@ struct Seen {
   std::set<int> effect_kinds;
   std::set<uint32_t> waits;
   bool lip_sync = false, weather = false, overlay = false, gauge = false;
-  int modes = 0;  // the status screen, the movie and the ending list
+  int modes = 0;
 };
 
-// Plays from the prologue to the title again: a click at every prompt, the
-// road's choice, the first usable button of every menu.
+// Plays from the prologue to the title again: a click at every prompt and to
+// end a movie over the window, the road's choice, the first usable button of
+// every menu.
 Seen PlayTheRoad(ScenarioGame& game, const Road& road) {
   Engine& e = game.engine();
   ClickIntoModes modes(game);
   Seen seen;
   while (game.host().NowMs() < 300000 && !game.Ended()) {
     const uint32_t w = e.text.wait_state;
-    if (w == PND_PPROMPT || w == PND_FPROMPT) {
+    if (w == PND_PPROMPT || w == PND_FPROMPT || (w == PND_MOVIE && !e.flags.mode_running)) {
       game.Click(kAsideX, kAsideY);
       game.RunFor(10);
     } else if (w == PND_SLCT) {
@@ -244,7 +246,8 @@ bool Persistent(Engine& e, const std::string& name) {
 }
 
 TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) {
-  const Road roads[] = {{0, "HILL", "END01", "TOWN", 0, 1, "ed01"}, {1, "TOWN", "END02", "HILL", 1, 0, "ed02"}};
+  // The hill's movie plays in its place (the movie screen), the town's over the whole window.
+  const Road roads[] = {{0, "HILL", "END01", "TOWN", 0, 1, "ed01", 3}, {1, "TOWN", "END02", "HILL", 1, 0, "ed02", 2}};
   for (const Road& road : roads) {
     SCOPED_TRACE(road.scene);
     ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
@@ -268,7 +271,7 @@ TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) 
     EXPECT_TRUE(seen.weather);
     EXPECT_TRUE(seen.overlay);
     EXPECT_TRUE(seen.gauge);
-    EXPECT_EQ(seen.modes, 3);
+    EXPECT_EQ(seen.modes, road.modes);  // the status screen, the ending list and the hill's movie
     EXPECT_GT(game.Int("iFenra_prm_o"), 0);  // the road taken raised the standing the status screen showed
     // The ending is named in the list and its event picture unlocked; the other ending is not.
     EXPECT_TRUE(EndingReached(e.script, road.ending_row));

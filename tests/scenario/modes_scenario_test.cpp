@@ -33,21 +33,6 @@ void WriteBackground(const std::filesystem::path& game, const std::string& name,
   WriteFile(game / "GRP" / name, WriteBmp24(w, h, Solid(w, h, bgra).data()));
 }
 
-// A question picture: an opaque grey body, yes buttons green and no buttons
-// blue in their three states (brighter when hovered, darker when pressed).
-void WriteQuestion(const std::filesystem::path& game, const std::string& name, int w = 744, int h = 712) {
-  std::vector<uint8_t> px = Solid(w, h, 0xFF808080);
-  for (int y = 472; y < h; ++y)
-    for (int x = 0; x < std::min(w, 512); ++x) {
-      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-      const uint8_t level = static_cast<uint8_t>(y < 552 ? 160 : y < 632 ? 240 : 80);
-      p[0] = x < 256 ? 0 : level;
-      p[1] = x < 256 ? level : 0;
-      p[2] = 0;
-    }
-  WriteFile(game / "GRP" / name, WriteAlphaRun32(w, h, px.data()));
-}
-
 void WriteTone(const std::filesystem::path& path, int ms) {
   PcmFormat f{22050, 2, 16};
   std::vector<uint8_t> pcm(static_cast<size_t>(f.BytesPerSecond() / 1000 * ms), 0);

@@ -89,4 +89,9 @@ class ScenarioGame {
 // UTF-8 with LF line ends as CP932 with CR LF.
 std::string ScriptBytes(const std::string& utf8);
 
+// A question picture of the yes/no dialog in GRP/: an opaque grey body, yes
+// buttons green and no buttons blue in their three states (brighter when
+// hovered, darker when pressed).
+void WriteQuestion(const std::filesystem::path& game, const std::string& name, int w = 744, int h = 712);
+
 }  // namespace tul::test

@@ -107,6 +107,8 @@ const FaultCase kFaults[] = {
     {"MissingMusic", "bgmon(\"song\",0)\r\n",
      "txt/START.TXT:3: error: music \"song\" (.ogg or .wav) is in neither bgm nor BGM.AOS"},
     {"MissingVoice", "cvon(\"aa01\")\r\n", "txt/START.TXT:3: error: voice \"aa01\" (.ogg or .wav) is in neither cv nor CV.AOS"},
+    {"MissingMovie", "movie(\"nomovie\",0,0)\r\n", "txt/START.TXT:3: error: movie \"nomovie\" is not in the movie folder"},
+    {"MissingAvi", "avi(\"noavi\")\r\n", "txt/START.TXT:3: error: movie \"noavi\" (.avi) is not in the game folder"},
     {"BadNameLabel", "[太郎\r\n", "txt/START.TXT:3: error: デバッグ: 名前表示指定が不正です。"},
     {"LongText", "wnd(0,TXT,0,0,4,0,2,4)\r\nあいうえおかきくけこ\r\n",
      "txt/START.TXT:4: warning: the text takes 3 lines; the window shows 2"},
