@@ -185,7 +185,6 @@ struct Road {
   const char* other_scene;
   int ending_row, other_row;
   const char* event_picture;
-  int modes;  // the screens opened on the way
 };
 
 // What a road showed on its way.
@@ -194,6 +193,7 @@ struct Seen {
   std::set<int> effect_kinds;
   std::set<uint32_t> waits;
   bool lip_sync = false, weather = false, overlay = false, gauge = false;
+  bool whole_window_movie = false;  // in the ending: a movie waited for without the movie screen
   int modes = 0;
 };
 
@@ -226,6 +226,7 @@ Seen PlayTheRoad(ScenarioGame& game, const Road& road) {
     game.RunFrame();
     seen.files.insert(e.script.file_name);
     seen.waits.insert(e.text.wait_state);
+    seen.whole_window_movie |= e.text.wait_state == PND_MOVIE && !e.flags.mode_running && e.script.file_name == road.ending;
     seen.effect_kinds.insert(e.text.effects.HeadKind());
     for (const PictureRecord& r : e.scene.sprites.set)
       if (Shown(r)) seen.sprites.insert(r.name);
@@ -246,8 +247,7 @@ bool Persistent(Engine& e, const std::string& name) {
 }
 
 TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) {
-  // The hill's movie plays in its place (the movie screen), the town's over the whole window.
-  const Road roads[] = {{0, "HILL", "END01", "TOWN", 0, 1, "ed01", 3}, {1, "TOWN", "END02", "HILL", 1, 0, "ed02", 2}};
+  const Road roads[] = {{0, "HILL", "END01", "TOWN", 0, 1, "ed01"}, {1, "TOWN", "END02", "HILL", 1, 0, "ed02"}};
   for (const Road& road : roads) {
     SCOPED_TRACE(road.scene);
     ScenarioGame game(std::filesystem::path(TUL_DEMO_GAME_DIR));
@@ -267,11 +267,12 @@ TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) 
     // Entrances by ef, the movie, a menu of buttons, weather, the overlay and a gauge.
     EXPECT_TRUE(seen.effect_kinds.count(44) || seen.effect_kinds.count(46));
     EXPECT_TRUE(seen.waits.count(PND_MOVIE));
+    EXPECT_TRUE(seen.whole_window_movie);
     EXPECT_TRUE(seen.waits.count(PND_BUTTON));
     EXPECT_TRUE(seen.weather);
     EXPECT_TRUE(seen.overlay);
     EXPECT_TRUE(seen.gauge);
-    EXPECT_EQ(seen.modes, road.modes);  // the status screen, the ending list and the hill's movie
+    EXPECT_EQ(seen.modes, 3);  // the status screen, the movie in its place and the ending list
     EXPECT_GT(game.Int("iFenra_prm_o"), 0);  // the road taken raised the standing the status screen showed
     // The ending is named in the list and its event picture unlocked; the other ending is not.
     EXPECT_TRUE(EndingReached(e.script, road.ending_row));
