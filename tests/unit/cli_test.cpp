@@ -414,8 +414,10 @@ TEST(CliTest, AutoplaySoakShowsOnlyNotBuiltNotesAndHoldsItsMemory) {
   test::TempDir save;
   // In a sanitizer build freed memory waits in a quarantine of 256 MB that fills
   // for minutes; a small one leaves the game's own memory to be measured.
-  // Ten minutes: both roads and the extra screens are met before the warm-up ends.
-  const CliResult r = Tul("play --headless --autoplay 600 --save-dir " + save.path().string(),
+  // Ten minutes of one seed's play, the same each run: the story's two roads
+  // and the extra screens are met before the warm-up ends (a seed that takes
+  // one road only until late shows its pictures' first loading as growth).
+  const CliResult r = Tul("play --headless --autoplay 600 --seed 1 --save-dir " + save.path().string(),
                           "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:quarantine_size_mb=1\"");
   ASSERT_EQ(r.code, 0) << r.out;
   const std::string not_built = "の効果はまだ作られていません（何もせずに進みます）。";
