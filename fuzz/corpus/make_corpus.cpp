@@ -192,6 +192,9 @@ int main(int argc, char** argv) {
   Seed("fuzz_ogg", "stereo", Prefixed(0, tul::EncodeOggVorbis(both, stereo)));
 
   for (const char* cog : {"aa0001.cog", "ga0001.cog"}) Seed("fuzz_lip_sync", cog, Read(stage / "CV" / cog));
+  for (const char* list : {"cglist00.dat", "cglist01.dat", "hmlist00.dat"}) {
+    Seed("fuzz_gallery_list", list, Read(stage / "GRP" / list));
+  }
 
   std::string error;
   const fs::path aos = out_root / "arc.tmp";

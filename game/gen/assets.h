@@ -37,6 +37,10 @@ bool GenerateModePictures(const std::filesystem::path& stage);
 // (music_room_pictures.cpp).
 bool GenerateMusicRoomPictures(const std::filesystem::path& stage);
 
+// The galleries' event pictures, page sheets, backgrounds, parts sheets,
+// locked pictures and list files in STAGE/GRP (gallery_pictures.cpp).
+bool GenerateGalleryPictures(const std::filesystem::path& stage);
+
 // The status screen's backgrounds, emblem sheet, rule mask and effect, and the
 // window button that opens it, in STAGE/GRP (stigma_pictures.cpp).
 bool GenerateStigmaPictures(const std::filesystem::path& stage);

@@ -58,6 +58,9 @@ class IProgMode : public IWinHook {
   // held until `hold_ms` (15 unless told) after the step began. False when the
   // pump ended the run.
   bool BrightnessStep(const CBuffer& source, int r, uint64_t hold_ms = kStepHoldMs);
+  // Seven such steps from r = first by `step`, skipped with the effect-skip
+  // setting; Ctrl ends them early. False when the pump ended the run.
+  bool BrightnessSteps(const CBuffer& source, int first, int step);
   // The same hold after a step drawn by the caller.
   bool HoldStep(uint64_t began, uint64_t hold_ms = kStepHoldMs);
   // Pumps until the input is released (or the run ends).

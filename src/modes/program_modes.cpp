@@ -26,6 +26,8 @@ ProgramModes::ProgramModes(ModeContext& engine)
       dialog_(engine),
       config_(engine),
       music_room_(engine),
+      cg_gallery_(engine),
+      scene_gallery_(engine),
       stigma_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
@@ -52,6 +54,16 @@ bool ProgramModes::OpenConfig() {
 int ProgramModes::OpenMusicRoom() {
   ModeRun run(engine_, music_room_);
   return music_room_.Open();
+}
+
+int ProgramModes::OpenCGGallery() {
+  ModeRun run(engine_, cg_gallery_);
+  return cg_gallery_.Open();
+}
+
+int ProgramModes::OpenSceneGallery() {
+  ModeRun run(engine_, scene_gallery_);
+  return scene_gallery_.Open();
 }
 
 bool ProgramModes::OpenStigma(int page) {
@@ -92,13 +104,15 @@ bool ProgramModes::OpenSystemScreen(int function, int arg) {
   switch (function) {
     case 1: return OpenSaveScreen(0);
     case 2: return OpenSaveScreen(1);
+    case 3: OpenCGGallery(); return true;
+    case 4: OpenSceneGallery(); return true;
     case 5: OpenMusicRoom(); return true;
     case 6: OpenEndingList(); return true;
     case 7: return QuickSave() == 1;
     case 8: return QuickLoad() == 1;
     case 9: OpenConfig(); return true;
     case 10: OpenStigma(arg); return true;
-    default: return false;  // the galleries are to come
+    default: return false;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "modes/bland_logo.h"
 #include "modes/config_mode.h"
 #include "modes/end_mode.h"
+#include "modes/gallery_mode.h"
 #include "modes/mode_context.h"
 #include "modes/movie_mode.h"
 #include "modes/msg_mode.h"
@@ -26,6 +27,9 @@ class ProgramModes : public WindowPresenter {
   // True when the screen ended other than by its return (a failure or a close).
   bool OpenConfig();
   int OpenMusicRoom();
+  int OpenCGGallery();
+  // The chosen scene's number, or -1, in "reg".
+  int OpenSceneGallery();
   // True when the screen was not shown, failed or the window was closed.
   bool OpenStigma(int page);
   // 1 yes, 2 no (also at once while another confirmation is open), -1 when
@@ -54,6 +58,8 @@ class ProgramModes : public WindowPresenter {
   CMovieMode& Movie() { return movie_; }
   CConfigMode& Config() { return config_; }
   CBGMMode& MusicRoom() { return music_room_; }
+  CCGMode& CGGallery() { return cg_gallery_; }
+  CHMode& SceneGallery() { return scene_gallery_; }
   CStigmaMode& Stigma() { return stigma_; }
 
  private:
@@ -64,6 +70,8 @@ class ProgramModes : public WindowPresenter {
   CMsgMode dialog_;
   CConfigMode config_;
   CBGMMode music_room_;
+  CCGMode cg_gallery_;
+  CHMode scene_gallery_;
   CStigmaMode stigma_;
   bool logo_done_ = false;
   bool asking_ = false;  // a confirmation is open

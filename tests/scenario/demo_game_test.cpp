@@ -1,5 +1,5 @@
 // The bundled demo game played headless: the title's menu, the prologue in
-// its message window, and each road of the story to its ending.
+// its message window, each road of the story to its ending, and the album.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +8,7 @@
 
 #include "media/sound_output.h"
 #include "modes/end_mode.h"
+#include "modes/program_modes.h"
 #include "platform/text_codec.h"
 #include "scene/message_windows.h"
 #include "scene/sprites.h"
@@ -291,7 +292,7 @@ TEST(DemoGameScenarioTest, TheExtrasGalleryShowsEveryTransition) {
   game.Click(640, 492);  // "おまけ"
   game.RunFor(300);
   RunUntil(game, 20000, [&] { return e.text.wait_state == PND_BUTTON; });
-  game.Click(820, 432);  // "演出ギャラリー"
+  game.Click(820, 332);  // "演出ギャラリー"
   std::set<int> kinds;
   bool gallery = false, after = false;
   while (!after && game.host().NowMs() < 180000 && !game.Ended()) {
@@ -331,12 +332,79 @@ TEST(DemoGameScenarioTest, ASceneChosenInTheSceneGalleryIsPlayedAgain) {
     game.Click(640, 492);  // "おまけ"
     game.RunFor(300);
     RunUntil(game, 20000, [&] { return e.text.wait_state == PND_BUTTON; });
-    game.Click(460, 432);  // "回想"
+    game.Click(460, 412);  // "回想"
     game.RunFor(300);
     RunUntil(game, 30000, [&] { return AtAPrompt(e) || e.text.wait_state == PND_BUTTON; });
     EXPECT_EQ(e.script.file_name, file);
     EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
   }
+}
+
+// The album over the demo's own archives (a loose START goes straight to it):
+// the CG gallery reads its list from the archive and shows what the album
+// unlocked, and the scene chosen in the scene gallery is played again.
+class AlbumVisitor : public platform::FrameListener {
+ public:
+  explicit AlbumVisitor(ScenarioGame& game) : game_(game), modes_(static_cast<ProgramModes&>(*game.engine().presenter)) {
+    game.host().AddFrameListener(this);
+  }
+  ~AlbumVisitor() override { game_.host().RemoveFrameListener(this); }
+  void Shown(uint64_t now) override {
+    using platform::InputEvent;
+    if (modes_.CGGallery().Running() && !in_cg_) {
+      in_cg_ = true;
+      for (int s = 0; s < kGallerySlots; ++s) slots.push_back(modes_.CGGallery().Slot(s));
+      pages = modes_.CGGallery().PageCount();
+      game_.host().AddEvents({InputEvent{now + 500, InputEvent::kKeyPress, platform::kKeySpace},
+                              InputEvent{now + 502, InputEvent::kKeyRelease, platform::kKeySpace}});
+    }
+    if (modes_.SceneGallery().Running() && !in_scenes_) {
+      in_scenes_ = true;
+      // The second scene's thumbnail; a Space later ends a gallery that did not leave.
+      game_.host().AddEvents({InputEvent{now + 500, InputEvent::kMouseMove, 0, {658, 204}},
+                              InputEvent{now + 530, InputEvent::kMouseDown, 0},
+                              InputEvent{now + 532, InputEvent::kMouseUp, 0},
+                              InputEvent{now + 3000, InputEvent::kKeyPress, platform::kKeySpace},
+                              InputEvent{now + 3002, InputEvent::kKeyRelease, platform::kKeySpace}});
+    }
+  }
+  std::vector<GallerySlot> slots;
+  int pages = 0;
+
+ private:
+  ScenarioGame& game_;
+  ProgramModes& modes_;
+  bool in_cg_ = false, in_scenes_ = false;
+};
+
+TEST(DemoGameScenarioTest, TheAlbumUnlocksWhatItShowsAndReplaysTheChosenScene) {
+  TempDir dir;
+  for (const char* archive : {"GRP.AOS", "SCR.AOS", "BGM.AOS", "SE.AOS", "CV.AOS"}) {
+    std::filesystem::create_symlink(std::filesystem::path(TUL_DEMO_GAME_DIR) / archive, dir.path() / archive);
+  }
+  WriteFile(dir.path() / "txt" / "START.TXT",
+            ScriptBytes("::START\n\nspr(4)\nwnd(1)\n^gsb(ALBUM.SHOW)\n:idle\nwait(1000)\n^jp(idle)\n::END\n"));
+  ScenarioGame game(dir.path());
+  game.Start();
+  Engine& e = game.engine();
+  AlbumVisitor visitor(game);
+  bool replayed = false;
+  while (!replayed && game.host().NowMs() < 60000 && !game.Ended()) {
+    game.RunFrame();
+    replayed = e.script.file_name == "ALBUM" && e.text.wait_state == PND_PPROMPT;
+  }
+  ASSERT_TRUE(replayed);
+  EXPECT_EQ(game.Int("reg"), 2);
+  EXPECT_NE(e.text.text_buffer.find(platform::Utf8ToCp932("夕暮れの海")), std::string::npos) << "the sea scene again";
+  ASSERT_EQ(visitor.slots.size(), 9u);
+  EXPECT_EQ(visitor.pages, 2);
+  // The sea's three pictures of which the album showed one, the tall sky by its global, the lanterns.
+  EXPECT_EQ(visitor.slots[0].seen, 1);
+  EXPECT_EQ(visitor.slots[0].total, 3);
+  EXPECT_TRUE(visitor.slots[1].unlocked);
+  EXPECT_TRUE(visitor.slots[2].unlocked);
+  EXPECT_FALSE(visitor.slots[3].unlocked);
+  EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,6 +85,30 @@ class ScenarioGame {
   std::unique_ptr<ScriptPresenter> presenter_;
   bool started_ = false;
   bool script_only_ = false;
+};
+
+// Calls each probe once, on the first present or sleep at or after its
+// time (from the probes' construction): a look into a mode while it runs.
+class Probes : public platform::FrameListener {
+ public:
+  Probes(platform::HeadlessHost& host, std::vector<std::pair<uint64_t, std::function<void()>>> probes)
+      : host_(host), start_(host.NowMs()), probes_(std::move(probes)), done_(probes_.size(), false) {
+    host.AddFrameListener(this);
+  }
+  ~Probes() override { host_.RemoveFrameListener(this); }
+  void Shown(uint64_t now) override {
+    for (size_t i = 0; i < probes_.size(); ++i) {
+      if (done_[i] || now < start_ + probes_[i].first) continue;
+      done_[i] = true;
+      probes_[i].second();
+    }
+  }
+
+ private:
+  platform::HeadlessHost& host_;
+  uint64_t start_;
+  std::vector<std::pair<uint64_t, std::function<void()>>> probes_;
+  std::vector<bool> done_;
 };
 
 // UTF-8 with LF line ends as CP932 with CR LF.
