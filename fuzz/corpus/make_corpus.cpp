@@ -111,7 +111,7 @@ std::vector<std::pair<std::string, Bytes>> Pictures() {
 
 std::vector<std::pair<std::string, Bytes>> Scripts() {
   std::vector<std::pair<std::string, Bytes>> out;
-  for (const char* name : {"START.TXT", "TITLE.TXT", "COMMON.TXT", "SCENE.TXT"}) out.push_back({name, Read(stage / name)});
+  for (const char* name : {"START.TXT", "TITLE.TXT", "COMMON.TXT", "PROLOGUE.TXT"}) out.push_back({name, Read(stage / name)});
   // Window, picture and sound commands over the demo game's files.
   out.push_back({"commands.txt", Text("wnd(2)\r\nwnd(0,POS,100,400)\r\nwnd(0,SIZE,600,150)\r\nwnd(0,TXT,10,10,4,0,4,5)\r\n"
                                       "wnd(0,FRM,\"msgframe\",0,0)\r\nwnd(0,FP,\"prompt_f\",-1,-1)\r\nwnd(0,PP,\"prompt_p\",0,0)\r\n"

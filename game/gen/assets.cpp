@@ -7,7 +7,7 @@ bool GenerateAll(const std::filesystem::path& stage) {
   return GeneratePictures(stage) && GenerateSpritePictures(stage) && GenerateEffectPictures(stage) &&
          GenerateWindowPictures(stage) && GenerateMenuPictures(stage) && GenerateModePictures(stage) &&
          GenerateConfigPictures(stage) && GenerateMusicRoomPictures(stage) && GenerateStigmaPictures(stage) &&
-         GenerateGalleryPictures(stage) && GenerateSounds(stage) &&
+         GenerateGalleryPictures(stage) && GenerateStoryPictures(stage) && GenerateSounds(stage) &&
          GenerateMovie(stage);
 }
 

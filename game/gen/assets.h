@@ -12,7 +12,7 @@ bool GenerateAll(const std::filesystem::path& stage);
 // backgrounds bg01 (.bmp) and bg02 (.cmp) in STAGE/GRP (pictures.cpp).
 bool GeneratePictures(const std::filesystem::path& stage);
 
-// The characters mina and sora (360x560) and the emblem (96x96), alpha-run
+// The characters mina, sora and haru (360x560) and the emblem (96x96), alpha-run
 // pictures in STAGE/GRP (sprites.cpp).
 bool GenerateSpritePictures(const std::filesystem::path& stage);
 
@@ -48,6 +48,10 @@ bool GenerateStigmaPictures(const std::filesystem::path& stage);
 
 // Music (the game's loop and nineteen short tracks of the music room), ambient sound, effects and voices (sounds.cpp).
 bool GenerateSounds(const std::filesystem::path& stage);
+
+// The story's title screen, the hill bg03 and the endings' event pictures
+// ed01 and ed02 (story_pictures.cpp).
+bool GenerateStoryPictures(const std::filesystem::path& stage);
 
 // The movie in STAGE/loose/movie, never archived (movie.cpp).
 bool GenerateMovie(const std::filesystem::path& stage);

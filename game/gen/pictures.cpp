@@ -85,11 +85,13 @@ Canvas Dusk() {
 }
 
 // The speaker's name plate: a translucent rounded panel with a light rim.
+// Narrower than the engine's default plate, so that the window's row of
+// buttons fits beside it.
 Canvas NamePlate() {
-  Canvas c(384, 52);
+  Canvas c(236, 52);
   const double r = 14;
   c.Each([&](int x, int y) {
-    const double d = RoundedDistance(x, y, 1, 1, 382, 50, r);
+    const double d = RoundedDistance(x, y, 1, 1, 234, 50, r);
     const double inside = std::clamp(0.5 - d, 0.0, 1.0);
     if (inside <= 0) return;
     c.Blend(x, y, Mix(Colour{90, 40, 30, 200}, Colour{60, 20, 15, 215}, y / 52.0), inside);

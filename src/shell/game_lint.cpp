@@ -382,11 +382,13 @@ void GameLint::CheckTextLine(const std::string& text, bool page_ends) {
   ScriptState& s = engine_.script;
   std::string speaker;
   bool ends_page = page_ends;
+  bool shows = false;  // a character or a variable's text
   for (size_t pos = 0; pos < text.size();) {
     TextPiece p = ReadTextPiece(text, pos);
     if (p.code == TextCode::kEnd || p.length == 0) break;
     pos += p.length;
     if (p.code == TextCode::kSpeaker && speaker.empty()) speaker = std::string(p.operand);
+    shows |= p.code == TextCode::kCharacter || p.code == TextCode::kVariable;
     if (p.code == TextCode::kVariable) {
       ScriptNode* var = FindScoped(s, s.top, p.operand);
       if (!var || var->kind != kKindString) ReportMissingVariable(engine_, '$', p.operand);
@@ -396,6 +398,12 @@ void GameLint::CheckTextLine(const std::string& text, bool page_ends) {
   if (page_open_ && !speaker.empty() && !speaker_.empty() && speaker != speaker_) {
     Add(line_, false, "speaker [" + Utf8(speaker) + "] follows [" + Utf8(speaker_) +
                           "] on the same page: end the line before with the page-break code or an empty line");
+  }
+  // A statement right after the name ends its line: the name stands alone
+  // and the text that follows has none.
+  if (!speaker.empty() && !shows && text.back() == ']') {
+    Add(line_, false, "speaker [" + Utf8(speaker) +
+                          "] has no text on its line: a statement after the name ends the line; put it before the name");
   }
   if (!speaker.empty()) speaker_ = speaker;
   if (layout_.Known()) {

@@ -114,6 +114,9 @@ const FaultCase kFaults[] = {
      "txt/START.TXT:4: warning: the text takes 3 lines; the window shows 2"},
     {"SpeakersOnOnePage", "[ミナ]\r\nあ\r\n[ソラ]\r\nい\r\n\r\n",
      "txt/START.TXT:5: warning: speaker [ソラ] follows [ミナ] on the same page: end the line before with the page-break code or an empty line"},
+    {"StatementAfterTheName", "[ミナ]\r\nseon(\"chime\",0,0)\r\nあ\r\n\r\n",
+     "txt/START.TXT:3: warning: speaker [ミナ] has no text on its line: a statement after the name ends the line; put it "
+     "before the name"},
     {"Redeclared", "var %late\r\n", "txt/TITLE.TXT:3: warning: デバッグ: 変数 late が再宣言されました。"},
 };
 
