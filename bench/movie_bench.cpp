@@ -17,6 +17,7 @@
 
 #include "platform/movie_decoder.h"
 #include "platform/movie_writer.h"
+#include "dummy_sdl_host.h"
 #include "platform/sdl/sdl_host.h"
 #include "render/blend.h"
 #include "render/buffer.h"
@@ -97,16 +98,6 @@ void BM_MemcpyOneSecond720p(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyOneSecond720p)->Unit(benchmark::kMillisecond);
 
-platform::SdlHost* Sdl() {
-  static std::unique_ptr<platform::SdlHost> host = [] {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    auto h = std::make_unique<platform::SdlHost>();
-    if (!h->CreateWindow("TUL")) h.reset();
-    return h;
-  }();
-  return host.get();
-}
-
 // The host draws what was presented on its next pump.
 void Pump(platform::SdlHost& sdl) {
   platform::Message m;
@@ -117,7 +108,7 @@ void Pump(platform::SdlHost& sdl) {
 // A frame of the movie mode: Arg 640 is the demo's 640x360 at (320, 180),
 // copied into the screen image and presented there; Arg 1280 is a whole-screen frame.
 void BM_ShowMovieFrame(benchmark::State& state) {
-  platform::SdlHost* sdl = Sdl();
+  platform::SdlHost* sdl = bench::DummySdlHost();
   if (!sdl) return state.SkipWithError("no SDL window on the dummy driver");
   const int w = static_cast<int>(state.range(0)), h = w * 9 / 16;
   const int x = (kWidth - w) / 2, y = (kHeight - h) / 2;
@@ -135,7 +126,7 @@ BENCHMARK(BM_ShowMovieFrame)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond)
 
 // A frame of "avi": the demo's 640x360 scaled over the client area and presented.
 void BM_ShowAviFrame(benchmark::State& state) {
-  platform::SdlHost* sdl = Sdl();
+  platform::SdlHost* sdl = bench::DummySdlHost();
   if (!sdl) return state.SkipWithError("no SDL window on the dummy driver");
   std::vector<uint8_t> pixels(size_t{640} * 360 * 4, 0x5A);
   CBuffer frame, picture;

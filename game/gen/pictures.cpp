@@ -15,19 +15,6 @@
 namespace tul::gamegen {
 namespace {
 
-// A small deterministic generator for scattered details.
-class Scatter {
- public:
-  explicit Scatter(uint32_t seed) : state_(seed) {}
-  double Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return (state_ >> 8) / 16777216.0;
-  }
-
- private:
-  uint32_t state_;
-};
-
 // Daytime meadow: sky, sun, drifting clouds, two ridges of hills.
 Canvas Meadow() {
   Canvas c(1280, 720);

@@ -12,19 +12,6 @@
 namespace tul::gamegen {
 namespace {
 
-// Deterministic scatter for stars, petals and lanterns.
-class Scatter {
- public:
-  explicit Scatter(uint32_t seed) : state_(seed) {}
-  double Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return (state_ >> 8) / 16777216.0;
-  }
-
- private:
-  uint32_t state_;
-};
-
 void Sky(Canvas& c, const Colour& top, const Colour& low, double horizon) {
   c.Each([&](int x, int y) { c.Blend(x, y, Mix(top, low, y / horizon), 1); });
 }

@@ -18,24 +18,16 @@ using platform::Rect;
 
 namespace {
 
-// A control's rectangle on the screen, its normal source in the parts sheet
-// and the step down to its hover and pressed looks.
-struct Control {
-  Rect r;
-  Point source;
-  int look_step;
-};
-
-constexpr Control Tab(int x, int y, int w, int h, int sx, int step) { return {{x, y, w, h}, {sx, 0}, step}; }
-constexpr Control PageButton(int x, int y, int sx) { return {{x, y, 48, 48}, {sx, 336}, 48}; }
-constexpr Control Thumb(int slot) {
+constexpr SheetControl Tab(int x, int y, int w, int h, int sx, int step) { return {{x, y, w, h}, {sx, 0}, step}; }
+constexpr SheetControl PageButton(int x, int y, int sx) { return {{x, y, 48, 48}, {sx, 336}, 48}; }
+constexpr SheetControl Thumb(int slot) {
   return {{240 + 290 * (slot % 3), slot / 3 == 0 ? 132 : slot / 3 == 1 ? 329 : 528, 256, 144},
           {256 * (slot % 3), 144 * (slot / 3)}, 0};
 }
 
 // Tabs 4 to 9 take cells that overlap the first four tabs' and pass the
 // sheet's right edge: drawing is clipped to the sheet.
-constexpr Control kControls[kGalleryControls] = {
+constexpr SheetControl kControls[kGalleryControls] = {
     Tab(0, 70, 216, 112, 0, 112),       Tab(0, 200, 216, 112, 216, 112),   Tab(0, 330, 216, 112, 432, 112),
     Tab(0, 460, 216, 112, 648, 112),    Tab(1, 397, 184, 80, 640, 128),    Tab(130, 463, 184, 80, 768, 128),
     Tab(1, 533, 184, 80, 512, 128),     Tab(577, 465, 184, 80, 504, 104),  Tab(655, 465, 184, 80, 576, 104),
@@ -213,7 +205,7 @@ void CGalleryMode::Redraw(int id, bool pressed) {
 }
 
 void CGalleryMode::Draw(int id, bool pressed) {
-  const Control& c = kControls[id];
+  const SheetControl& c = kControls[id];
   CBuffer& screen = Screen();
   CopyRect(screen, c.r.x, c.r.y, c.r.w, c.r.h, back_, c.r.x, c.r.y);
   if (!Enabled(id)) return;
@@ -248,7 +240,7 @@ void CGalleryMode::DrawLabel(int slot, const Rect& r) {
 int CGalleryMode::HitTest() const {
   for (int id = 0; id < kGalleryControls; ++id) {
     const Rect& r = kControls[id].r;
-    if (Enabled(id) && cursor_.x >= r.x && cursor_.x <= r.x + r.w && cursor_.y >= r.y && cursor_.y <= r.y + r.h) {
+    if (Enabled(id) && OnControl(r, cursor_)) {
       return id;
     }
   }

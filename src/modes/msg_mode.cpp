@@ -186,8 +186,7 @@ void CMsgMode::DrawButton(int b, bool pressed) {
 int CMsgMode::HitTest() const {
   for (int b = 1; b <= 2; ++b) {
     const Rect& r = ButtonControl(b).screen;
-    // Both edges belong to the button.
-    if (r.x <= cursor_.x && cursor_.x <= r.x + r.w && r.y <= cursor_.y && cursor_.y <= r.y + r.h) return b;
+    if (OnControl(r, cursor_)) return b;
   }
   return kNoButton;
 }

@@ -13,6 +13,19 @@
 
 namespace tul {
 
+// A control on a mode's screen: where it stands, its normal look in the parts
+// sheet and the step down the sheet to its hover and pressed looks.
+struct SheetControl {
+  platform::Rect r;
+  platform::Point source;
+  int look_step;
+};
+
+// On a mode's screen both edges of a control belong to it.
+inline bool OnControl(const platform::Rect& r, platform::Point p) {
+  return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+}
+
 class IProgMode : public IWinHook {
  public:
   static constexpr uint64_t kStepHoldMs = 15;

@@ -69,9 +69,6 @@ Item PanelPart(int part) {
 
 Point CentreOf(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
 
-// Both edges belong to the rectangle.
-bool Inside(const Rect& r, Point p) { return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; }
-
 bool IsRow(int item) { return item >= 0 && item < kSlotsPerPage; }
 bool IsTab(int item) { return item >= kFirstTab && item <= kLastTab; }
 
@@ -278,9 +275,9 @@ void CSaveMode::ClearThumbnail() {
 
 int CSaveMode::HitTest() const {
   for (int item = 0; item <= kReturn; ++item) {
-    if (Inside(ItemOf(item).r, cursor_)) return item;
+    if (OnControl(ItemOf(item).r, cursor_)) return item;
   }
-  if (screen_mode_ == kSaveScreenLoad && Inside(ItemOf(kQuickRow).r, cursor_)) return kQuickRow;
+  if (screen_mode_ == kSaveScreenLoad && OnControl(ItemOf(kQuickRow).r, cursor_)) return kQuickRow;
   return kNoSaveItem;
 }
 
@@ -397,7 +394,7 @@ bool CSaveMode::Confirm(int item) {
         enter && !engine_.keys.IsKeyDown(platform::kKeyEnter) && !engine_.keys.IsKeyDown(platform::kKeyKpEnter);
     if (box_.Focused()) {
       // A click beside the box takes the focus back and acts; keys type into the box.
-      if (!click || Inside(kCommentBox, cursor_)) {
+      if (!click || OnControl(kCommentBox, cursor_)) {
         WaitOutInputs(enter);
         continue;
       }
@@ -405,7 +402,7 @@ bool CSaveMode::Confirm(int item) {
       RedrawCommentBox();
     }
     if (enter) {
-      if (box_.Visible() && click && Inside(kCommentBox, cursor_)) {
+      if (box_.Visible() && click && OnControl(kCommentBox, cursor_)) {
         box_.SetFocus(true);
         WaitRelease(INPUT_ENTER);
         continue;
@@ -487,8 +484,8 @@ void CSaveMode::DrawPanelButton(int button, bool pressed) {
 }
 
 void CSaveMode::UpdatePanelButtons() {
-  panel_hovered_ = Inside(PanelPart(kYesButton).r, cursor_)  ? kYesButton
-                   : Inside(PanelPart(kNoButton).r, cursor_) ? kNoButton
+  panel_hovered_ = OnControl(PanelPart(kYesButton).r, cursor_)  ? kYesButton
+                   : OnControl(PanelPart(kNoButton).r, cursor_) ? kNoButton
                                                              : kNoSaveItem;
   if (panel_hovered_ == panel_previous_) return;
   DrawPanelButton(panel_previous_, false);
