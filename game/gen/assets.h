@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "gen/canvas.h"
+
 namespace tul::gamegen {
 
 bool GenerateAll(const std::filesystem::path& stage);
@@ -52,6 +54,8 @@ bool GenerateSounds(const std::filesystem::path& stage);
 // The story's title screen, the hill bg03 and the endings' event pictures
 // ed01 and ed02 (story_pictures.cpp).
 bool GenerateStoryPictures(const std::filesystem::path& stage);
+// The picture of ending 1 or 2 (ed01, ed02), which the CG gallery shows too.
+Canvas EndingPicture(int ending);
 
 // The movie in STAGE/loose/movie, never archived (movie.cpp).
 bool GenerateMovie(const std::filesystem::path& stage);

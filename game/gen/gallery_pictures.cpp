@@ -1,8 +1,8 @@
 // The galleries' pictures and lists: the event pictures the demo shows with
 // cgon (landscapes of one recipe, drawn at full size and again as the page
 // sheets' thumbnails), the backgrounds, the parts sheets (exactly 864 x 528),
-// the locked pictures (exactly 256 x 144) and the list files of two picture
-// categories and one scene category.
+// the locked pictures (exactly 256 x 144) and the list files of three picture
+// categories (the third the story's two endings) and one scene category.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -155,13 +155,36 @@ bool WriteCompressed(const std::filesystem::path& path, const Canvas& c) {
 
 constexpr int kThumbW = 256, kThumbH = 144;
 
-// Page `page` of 3 x 3 thumbnails of `views`.
-Canvas PageSheet(const std::vector<View>& views, int page) {
+// A picture shrunk to a thumbnail by averaging the pixels under each one.
+Canvas Thumbnail(const Canvas& picture) {
+  Canvas thumb(kThumbW, kThumbH);
+  const int fx = picture.Width() / kThumbW, fy = picture.Height() / kThumbH;
+  thumb.Each([&](int x, int y) {
+    double sum[3] = {0, 0, 0};
+    for (int v = 0; v < fy; ++v)
+      for (int u = 0; u < fx; ++u) {
+        const uint8_t* p = &picture.Pixels()[(static_cast<size_t>(y * fy + v) * picture.Width() + x * fx + u) * 4];
+        for (int k = 0; k < 3; ++k) sum[k] += p[k];
+      }
+    const double n = fx * fy;
+    thumb.Blend(x, y, Colour{sum[0] / n, sum[1] / n, sum[2] / n}, 1);
+  });
+  return thumb;
+}
+
+std::vector<Canvas> Thumbnails(const std::vector<View>& views) {
+  std::vector<Canvas> thumbs;
+  for (const View& v : views) thumbs.push_back(Draw(v, kThumbW, kThumbH));
+  return thumbs;
+}
+
+// Page `page` of 3 x 3 of `thumbs`, each framed by a light rim.
+Canvas PageSheet(const std::vector<Canvas>& thumbs, int page) {
   Canvas sheet(3 * kThumbW, 3 * kThumbH);
   for (int slot = 0; slot < 9; ++slot) {
     const size_t i = static_cast<size_t>(page * 9 + slot);
-    if (i >= views.size()) break;
-    const Canvas thumb = Draw(views[i], kThumbW, kThumbH);
+    if (i >= thumbs.size()) break;
+    const Canvas& thumb = thumbs[i];
     const int ox = slot % 3 * kThumbW, oy = slot / 3 * kThumbH;
     for (int y = 0; y < kThumbH; ++y)
       for (int x = 0; x < kThumbW; ++x) {
@@ -233,20 +256,33 @@ std::vector<View> ItemViews(const std::vector<EventPicture>& pictures) {
   return views;
 }
 
+// A CG category's list file and its page sheets of the items' thumbnails.
+bool WriteListAndPages(const std::filesystem::path& grp, int category, const std::vector<GalleryRecord>& records,
+                       const std::vector<Canvas>& thumbs) {
+  bool ok = Write(grp / GalleryListName(GalleryKind::kPictures, category),
+                  WriteGalleryList(records, GalleryKind::kPictures));
+  for (int page = 0; ok && page * 9 < static_cast<int>(thumbs.size()); ++page) {
+    ok = WriteCompressed(grp / ("cgm" + std::to_string(category) + "0" + std::to_string(page) + ".cmp"),
+                         PageSheet(thumbs, page));
+  }
+  return ok;
+}
+
 bool WriteCategory(const std::filesystem::path& grp, int category, const std::vector<EventPicture>& pictures,
                    int shown) {
-  const std::vector<View> views = ItemViews(pictures);
-  bool ok = Write(grp / GalleryListName(GalleryKind::kPictures, category),
-                  WriteGalleryList(Records(pictures), GalleryKind::kPictures));
-  for (int page = 0; ok && page * 9 < static_cast<int>(views.size()); ++page) {
-    ok = WriteCompressed(grp / ("cgm" + std::to_string(category) + "0" + std::to_string(page) + ".cmp"),
-                         PageSheet(views, page));
-  }
+  bool ok = WriteListAndPages(grp, category, Records(pictures), Thumbnails(ItemViews(pictures)));
   for (int i = 0; ok && i < shown; ++i) {
     const EventPicture& p = pictures[static_cast<size_t>(i)];
     ok = WriteCompressed(grp / (std::string(p.name) + ".cmp"), Draw(p.view, 1280, p.height));
   }
   return ok;
+}
+
+// The endings' category: the story's own pictures ed01 and ed02, seen when
+// an ending shows them.
+bool WriteEndingsCategory(const std::filesystem::path& grp, int category) {
+  return WriteListAndPages(grp, category, {{"ed01", 1, 0}, {"ed02", 2, 0}},
+                           {Thumbnail(EndingPicture(1)), Thumbnail(EndingPicture(2))});
 }
 
 }  // namespace
@@ -260,13 +296,14 @@ bool GenerateGalleryPictures(const std::filesystem::path& stage) {
     scenes.push_back({s.name, 0, s.number});
     scene_views.push_back(s.view);
   }
-  return WriteCategory(grp, 0, EventPictures(), 5) && WriteCategory(grp, 1, SeasonPictures(), 2) &&
+  return WriteCategory(grp, 0, EventPictures(), 5) && WriteCategory(grp, 1, SeasonPictures(), 2) && WriteEndingsCategory(grp, 2) &&
          Write(grp / "hmlist00.dat", WriteGalleryList(scenes, GalleryKind::kScenes)) &&
-         WriteCompressed(grp / "hm000.cmp", PageSheet(scene_views, 0)) &&
+         WriteCompressed(grp / "hm000.cmp", PageSheet(Thumbnails(scene_views), 0)) &&
          WriteCompressed(grp / "cgm_bk0.cmp", Background(text, "CGギャラリー　風景", {90, 50, 40}, {40, 20, 20})) &&
          WriteCompressed(grp / "cgm_bk1.cmp", Background(text, "CGギャラリー　季節", {60, 70, 40}, {20, 30, 15})) &&
+         WriteCompressed(grp / "cgm_bk2.cmp", Background(text, "CGギャラリー　結末", {70, 40, 80}, {25, 15, 35})) &&
          WriteCompressed(grp / "hm_bk0.cmp", Background(text, "シーン回想", {80, 40, 70}, {30, 15, 30})) &&
-         Write(grp / "cgm_cp.abm", WriteAlphaRun32(864, 528, PartsSheet(text, {"風景", "季節"}).Pixels().data())) &&
+         Write(grp / "cgm_cp.abm", WriteAlphaRun32(864, 528, PartsSheet(text, {"風景", "季節", "結末"}).Pixels().data())) &&
          Write(grp / "hm_cp.abm", WriteAlphaRun32(864, 528, PartsSheet(text, {"場面"}).Pixels().data())) &&
          Write(grp / "cgm_no.abm", WriteAlphaRun32(kThumbW, kThumbH, Locked(text).Pixels().data())) &&
          Write(grp / "hm_no.abm", WriteAlphaRun32(kThumbW, kThumbH, Locked(text).Pixels().data()));

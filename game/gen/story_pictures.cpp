@@ -151,10 +151,12 @@ bool WriteBmp(const std::filesystem::path& path, const Canvas& c) {
 
 }  // namespace
 
+Canvas EndingPicture(int ending) { return ending == 1 ? PromiseUnderTheBeam() : LanternsOverTheTown(); }
+
 bool GenerateStoryPictures(const std::filesystem::path& stage) {
   const auto grp = stage / "GRP";
   return WriteBmp(grp / "title.bmp", Title()) && WriteBmp(grp / "bg03.bmp", HillByDay()) &&
-         WriteBmp(grp / "ed01.bmp", PromiseUnderTheBeam()) && WriteBmp(grp / "ed02.bmp", LanternsOverTheTown());
+         WriteBmp(grp / "ed01.bmp", EndingPicture(1)) && WriteBmp(grp / "ed02.bmp", EndingPicture(2));
 }
 
 }  // namespace tul::gamegen

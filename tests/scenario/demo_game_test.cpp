@@ -254,6 +254,38 @@ bool Persistent(Engine& e, const std::string& name) {
   return false;
 }
 
+// In the CG gallery: the third tab (the endings), then what its slots show,
+// then Space.
+class EndingsTabVisitor : public platform::FrameListener {
+ public:
+  explicit EndingsTabVisitor(ScenarioGame& game)
+      : game_(game), modes_(static_cast<ProgramModes&>(*game.engine().presenter)) {
+    game.host().AddFrameListener(this);
+  }
+  ~EndingsTabVisitor() override { game_.host().RemoveFrameListener(this); }
+  void Shown(uint64_t now) override {
+    using platform::InputEvent;
+    const CCGMode& cg = modes_.CGGallery();
+    if (!cg.Running()) return;
+    if (!clicked_) {
+      clicked_ = true;
+      game_.host().AddEvents({InputEvent{now + 500, InputEvent::kMouseMove, 0, {100, 380}},
+                              InputEvent{now + 530, InputEvent::kMouseDown, 0},
+                              InputEvent{now + 532, InputEvent::kMouseUp, 0}});
+    } else if (cg.Category() == 2 && slots.empty()) {
+      for (int s = 0; s < 2; ++s) slots.push_back(cg.Slot(s));
+      game_.host().AddEvents({InputEvent{now + 500, InputEvent::kKeyPress, platform::kKeySpace},
+                              InputEvent{now + 502, InputEvent::kKeyRelease, platform::kKeySpace}});
+    }
+  }
+  std::vector<GallerySlot> slots;
+
+ private:
+  ScenarioGame& game_;
+  ProgramModes& modes_;
+  bool clicked_ = false;
+};
+
 TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) {
   const Road roads[] = {{0, "HILL", "END01", "TOWN", 0, 1, "ed01"}, {1, "TOWN", "END02", "HILL", 1, 0, "ed02"}};
   for (const Road& road : roads) {
@@ -286,6 +318,17 @@ TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) 
     EXPECT_TRUE(EndingReached(e.script, road.ending_row));
     EXPECT_FALSE(EndingReached(e.script, road.other_row));
     EXPECT_TRUE(Persistent(e, road.event_picture));
+    // The CG gallery's endings tab shows this ending's picture unlocked and the other one locked.
+    EndingsTabVisitor visitor(game);
+    game.Click(640, 492);  // "おまけ"
+    game.RunFor(300);
+    RunUntil(game, 20000, [&] { return e.text.wait_state == PND_BUTTON; });
+    game.Click(460, 332);  // "ＣＧ鑑賞"
+    RunUntil(game, 30000, [&] { return !visitor.slots.empty() && !static_cast<ProgramModes&>(*e.presenter).CGGallery().Running(); });
+    ASSERT_EQ(visitor.slots.size(), 2u);
+    EXPECT_TRUE(visitor.slots[static_cast<size_t>(road.ending_row)].unlocked);
+    EXPECT_FALSE(visitor.slots[static_cast<size_t>(road.other_row)].unlocked);
+    EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
   }
 }
 
