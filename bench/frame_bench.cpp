@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
+#include "dummy_sdl_host.h"
 #include "platform/sdl/sdl_host.h"
 #include "render/anti_font.h"
 #include "render/blend.h"
@@ -94,16 +95,6 @@ Frame& F() {
   return f;
 }
 
-platform::SdlHost* Sdl() {
-  static std::unique_ptr<platform::SdlHost> host = [] {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    auto h = std::make_unique<platform::SdlHost>();
-    if (!h->CreateWindow("TUL")) h.reset();
-    return h;
-  }();
-  return host.get();
-}
-
 // Presents the whole screen and lets the host's next pump draw it to the window.
 void PresentWhole(platform::SdlHost& sdl, const CBuffer& screen) {
   sdl.Present(screen.Pixels(), screen.Stride(), {0, 0, kW, kH});
@@ -114,7 +105,7 @@ void PresentWhole(platform::SdlHost& sdl, const CBuffer& screen) {
 
 void BM_WholeFrame(benchmark::State& state) {
   Frame& f = F();
-  platform::SdlHost* sdl = Sdl();
+  platform::SdlHost* sdl = bench::DummySdlHost();
   if (!sdl) return state.SkipWithError("no SDL window on the dummy driver");
   for (auto _ : state) {
     f.Compose();
@@ -134,7 +125,7 @@ BENCHMARK(BM_ComposeOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentOnly(benchmark::State& state) {
   Frame& f = F();
-  platform::SdlHost* sdl = Sdl();
+  platform::SdlHost* sdl = bench::DummySdlHost();
   if (!sdl) return state.SkipWithError("no SDL window on the dummy driver");
   for (auto _ : state) PresentWhole(*sdl, f.screen);
 }
@@ -147,7 +138,7 @@ constexpr platform::Rect kTextLine{160, 560, 900, 30};
 
 void BM_PresentTextLine(benchmark::State& state) {
   Frame& f = F();
-  platform::SdlHost* sdl = Sdl();
+  platform::SdlHost* sdl = bench::DummySdlHost();
   if (!sdl) return state.SkipWithError("no SDL window on the dummy driver");
   const auto mode = static_cast<platform::ScreenMode>(state.range(0));
   if (!sdl->SetScreenMode(mode)) return state.SkipWithError("the screen mode cannot be entered");

@@ -1,9 +1,10 @@
 #!/bin/bash
 # CPU cost of a still screen: plays the demo game in a window for SECONDS
 # (default 20) of wall time, from a fresh save folder so that it stops at its
-# first prompts, and prints the process's CPU time as a share of one core,
-# for the whole run and for the still screen after the first seconds (with
-# each thread's share). GAME_DIR (default: the demo) is the game played.
+# title menu (another game at its first prompts), and prints the process's
+# CPU time as a share of one core, for the whole run and for the still screen
+# after the first seconds (with each thread's share). GAME_DIR (default: the
+# demo) is the game played.
 # The window goes to SDL's dummy video driver unless DISPLAY is set (run it
 # under `xvfb-run -s "-screen 0 1920x1080x24"` to measure an X server's share
 # too). A screenshot of the last second shows where the game stood.
@@ -69,6 +70,6 @@ span_ns = (still_at - warm_at) * 1e9
 share = {k: 100 * (v - warm_cpu.get(k, 0)) / span_ns for k, v in still_cpu.items()}
 threads = ", ".join(f"{k} {v:.2f}" for k, v in sorted(share.items(), key=lambda kv: -kv[1]) if v >= 0.005)
 print(f"wall {wall:.1f} s, cpu {cpu:.2f} s (user {used.ru_utime:.2f}, system {used.ru_stime:.2f}): "
-      f"{100 * cpu / wall:.1f} % of one core; at the prompt after {warm:.0f} s: "
+      f"{100 * cpu / wall:.1f} % of one core; still after {warm:.0f} s: "
       f"{sum(share.values()):.2f} % ({threads})")
 PY

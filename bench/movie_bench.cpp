@@ -1,9 +1,14 @@
 // Cost of movie playback: decoding one second of 1280x720 MPEG-1 (the demo's
 // codec, 25 frames) and converting every frame to BGRA, beside copying the same
 // number of BGRA bytes. Time per iteration over one second is the share of one core.
+// Then showing one decoded frame as the engine thread does (the movie mode's
+// frame copied into the screen and presented, the avi's frame scaled over the
+// client area and presented) through SDL on the dummy video driver, beside
+// ref/memcpy of one full image.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +17,11 @@
 
 #include "platform/movie_decoder.h"
 #include "platform/movie_writer.h"
+#include "dummy_sdl_host.h"
+#include "platform/sdl/sdl_host.h"
+#include "render/blend.h"
+#include "render/buffer.h"
+#include "render/scale.h"
 
 namespace tul {
 namespace {
@@ -87,6 +97,57 @@ void BM_MemcpyOneSecond720p(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFps * static_cast<int64_t>(kFrameBytes));
 }
 BENCHMARK(BM_MemcpyOneSecond720p)->Unit(benchmark::kMillisecond);
+
+// The host draws what was presented on its next pump.
+void Pump(platform::SdlHost& sdl) {
+  platform::Message m;
+  while (sdl.PumpOne(m)) {
+  }
+}
+
+// A frame of the movie mode: Arg 640 is the demo's 640x360 at (320, 180),
+// copied into the screen image and presented there; Arg 1280 is a whole-screen frame.
+void BM_ShowMovieFrame(benchmark::State& state) {
+  platform::SdlHost* sdl = bench::DummySdlHost();
+  if (!sdl) return state.SkipWithError("no SDL window on the dummy driver");
+  const int w = static_cast<int>(state.range(0)), h = w * 9 / 16;
+  const int x = (kWidth - w) / 2, y = (kHeight - h) / 2;
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0x5A);
+  CBuffer frame, screen;
+  frame.InitView(w, 32, h, pixels.data());
+  screen.Create(kBufferHeap, kWidth, kHeight, nullptr);
+  for (auto _ : state) {
+    CopyRect(screen, x, y, w, h, frame, 0, 0);
+    sdl->Present(screen.Pixels(), screen.Stride(), {x, y, w, h});
+    Pump(*sdl);
+  }
+}
+BENCHMARK(BM_ShowMovieFrame)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
+
+// A frame of "avi": the demo's 640x360 scaled over the client area and presented.
+void BM_ShowAviFrame(benchmark::State& state) {
+  platform::SdlHost* sdl = bench::DummySdlHost();
+  if (!sdl) return state.SkipWithError("no SDL window on the dummy driver");
+  std::vector<uint8_t> pixels(size_t{640} * 360 * 4, 0x5A);
+  CBuffer frame, picture;
+  frame.InitView(640, 32, 360, pixels.data());
+  picture.Create(kBufferHeap, kWidth, kHeight, nullptr);
+  for (auto _ : state) {
+    ScaleRect(picture, 0, 0, kWidth, kHeight, frame, 0, 0, 640, 360, false);
+    sdl->Present(picture.Pixels(), picture.Stride(), {0, 0, kWidth, kHeight});
+    Pump(*sdl);
+  }
+}
+BENCHMARK(BM_ShowAviFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<uint8_t> src(kFrameBytes, 7), dst(kFrameBytes);
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), kFrameBytes);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy)->Name("ref/memcpy")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tul

@@ -2,7 +2,7 @@
 # The soak: the demo played by itself (`tul play --headless --autoplay`) for
 # SECONDS of virtual time (default 600, ten minutes) from a fresh save folder,
 # beside its reference in the same run: the same virtual time with no input,
-# the demo waiting at its first prompt. Prints for each the wall and CPU time,
+# the demo waiting at its title menu. Prints for each the wall and CPU time,
 # virtual seconds played per wall second, and the autoplay's peak resident
 # memory after the warm-up in the first and in the second half of the run
 # (flat within 5 % is the goal).

@@ -12,10 +12,10 @@ mkdir -p "$stage/SCR" "$out"
 
 # Scripts: CP932 with CR LF, Huffman-compressed into SCR.AOS entries NAME.SCR.
 rm -rf "$out/txt"
-# scene.txt stays UTF-8, marked with the byte order mark: the engine converts it when it loads it.
+# prologue.txt stays UTF-8, marked with the byte order mark: the engine converts it when it loads it.
 for f in "$src"/scripts/*.txt; do
   name=$(basename "$f" .txt | tr '[:lower:]' '[:upper:]')
-  if [ "$name" = SCENE ]; then
+  if [ "$name" = PROLOGUE ]; then
     { printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$f"; } > "$stage/$name.TXT"
   else
     sed 's/$/\r/' "$f" | iconv -f UTF-8 -t CP932 > "$stage/$name.TXT"

@@ -111,7 +111,7 @@ std::vector<std::pair<std::string, Bytes>> Pictures() {
 
 std::vector<std::pair<std::string, Bytes>> Scripts() {
   std::vector<std::pair<std::string, Bytes>> out;
-  for (const char* name : {"START.TXT", "TITLE.TXT", "COMMON.TXT", "SCENE.TXT"}) out.push_back({name, Read(stage / name)});
+  for (const char* name : {"START.TXT", "TITLE.TXT", "COMMON.TXT", "PROLOGUE.TXT"}) out.push_back({name, Read(stage / name)});
   // Window, picture and sound commands over the demo game's files.
   out.push_back({"commands.txt", Text("wnd(2)\r\nwnd(0,POS,100,400)\r\nwnd(0,SIZE,600,150)\r\nwnd(0,TXT,10,10,4,0,4,5)\r\n"
                                       "wnd(0,FRM,\"msgframe\",0,0)\r\nwnd(0,FP,\"prompt_f\",-1,-1)\r\nwnd(0,PP,\"prompt_p\",0,0)\r\n"
@@ -192,6 +192,9 @@ int main(int argc, char** argv) {
   Seed("fuzz_ogg", "stereo", Prefixed(0, tul::EncodeOggVorbis(both, stereo)));
 
   for (const char* cog : {"aa0001.cog", "ga0001.cog"}) Seed("fuzz_lip_sync", cog, Read(stage / "CV" / cog));
+  for (const char* list : {"cglist00.dat", "cglist01.dat", "hmlist00.dat"}) {
+    Seed("fuzz_gallery_list", list, Read(stage / "GRP" / list));
+  }
 
   std::string error;
   const fs::path aos = out_root / "arc.tmp";
@@ -213,21 +216,24 @@ int main(int argc, char** argv) {
   if (tul::platform::WritePngBgra(png, bgra.data(), 8, 8, 32, true)) Seed("fuzz_png", "rgb8x8", Read(png));
   fs::remove(png, ec);
 
-  // A movie of eight 32 x 32 frames with sound, and one without sound, in the demo movie's codec.
+  // A movie of eight 32 x 32 frames with sound, one without sound, in the demo movie's codec, and
+  // one with sound in an AVI file as "avi" plays it.
   const fs::path mpg = out_root / "movie.tmp";
-  for (const int rate : {44100, 0}) {
+  for (const int rate : {44100, 0, 32000}) {
     tul::platform::MovieWriterSettings settings;
     settings.width = settings.height = 32;
     settings.quality = 3;
     settings.audio_rate = rate;
+    settings.avi = rate == 32000;
     tul::platform::MovieWriter movie;
     bool ok = movie.Open(mpg, settings);
     for (int f = 0; ok && f < 8; ++f) {
       Bytes frame = Pixels(32, 32);
       for (size_t i = 0; i < frame.size(); i += 4) frame[i + 2] = static_cast<uint8_t>(f * 30);
-      ok = movie.AddFrame(frame.data()) && (rate == 0 || movie.AddAudio(std::vector<int16_t>(2 * 44100 / 25, 1000)));
+      ok = movie.AddFrame(frame.data()) && (rate == 0 || movie.AddAudio(std::vector<int16_t>(2 * rate / 25, 1000)));
     }
-    if (movie.Finish() && ok) Seed("fuzz_movie", rate ? "av32x32" : "video32x32", Read(mpg));
+    const char* name = rate == 0 ? "video32x32" : settings.avi ? "avi32x32" : "av32x32";
+    if (movie.Finish() && ok) Seed("fuzz_movie", name, Read(mpg));
   }
   fs::remove(mpg, ec);
 

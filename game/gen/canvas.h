@@ -22,6 +22,20 @@ inline Colour Mix(const Colour& x, const Colour& y, double t) {
   return {x.b + (y.b - x.b) * t, x.g + (y.g - x.g) * t, x.r + (y.r - x.r) * t, x.a + (y.a - x.a) * t};
 }
 
+// A small deterministic generator for scattered details (stars, petals, lanterns):
+// the same seed draws the same picture on every build.
+class Scatter {
+ public:
+  explicit Scatter(uint32_t seed) : state_(seed) {}
+  double Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) / 16777216.0;
+  }
+
+ private:
+  uint32_t state_;
+};
+
 // A BGRA canvas, rows top-down.
 class Canvas {
  public:

@@ -9,6 +9,7 @@
 namespace tul::gamegen {
 
 inline constexpr char kDemoMovieName[] = "opening.mpg";  // in the movie folder
+inline constexpr char kDemoAviName[] = "opening.avi";    // the same pictures in the game folder, for "avi"
 inline constexpr int kDemoMovieWidth = 640;
 inline constexpr int kDemoMovieHeight = 360;
 inline constexpr int kDemoMovieFps = 25;

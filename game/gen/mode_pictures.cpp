@@ -1,6 +1,7 @@
 // The pictures of the program modes at their exact sizes: the two logos, the
-// ending list's background and the four question pictures of the yes/no
-// dialog. Their words are drawn with the engine's own text renderer.
+// ending list's background, the four question pictures of the yes/no dialog
+// and the save and load screen's backgrounds, parts and panels. Their words
+// are drawn with the engine's own text renderer.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -92,10 +93,10 @@ Canvas EndingBackground() {
 
 // A question picture: the dialog body (744x472), then three 80-row bands with
 // the yes button at x 0 and the no button at x 256 (normal, hover, pressed).
-Canvas Question(std::string_view question) {
+Canvas Question(std::string_view question, int question_y = 150) {
   Canvas c(744, 712);
   Panel(c, 0, 0, 744, 472, 28, Colour{110, 60, 40, 240}, Colour{70, 35, 20, 245}, Colour{250, 235, 220});
-  Letters().Centred(c, question, 36, 372, 150, 0xFFFFFF);
+  Letters().Centred(c, question, 36, 372, question_y, 0xFFFFFF);
   const Colour faces[3][2] = {{{150, 90, 50, 245}, {110, 60, 30, 250}},
                               {{210, 150, 80, 250}, {160, 100, 50, 255}},
                               {{80, 180, 240, 255}, {40, 120, 210, 255}}};
@@ -106,6 +107,55 @@ Canvas Question(std::string_view question) {
       Letters().Centred(c, b == 0 ? "はい" : "いいえ", 32, b * 256 + 128, top + 24, 0xFFFFFF);
     }
   }
+  return c;
+}
+
+// The save and load screen's background: a gradient of the screen's hue, the
+// frame of the thumbnail, the bed of the rows and in load mode of the quick row.
+Canvas SaveScreenBackground(bool load) {
+  Canvas c(1280, 720);
+  const Colour top = load ? Colour{120, 150, 70} : Colour{150, 90, 50};
+  const Colour bottom = load ? Colour{40, 60, 20} : Colour{70, 35, 20};
+  c.Each([&](int x, int y) {
+    const double shade = 0.04 * std::sin(x * 0.02 + y * 0.01);
+    c.Blend(x, y, Mix(top, bottom, y / 720.0 + shade), 1);
+  });
+  Letters().Centred(c, load ? "ロード" : "セーブ", 48, 323, 36, 0xFFFFFF);
+  Panel(c, 31, 96, 584, 339, 12, Colour{30, 20, 10, 200}, Colour{20, 10, 5, 200}, Colour{230, 230, 230});
+  Panel(c, 652, 88, 584, 608, 18, Colour{255, 255, 255, 50}, Colour{255, 255, 255, 30}, Colour{240, 240, 240, 120});
+  if (load) Panel(c, 32, 478, 576, 72, 14, Colour{255, 255, 255, 60}, Colour{255, 255, 255, 40}, Colour{240, 240, 240});
+  return c;
+}
+
+// The save screen's parts (560x552): the ten page tabs in three looks
+// (normal, hovered, current) at (48 j, 0 / 48 / 96), the newest marker at
+// (480, 0), the slot row's three looks at (0, 144 / 200 / 256) and the
+// return button's at (0, 312 / 392 / 472).
+Canvas SaveScreenParts() {
+  Canvas c(560, 552);
+  const Colour faces[3][2] = {{{240, 235, 230, 235}, {210, 200, 190, 235}},
+                              {{255, 245, 210, 245}, {235, 215, 160, 245}},
+                              {{120, 200, 255, 255}, {60, 150, 240, 255}}};
+  for (int look = 0; look < 3; ++look) {
+    for (int j = 0; j < 10; ++j) {
+      Panel(c, 48 * j + 2, 48 * look + 2, 44, 44, 10, faces[look][0], faces[look][1], Colour{90, 70, 60});
+      Letters().Centred(c, std::to_string(j + 1), 22, 48 * j + 24, 48 * look + 13, 0x302010);
+    }
+    Panel(c, 2, 144 + 56 * look + 2, 556, 52, 14, faces[look][0], faces[look][1], Colour{90, 70, 60});
+    Panel(c, 8, 312 + 80 * look + 8, 240, 64, 20, faces[look][0], faces[look][1], Colour{90, 70, 60});
+    Letters().Centred(c, "もどる", 28, 128, 312 + 80 * look + 26, 0x302010);
+  }
+  Panel(c, 482, 2, 68, 28, 10, Colour{60, 60, 230}, Colour{30, 30, 190}, Colour{220, 220, 255});
+  Letters().Centred(c, "NEW", 18, 516, 7, 0xFFFFFF);
+  return c;
+}
+
+// The save panel: the question above the comment box (at 140, 198 of the
+// panel) and its label.
+Canvas SaveQuestion() {
+  Canvas c = Question("このスロットにセーブしますか？", 70);
+  Letters().Centred(c, "コメント", 22, 372, 160, 0xF0E0D0);
+  Panel(c, 136, 194, 460, 48, 8, Colour{255, 255, 255, 90}, Colour{255, 255, 255, 90}, Colour{250, 235, 220});
   return c;
 }
 
@@ -126,7 +176,12 @@ bool GenerateModePictures(const std::filesystem::path& stage) {
          WriteSheet(grp / "qload_yn.abm", Question("クイックロードしますか？")) &&
          WriteSheet(grp / "end_yn.abm", Question("ゲームを終了しますか？")) &&
          WriteSheet(grp / "title_yn.abm", Question("タイトルに戻りますか？")) &&
-         WriteSheet(grp / "cfini_yn.abm", Question("設定を初期化しますか？"));
+         WriteSheet(grp / "cfini_yn.abm", Question("設定を初期化しますか？")) &&
+         WriteBmp(grp / "save_bk.bmp", SaveScreenBackground(false)) &&
+         WriteBmp(grp / "load_bk.bmp", SaveScreenBackground(true)) && WriteSheet(grp / "save_cp.abm", SaveScreenParts()) &&
+         WriteSheet(grp / "load_cp.abm", SaveScreenParts()) &&
+         WriteSheet(grp / "save_yn.abm", SaveQuestion()) &&
+         WriteSheet(grp / "load_yn.abm", Question("このデータをロードしますか？"));
 }
 
 }  // namespace tul::gamegen

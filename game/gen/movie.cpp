@@ -54,25 +54,32 @@ std::vector<int16_t> Tone(int k) {
   return s;
 }
 
-}  // namespace
-
-bool GenerateMovie(const std::filesystem::path& stage) {
-  const std::filesystem::path dir = stage / "loose" / "movie";
-  std::filesystem::create_directories(dir);
+// One movie file of the demo's pictures and tone.
+bool WriteMovie(const std::filesystem::path& path, bool avi) {
   platform::MovieWriterSettings s;
   s.width = kDemoMovieWidth;
   s.height = kDemoMovieHeight;
   s.fps = kDemoMovieFps;
   s.quality = 3;
   s.audio_rate = kRate;
+  s.avi = avi;
   platform::MovieWriter w;
-  bool ok = w.Open(dir / kDemoMovieName, s);
+  bool ok = w.Open(path, s);
   for (int k = 0; ok && k < kDemoMovieFrames; ++k) {
     ok = w.AddFrame(Picture(k).Pixels().data()) && w.AddAudio(Tone(k));
   }
   if (w.Finish() && ok) return true;
-  std::fprintf(stderr, "tul_gamegen: cannot write the movie %s\n", (dir / kDemoMovieName).c_str());
+  std::fprintf(stderr, "tul_gamegen: cannot write the movie %s\n", path.c_str());
   return false;
+}
+
+}  // namespace
+
+// The movie of "movie" in the movie folder, the one of "avi" in the game folder.
+bool GenerateMovie(const std::filesystem::path& stage) {
+  const std::filesystem::path dir = stage / "loose" / "movie";
+  std::filesystem::create_directories(dir);
+  return WriteMovie(dir / kDemoMovieName, false) && WriteMovie(stage / "loose" / kDemoAviName, true);
 }
 
 }  // namespace tul::gamegen

@@ -15,19 +15,6 @@
 namespace tul::gamegen {
 namespace {
 
-// A small deterministic generator for scattered details.
-class Scatter {
- public:
-  explicit Scatter(uint32_t seed) : state_(seed) {}
-  double Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return (state_ >> 8) / 16777216.0;
-  }
-
- private:
-  uint32_t state_;
-};
-
 // Daytime meadow: sky, sun, drifting clouds, two ridges of hills.
 Canvas Meadow() {
   Canvas c(1280, 720);
@@ -85,11 +72,13 @@ Canvas Dusk() {
 }
 
 // The speaker's name plate: a translucent rounded panel with a light rim.
+// Narrower than the engine's default plate, so that the window's row of
+// buttons fits beside it.
 Canvas NamePlate() {
-  Canvas c(384, 52);
+  Canvas c(236, 52);
   const double r = 14;
   c.Each([&](int x, int y) {
-    const double d = RoundedDistance(x, y, 1, 1, 382, 50, r);
+    const double d = RoundedDistance(x, y, 1, 1, 234, 50, r);
     const double inside = std::clamp(0.5 - d, 0.0, 1.0);
     if (inside <= 0) return;
     c.Blend(x, y, Mix(Colour{90, 40, 30, 200}, Colour{60, 20, 15, 215}, y / 52.0), inside);

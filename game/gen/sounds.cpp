@@ -253,6 +253,29 @@ bool WriteVoice(const fs::path& dir, const char* name, double base_hz, const std
          WriteBytes(dir / (std::string(name) + ".cog"), CogBlock(v.rests));
 }
 
+// The story's voices: for each speaker's prefix its pitch and how many lines
+// it speaks; the vowels of a line follow from its number. The first lines
+// of "aa", "ga" and "mwd" keep their own vowels.
+struct Speaker {
+  const char* prefix;
+  double base_hz;
+  int first, last;
+};
+
+bool WriteStoryVoices(const fs::path& cv) {
+  // "aa" Mina, "ga" Sora, "gb" Haru, "mwd" Sora's close-up with its lip-sync.
+  constexpr Speaker kSpeakers[] = {{"aa", 235, 3, 14}, {"ga", 118, 3, 9}, {"gb", 92, 1, 12}, {"mwd", 200, 2, 3}};
+  for (const Speaker& s : kSpeakers)
+    for (int n = s.first; n <= s.last; ++n) {
+      std::vector<int> vowels(static_cast<size_t>(4 + n % 4));
+      for (size_t k = 0; k < vowels.size(); ++k) vowels[k] = static_cast<int>((n * 7 + k * 3) % 5);
+      char name[16];
+      std::snprintf(name, sizeof name, "%s%04d", s.prefix, n);
+      if (!WriteVoice(cv, name, s.base_hz * (1 + 0.02 * (n % 3)), vowels)) return false;
+    }
+  return true;
+}
+
 bool WriteSystemLines(const fs::path& se) {
   const char* speakers[] = {"aa", "ab", "ac", "ga", "gb", "gc", "gd", "ge", "gf"};
   const char* lines[] = {"_sys00", "_sys03", "_sys04", "_sys05", "_sys06", "_sys07"};
@@ -267,13 +290,13 @@ bool WriteSystemLines(const fs::path& se) {
 
 bool GenerateSounds(const fs::path& stage) {
   const fs::path bgm = stage / "BGM", se = stage / "SE", cv = stage / "CV";
-  // Speakers: "aa" (group B, a higher voice) and "ga" (group A, a lower one).
+  // Speakers: "aa" (group B, a higher voice), "ga" and "gb" (group A, lower ones).
   return WriteOgg(bgm / "bgm01.ogg", Music()) && WriteTunes(bgm) && WriteOgg(se / "rain.ogg", Rain()) &&
          WriteOgg(se / "chime.ogg", Chime()) && WriteOgg(se / "click.ogg", Click()) &&
          WriteWave(stage / "loose" / "se" / "knock.wav", Knock()) && WriteSystemLines(se) &&
          WriteVoice(cv, "aa0001", 230, {0, 1, 4, 3, 0}) && WriteVoice(cv, "aa0002", 240, {3, 2, 0, 1}) &&
          WriteVoice(cv, "ga0001", 120, {4, 0, 3, 2, 0, 1}) && WriteVoice(cv, "ga0002", 115, {2, 3, 4}) &&
-         WriteVoice(cv, "mwd0001", 200, {0, 3, 1, 4, 2, 0});
+         WriteVoice(cv, "mwd0001", 200, {0, 3, 1, 4, 2, 0}) && WriteStoryVoices(cv);
 }
 
 }  // namespace tul::gamegen

@@ -1,4 +1,4 @@
-// The demo game's sprites: two characters standing in a dress and a coat,
+// The demo game's sprites: three characters standing in a dress and coats,
 // and a small emblem shown as a system sprite, drawn in code with soft edges
 // and written as alpha-run pictures.
 #include <algorithm>
@@ -85,7 +85,10 @@ bool GenerateSpritePictures(const std::filesystem::path& stage) {
   // Colours are blue, green, red.
   const Look mina{{40, 50, 120}, {205, 222, 250}, {170, 90, 60}, {235, 225, 210}, {120, 70, 40}, 170};
   const Look sora{{60, 45, 35}, {190, 210, 240}, {70, 140, 90}, {40, 90, 60}, {60, 110, 50}, 30};
+  // The lighthouse keeper: grey hair, a navy coat with brass trim.
+  const Look haru{{170, 170, 175}, {175, 200, 230}, {90, 50, 40}, {60, 170, 210}, {50, 50, 60}, 0};
   return WriteAlpha(grp / "mina.bmp", Character(mina)) && WriteAlpha(grp / "sora.bmp", Character(sora)) &&
+         WriteAlpha(grp / "haru.bmp", Character(haru)) &&
          WriteAlpha(grp / "emblem.bmp", Emblem());
 }
 

@@ -86,6 +86,20 @@ Canvas QuickButton(bool save) {
   return c;
 }
 
+// The save and load screen's buttons: three slot rows with an arrow into
+// them (save) or out of them (load).
+Canvas SlotsButton(bool save) {
+  Canvas c = Button(-1);
+  const Colour white{255, 255, 255};
+  for (int cell = 0; cell < 3; ++cell) {
+    const double top = cell * kButtonHeight, cx = kButtonWidth / 2.0, cy = top + kButtonHeight / 2.0;
+    for (int row = -1; row <= 1; ++row) Panel(c, cx + 2, cy + row * 6 - 2, 18, 4, 1, white, white, white);
+    const double tip = save ? cx - 2 : cx - 20, back = save ? cx - 20 : cx - 2;
+    Triangle(c, back, cy - 6, tip, cy, back, cy + 6, white);
+  }
+  return c;
+}
+
 bool WriteAlpha(const std::filesystem::path& path, const Canvas& c) {
   return Write(path, WriteAlphaRun32(c.Width(), c.Height(), c.Pixels().data()));
 }
@@ -98,7 +112,8 @@ bool GenerateWindowPictures(const std::filesystem::path& stage) {
          WriteAlpha(grp / "prompt_f.abm", FullPrompt()) && WriteAlpha(grp / "btn_auto.abm", Button(1)) &&
          WriteAlpha(grp / "btn_skip.abm", Button(2)) && WriteAlpha(grp / "btn_log.abm", Button(3)) &&
          WriteAlpha(grp / "btn_conf.abm", Button(0)) && WriteAlpha(grp / "btn_qsave.abm", QuickButton(true)) &&
-         WriteAlpha(grp / "btn_qload.abm", QuickButton(false));
+         WriteAlpha(grp / "btn_qload.abm", QuickButton(false)) && WriteAlpha(grp / "btn_save.abm", SlotsButton(true)) &&
+         WriteAlpha(grp / "btn_load.abm", SlotsButton(false));
 }
 
 }  // namespace tul::gamegen

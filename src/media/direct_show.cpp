@@ -147,6 +147,8 @@ void CDirectShow::SetPlaying(bool playing) {
 int CDirectShow::Play() {
   if (!open_) return -1;
   Pause();
+  // The configuration may have changed the music volume since the last movie.
+  attenuation_ = settings_.bgm_attenuation;
   if (settings_.bgm_enabled == 1) {
     SetVolume(attenuation_);
   } else {

@@ -47,7 +47,7 @@ class CDirectShow : public CThread, private IMixerStream {
   platform::MovieOpenResult OpenResult() const { return open_result_; }
   // Stops and releases the movie.
   void Close();
-  // Plays from the start at the music volume (silent while music is off); -1 without a movie.
+  // Plays from the start at the music volume of the settings (silent while music is off); -1 without a movie.
   int Play();
   // Continues from the position Pause saved.
   void Resume();

@@ -281,13 +281,23 @@ bool SoundProvided(MediaContext& e, std::string_view kind, std::string_view name
   return false;
 }
 
-bool MovieProvided(MediaContext& e, std::string_view name) {
-  std::string file(name);
-  if (file.find('.') == std::string::npos) file += ".mpg";
-  auto path = e.files.Find("movie\\" + file);
+namespace {
+
+bool RegularFileFound(MediaContext& e, const std::string& name) {
+  auto path = e.files.Find(name);
   std::error_code ec;
   return path && std::filesystem::is_regular_file(*path, ec);
 }
+
+}  // namespace
+
+bool MovieProvided(MediaContext& e, std::string_view name) {
+  std::string file(name);
+  if (file.find('.') == std::string::npos) file += ".mpg";
+  return RegularFileFound(e, "movie\\" + file);
+}
+
+bool AviProvided(MediaContext& e, std::string_view name) { return RegularFileFound(e, std::string(name) + ".avi"); }
 
 void ReleaseEffectWait(MediaContext& e) {
   ReleaseWait(e);

@@ -21,6 +21,8 @@ bool PlaySoundFile(MediaContext& e, int mode, std::string_view name, std::string
 bool SoundProvided(MediaContext& e, std::string_view kind, std::string_view name);
 // Whether the movie folder holds the movie `name` (".mpg" when it has no extension).
 bool MovieProvided(MediaContext& e, std::string_view name);
+// Whether the game folder holds the movie "NAME.avi" of "avi".
+bool AviProvided(MediaContext& e, std::string_view name);
 
 // Stops a channel, releasing a script wait that belongs to it.
 void StopEffect(MediaContext& e, int ch);

@@ -17,21 +17,13 @@ using platform::Rect;
 
 namespace {
 
-// A control: its rectangle, its normal source and the step down to the hover
-// and pressed (active) looks.
-struct Control {
-  Rect r;
-  Point source;
-  int look_step;
-};
-
 constexpr int kContinuous = 0, kRepeat = 1, kStop = 2, kReturn = 3, kFirstTrack = 4;
 constexpr int kControls = kFirstTrack + kMusicRoomTracks;
 constexpr int kTrackHeight = 48;
 
-constexpr Control Track(int x, int y, int w, int sx, int sy) { return {{x, y, w, kTrackHeight}, {sx, sy}, 240}; }
+constexpr SheetControl Track(int x, int y, int w, int sx, int sy) { return {{x, y, w, kTrackHeight}, {sx, sy}, 240}; }
 
-constexpr Control kRoom[kControls] = {
+constexpr SheetControl kRoom[kControls] = {
     {{229, 550, 200, 64}, {0, 0}, 64},       {{540, 550, 200, 64}, {200, 0}, 64},
     {{853, 550, 200, 64}, {400, 0}, 64},     {{539, 632, 200, 64}, {1, 192}, 64},
     Track(208, 106, 160, 0, 0),   Track(228, 160, 120, 160, 0),  Track(137, 214, 304, 280, 0),
@@ -148,7 +140,7 @@ void CBGMMode::DrawTracks() {
 }
 
 void CBGMMode::DrawControl(int id, bool pressed) {
-  const Control& c = kRoom[id];
+  const SheetControl& c = kRoom[id];
   CBuffer& screen = Screen();
   CopyRect(screen, c.r.x, c.r.y, c.r.w, c.r.h, back_, c.r.x, c.r.y);
   int look = pressed ? 2 : hovered_ == id ? 1 : 0;
@@ -165,7 +157,7 @@ void CBGMMode::DrawControl(int id, bool pressed) {
 int CBGMMode::HitTest() const {
   for (int id = 0; id < kControls; ++id) {
     const Rect& r = kRoom[id].r;
-    if (cursor_.x >= r.x && cursor_.x <= r.x + r.w && cursor_.y >= r.y && cursor_.y <= r.y + r.h) return id;
+    if (OnControl(r, cursor_)) return id;
   }
   return kNoTrack;
 }

@@ -355,7 +355,7 @@ int CConfigMode::HitTest() const {
     const Control& c = ControlOf(id);
     if (c.kind == Kind::kBox || c.kind == Kind::kSample || (c.kind == Kind::kArrow && !fonts)) return false;
     const int x = c.r.x + (c.kind == Kind::kSlider ? knob_[static_cast<size_t>(id)] : 0);
-    return cursor_.x >= x && cursor_.x <= x + c.r.w && cursor_.y >= c.r.y && cursor_.y <= c.r.y + c.r.h;
+    return OnControl({x, c.r.y, c.r.w, c.r.h}, cursor_);
   };
   for (int id = 0; id < kConfigControls; ++id) {
     if (OnPage(id) && inside(id)) return id;

@@ -4,9 +4,17 @@
 
 #include "media/sound_channels.h"
 #include "media/sound_output.h"
+#include "modes/mode_pictures.h"
 #include "render/blend.h"
+#include "render/scale.h"
 
 namespace tul {
+
+namespace {
+
+constexpr int kScreenW = platform::kScreenWidth, kScreenH = platform::kScreenHeight;
+
+}  // namespace
 
 std::string MoviePath(std::string_view name_sjis) {
   std::string path = "movie\\" + std::string(name_sjis);
@@ -22,8 +30,70 @@ CDirectShow& CMovieMode::Player() {
   return *player_;
 }
 
+void CMovieMode::ReleasePlayer() {
+  StopAvi();
+  player_.reset();
+}
+
+bool CMovieMode::StartAvi(std::string_view name_sjis) {
+  StopAvi();
+  CDirectShow& p = Player();
+  p.SetDestination(0, 0);
+  if (p.Open(std::string(name_sjis) + ".avi") != 0) return false;
+  if (!CreateModeSurface(engine_, avi_picture_, kScreenW, kScreenH, "Back Surface")) {
+    Finish();
+    return false;
+  }
+  p.Activate();
+  p.Play();
+  avi_ = true;
+  engine_.scene.dirty.SetCovered(true);
+  PresentAvi(true);
+  return true;
+}
+
+void CMovieMode::StopAvi() {
+  if (!avi_) return;
+  avi_ = false;
+  Finish();
+  avi_picture_.Release();
+  // The game picture shows again at once: the script may go on into a modal
+  // box or fade before this frame presents.
+  DirtyRects& dirty = engine_.scene.dirty;
+  dirty.SetCovered(false);
+  dirty.AddAll();
+  dirty.Flush(engine_.host, engine_.scene.Presented());
+}
+
+bool CMovieMode::PresentAvi(bool again) {
+  if (!avi_) return false;
+  const bool changed = player_->Advance();
+  CBuffer frame;
+  platform::Rect at;
+  if (!FrameView(frame, at) || !(changed || again)) return true;
+  if (changed) ScaleRect(avi_picture_, 0, 0, kScreenW, kScreenH, frame, 0, 0, at.w, at.h, false);
+  engine_.host.Present(avi_picture_.Pixels(), avi_picture_.Stride(), {0, 0, kScreenW, kScreenH});
+  return true;
+}
+
+bool CMovieMode::FrameView(CBuffer& view, platform::Rect& at) const {
+  const platform::MovieFrame* f = player_ ? player_->CurrentFrame() : nullptr;
+  if (!f) return false;
+  at = player_->GetDestination();
+  view.InitView(at.w, 32, at.h, const_cast<uint8_t*>(f->bgra.data()));
+  return true;
+}
+
+void CMovieMode::DrawShownFrame(CBuffer& target) const {
+  if (avi_) return CopyRect(target, 0, 0, kScreenW, kScreenH, avi_picture_, 0, 0);
+  CBuffer frame;
+  platform::Rect at;
+  if (FrameView(frame, at)) CopyRect(target, at.x, at.y, at.w, at.h, frame, 0, 0);
+}
+
 int CMovieMode::Play(std::string_view name_sjis, int x, int y) {
   if (!Join()) return -1;
+  StopAvi();
   CBuffer& saved = SaveScreenToWork();
   path_ = MoviePath(name_sjis);
   x_ = x;
@@ -61,12 +131,9 @@ void CMovieMode::Enter() {
 
 void CMovieMode::ShowFrame() {
   CDirectShow& p = Player();
-  const platform::MovieFrame* f = p.CurrentFrame();
-  if (!f) return;
+  if (!p.CurrentFrame()) return;
   const platform::Rect d = p.GetDestination();
-  CBuffer frame;
-  frame.InitView(d.w, 32, d.h, const_cast<uint8_t*>(f->bgra.data()));
-  CopyRect(Screen(), d.x, d.y, d.w, d.h, frame, 0, 0);
+  DrawShownFrame(Screen());
   const int left = std::max(d.x, 0), top = std::max(d.y, 0);
   const int right = std::min(d.x + d.w, platform::kScreenWidth), bottom = std::min(d.y + d.h, platform::kScreenHeight);
   if (right > left && bottom > top) Paint({left, top, right - left, bottom - top});

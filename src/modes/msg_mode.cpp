@@ -48,8 +48,10 @@ const Control& ButtonControl(int b) { return kButtons[b - 1]; }
 
 }  // namespace
 
-int CMsgMode::Ask(int question) {
+int CMsgMode::Ask(int question, CMovieMode* owner) {
   if (!Join()) return -1;
+  owner_ = owner;
+  movie_behind_ = movie_paused_ = false;
   question_ = std::clamp(question, 0, 3);
   voice_row_ = static_cast<int>(std::minstd_rand(static_cast<uint32_t>(engine_.Now()) + 1)() % 12);
   if (!CreateSurfaces()) {
@@ -61,9 +63,26 @@ int CMsgMode::Ask(int question) {
     ModeFont font(engine_.font, 18);
     result = RunWithBusyCleared(engine_, *this);
   }
+  if (movie_behind_) {
+    if (movie_paused_) owner_->Player().Resume();
+    CopyRect(Screen(), 0, 0, platform::kScreenWidth, platform::kScreenHeight, secondary_tmp_, 0, 0);
+    PaintAll();
+  }
   StopEffect(engine_, kEffectChannel);
   ReleaseSurfaces();
   return result;
+}
+
+void CMsgMode::PutMovieBehind(int w, int h) {
+  movie_behind_ = true;
+  if (owner_->PlayerRunning()) {
+    owner_->Player().Pause();
+    movie_paused_ = true;
+  }
+  FillColour(back_dib_, 0, 0, w, h, 0);
+  owner_->DrawShownFrame(back_dib_);
+  CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);
+  CopyRect(secondary_, 0, 0, w, h, back_dib_, 0, 0);
 }
 
 bool CMsgMode::CreateSurfaces() {
@@ -88,8 +107,13 @@ void CMsgMode::Enter() {
   result_ = 0;
   const int w = std::min(back_dib_.Width(), platform::kScreenWidth);
   const int h = std::min(back_dib_.Height(), platform::kScreenHeight);
-  TintCopy(back_dib_, 0, 0, w, h, secondary_, 0, 0, kHalfDarker);
-  CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);
+  // The movie of "avi" stays on show at its end too.
+  if (owner_ && (owner_->PlayerRunning() || owner_->AviPlaying())) {
+    PutMovieBehind(w, h);
+  } else {
+    TintCopy(back_dib_, 0, 0, w, h, secondary_, 0, 0, kHalfDarker);
+    CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);
+  }
   CopyRect(back_surface_, 0, 0, w, h, back_dib_, 0, 0);
   if (!LoadModeSheet(engine_, kQuestionPictures[question_], yes_no_)) return Leave(-1);
   if (question_ != kQuestionQuit) PlayLine(question_);
@@ -162,8 +186,7 @@ void CMsgMode::DrawButton(int b, bool pressed) {
 int CMsgMode::HitTest() const {
   for (int b = 1; b <= 2; ++b) {
     const Rect& r = ButtonControl(b).screen;
-    // Both edges belong to the button.
-    if (r.x <= cursor_.x && cursor_.x <= r.x + r.w && r.y <= cursor_.y && cursor_.y <= r.y + r.h) return b;
+    if (OnControl(r, cursor_)) return b;
   }
   return kNoButton;
 }

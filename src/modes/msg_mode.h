@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "modes/movie_mode.h"
 #include "modes/prog_mode.h"
 
 namespace tul {
@@ -16,8 +17,10 @@ class CMsgMode : public IProgMode {
   using IProgMode::IProgMode;
 
   // The start routine: 1 yes, 2 no, -1 when the dialog could not be shown or
-  // the window was closed. The question is clamped to 0 ... 3.
-  int Ask(int question);
+  // the window was closed. The question is clamped to 0 ... 3. When the owner
+  // movie mode's player runs, it is paused with its frame behind the dialog
+  // and resumed after it.
+  int Ask(int question, CMovieMode* owner = nullptr);
 
   void Enter() override;
   void Update() override;
@@ -32,6 +35,8 @@ class CMsgMode : public IProgMode {
 
  private:
   bool CreateSurfaces();
+  // The background: the movie's frame at its place on black, the movie paused.
+  void PutMovieBehind(int w, int h);
   void ReleaseSurfaces();
   // Plays column `column` of the run's voice row (not while Ctrl is held).
   void PlayLine(int column);
@@ -43,6 +48,9 @@ class CMsgMode : public IProgMode {
   // After the answer: until the farewell line has ended and 100 ms more.
   void WaitForLine();
 
+  CMovieMode* owner_ = nullptr;
+  bool movie_behind_ = false;  // the background is the movie's frame
+  bool movie_paused_ = false;  // by this run, which resumes it
   int question_ = 0;
   int voice_row_ = 0;
   int hovered_ = 255;

@@ -135,6 +135,15 @@ bool IProgMode::BrightnessStep(const CBuffer& source, int r, uint64_t hold_ms) {
   return HoldStep(began, hold_ms);
 }
 
+bool IProgMode::BrightnessSteps(const CBuffer& source, int first, int step) {
+  if (EffectSkip()) return true;
+  for (int i = 0, r = first; i < 7; ++i, r += step) {
+    if (!BrightnessStep(source, r)) return false;
+    if (Held(INPUT_CTRL)) break;
+  }
+  return true;
+}
+
 void IProgMode::WaitRelease(uint32_t mask) {
   while (Held(mask) && PumpAndWait()) {
   }

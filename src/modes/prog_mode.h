@@ -13,6 +13,19 @@
 
 namespace tul {
 
+// A control on a mode's screen: where it stands, its normal look in the parts
+// sheet and the step down the sheet to its hover and pressed looks.
+struct SheetControl {
+  platform::Rect r;
+  platform::Point source;
+  int look_step;
+};
+
+// On a mode's screen both edges of a control belong to it.
+inline bool OnControl(const platform::Rect& r, platform::Point p) {
+  return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+}
+
 class IProgMode : public IWinHook {
  public:
   static constexpr uint64_t kStepHoldMs = 15;
@@ -58,6 +71,9 @@ class IProgMode : public IWinHook {
   // held until `hold_ms` (15 unless told) after the step began. False when the
   // pump ended the run.
   bool BrightnessStep(const CBuffer& source, int r, uint64_t hold_ms = kStepHoldMs);
+  // Seven such steps from r = first by `step`, skipped with the effect-skip
+  // setting; Ctrl ends them early. False when the pump ended the run.
+  bool BrightnessSteps(const CBuffer& source, int first, int step);
   // The same hold after a step drawn by the caller.
   bool HoldStep(uint64_t began, uint64_t hold_ms = kStepHoldMs);
   // Pumps until the input is released (or the run ends).
@@ -68,6 +84,8 @@ class IProgMode : public IWinHook {
     running_ = 0;
   }
   bool Held(uint32_t mask);
+  // The poll stores the cursor mapped from the client area to the picture.
+  void StoreCursor();
   bool EffectSkip() const { return engine_.settings.effect_skip == 1; }
   CBuffer& Screen() { return engine_.scene.Presented(); }
   // The root's work buffer holding a copy of the screen (created on first use).
@@ -83,8 +101,6 @@ class IProgMode : public IWinHook {
   uint64_t last_tick_ = 0;
 
  private:
-  // The poll stores the cursor mapped from the client area to the picture.
-  void StoreCursor();
   void PresentDirty();
 };
 

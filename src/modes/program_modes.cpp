@@ -15,6 +15,10 @@ namespace {
 constexpr const char* kEndingCaptions[kEndingCount] = {"　春の約束", "　夏の終わり", "　秋の手紙", "　冬の灯",
                                                        "　もうひとつの朝"};
 
+bool SaveScreenEnabled(const RootFlags& flags, int kind) {
+  return kind == kSaveScreenSave ? flags.save_enabled : flags.load_enabled;
+}
+
 }  // namespace
 
 ProgramModes::ProgramModes(ModeContext& engine)
@@ -26,6 +30,9 @@ ProgramModes::ProgramModes(ModeContext& engine)
       dialog_(engine),
       config_(engine),
       music_room_(engine),
+      save_(engine),
+      cg_gallery_(engine),
+      scene_gallery_(engine),
       stigma_(engine) {
   std::array<std::string, kEndingCount> captions;
   for (int i = 0; i < kEndingCount; ++i) captions[static_cast<size_t>(i)] = Sjis(kEndingCaptions[i]);
@@ -54,6 +61,16 @@ int ProgramModes::OpenMusicRoom() {
   return music_room_.Open();
 }
 
+int ProgramModes::OpenCGGallery() {
+  ModeRun run(engine_, cg_gallery_);
+  return cg_gallery_.Open();
+}
+
+int ProgramModes::OpenSceneGallery() {
+  ModeRun run(engine_, scene_gallery_);
+  return scene_gallery_.Open();
+}
+
 bool ProgramModes::OpenStigma(int page) {
   ModeRun run(engine_, stigma_);
   return stigma_.Open(page) != 0;
@@ -65,9 +82,11 @@ int ProgramModes::AskYesNo(int question) {
   int answer;
   {
     ModeRun run(engine_, dialog_);
-    answer = dialog_.Ask(question);
+    // A movie on show is paused behind the dialog and goes on from there after it.
+    answer = dialog_.Ask(question, &movie_);
   }
   asking_ = false;
+  movie_.PresentAvi(true);
   return answer;
 }
 
@@ -76,9 +95,16 @@ void ProgramModes::PlayMovie(std::string_view name, int x, int y) {
   movie_.Play(name, x, y);
 }
 
-bool ProgramModes::OpenSaveScreen(int /*kind*/) {
-  // The save and load screen comes with the save slots.
-  return false;
+bool ProgramModes::OpenSaveScreen(int kind) {
+  if (!SaveScreenEnabled(engine_.flags, kind)) return false;
+  RunSaveScreen(kind);
+  return true;
+}
+
+int ProgramModes::RunSaveScreen(int kind) {
+  if (!SaveScreenEnabled(engine_.flags, kind)) return 0;
+  ModeRun run(engine_, save_);
+  return save_.Open(kind);
 }
 
 int ProgramModes::QuickSave() { return tul::QuickSave(engine_); }
@@ -90,13 +116,15 @@ bool ProgramModes::OpenSystemScreen(int function, int arg) {
   switch (function) {
     case 1: return OpenSaveScreen(0);
     case 2: return OpenSaveScreen(1);
+    case 3: OpenCGGallery(); return true;
+    case 4: OpenSceneGallery(); return true;
     case 5: OpenMusicRoom(); return true;
     case 6: OpenEndingList(); return true;
     case 7: return QuickSave() == 1;
     case 8: return QuickLoad() == 1;
     case 9: OpenConfig(); return true;
     case 10: OpenStigma(arg); return true;
-    default: return false;  // the galleries are to come
+    default: return false;
   }
 }
 

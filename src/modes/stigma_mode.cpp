@@ -80,8 +80,6 @@ int32_t Saturated(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-bool Inside(const Rect& r, Point p) { return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; }
-
 // The entry of the sequence at which the emblem changes: the twentieth, or the
 // last one drawn when the sequence ends before it.
 int SwapEntry(int length) {
@@ -343,7 +341,7 @@ void CStigmaMode::DrawEffectFrame(CBuffer& target, Point at, const SequenceView&
 }
 
 void CStigmaMode::Hover() {
-  hovered_ = Inside(kCloseButton, cursor_) ? kCloseId : kNoControl;
+  hovered_ = OnControl(kCloseButton, cursor_) ? kCloseId : kNoControl;
   if (counter_ < kStigmaSettled || hovered_ == previous_hovered_) return;
   DrawButton(Screen(), hovered_ == kCloseId ? 1 : 0);
   previous_hovered_ = hovered_;

@@ -84,6 +84,7 @@ FileRead ReadWholeFile(const fs::path& path, size_t max_bytes, platform::Oversiz
     case platform::ReadResult::kOk:
       result.status = ReadStatus::kOk;
       result.bytes = std::move(file.bytes);
+      result.modified_ns = file.modified_ns;
       break;
     case platform::ReadResult::kMissing:
       result.status = ReadStatus::kMissing;

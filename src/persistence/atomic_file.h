@@ -33,6 +33,7 @@ enum class ReadStatus {
 struct FileRead {
   ReadStatus status = ReadStatus::kFailed;
   std::vector<uint8_t> bytes;
+  int64_t modified_ns = 0;  // last write, nanoseconds since 1970 (UTC)
 };
 
 // Reads the file whole; one over `max_bytes` fails, or with

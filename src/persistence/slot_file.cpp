@@ -695,6 +695,41 @@ SlotRead ReadSlotFile(const std::filesystem::path& save_dir, int slot, const Slo
   return result;
 }
 
+namespace {
+
+// The text of a fixed field up to its NUL, with its last byte a NUL whatever the file holds.
+std::string HeaderText(const std::vector<uint8_t>& bytes, size_t offset, size_t field) {
+  if (bytes.size() <= offset) return {};
+  const size_t end = std::min(bytes.size(), offset + field - 1);
+  const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+  return std::string(first, std::find(first, bytes.begin() + static_cast<std::ptrdiff_t>(end), uint8_t{0}));
+}
+
+constexpr size_t kMemoOffset = 16, kCommentOffset = 80;
+
+}  // namespace
+
+SlotSummary ReadSlotSummary(const std::filesystem::path& save_dir, int slot) {
+  SlotSummary summary;
+  std::optional<std::string> name = SlotFileName(slot);
+  if (!name) return summary;
+  const FileRead read =
+      ReadWholeFile(save_dir / *name, kCommentOffset + kName32Bytes, platform::Oversize::kReadPrefix);
+  if (read.status != ReadStatus::kOk) return summary;
+  summary.exists = true;
+  summary.modified_ns = read.modified_ns;
+  summary.memo = HeaderText(read.bytes, kMemoOffset, kMemoBytes);
+  summary.comment = HeaderText(read.bytes, kCommentOffset, kName32Bytes);
+  return summary;
+}
+
+std::vector<uint8_t> ReadSlotThumbnail(const std::filesystem::path& save_dir, int slot) {
+  std::optional<std::string> name = SlotThumbnailFileName(slot);
+  if (!name) return {};
+  FileRead read = ReadWholeFile(save_dir / *name, kThumbnailBytes, platform::Oversize::kReadPrefix);
+  return read.status == ReadStatus::kOk ? std::move(read.bytes) : std::vector<uint8_t>{};
+}
+
 bool WriteSlotFile(const std::filesystem::path& save_dir, int slot, const SlotFile& file) {
   std::optional<std::string> name = SlotFileName(slot);
   return name && ReplaceFile(save_dir / *name, EncodeSlotFile(file));

@@ -268,6 +268,22 @@ struct SlotRead {
 };
 SlotRead ReadSlotFile(const std::filesystem::path& save_dir, int slot, const SlotLimits& limits);
 
+// What the save screen shows of a slot, read from the header without checking
+// the rest, so that a damaged file still shows its time and texts: the memo
+// (at most kMemoBytes - 1 bytes) and the comment (at most kName32Bytes - 1)
+// up to their NULs; a file too short for a field gives what it holds of it.
+struct SlotSummary {
+  bool exists = false;   // the file could be read
+  int64_t modified_ns = 0;  // last write, nanoseconds since 1970 (UTC)
+  std::string memo;
+  std::string comment;
+};
+SlotSummary ReadSlotSummary(const std::filesystem::path& save_dir, int slot);
+
+// The slot's thumbnail as far as the file holds it (at most kThumbnailBytes);
+// empty when there is none.
+std::vector<uint8_t> ReadSlotThumbnail(const std::filesystem::path& save_dir, int slot);
+
 // Replace the slot's file, or its thumbnail (exactly kThumbnailBytes), as a
 // whole under the save folder's lock; false when that failed, the old file
 // then being untouched, or for a slot outside 0 ... 100 or a thumbnail of

@@ -132,6 +132,7 @@ FileContents ReadFileIn(int dir_fd, const fs::path& name, Links links, size_t li
   }
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return out;
+  out.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   uint64_t size = static_cast<uint64_t>(st.st_size);
   if (size > limit && oversize == Oversize::kRefuse) {
     out.result = ReadResult::kTooLarge;

@@ -69,6 +69,7 @@ enum class ReadResult {
 struct FileContents {
   ReadResult result = ReadResult::kFailed;
   std::vector<uint8_t> bytes;
+  int64_t modified_ns = 0;  // last write, nanoseconds since 1970 (UTC)
 };
 
 // What a read does with a file longer than its limit.

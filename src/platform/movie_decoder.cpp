@@ -281,6 +281,7 @@ void MovieDecoder::Close() {
   frame_us_ = 40000;
   audio_rate_ = 0;
   skip_before_ms_ = 0;
+  from_start_ = true;
   last_pts_ms_ = -1;
   video_ended_ = audio_ended_ = video_flushed_ = false;
   audio_.clear();
@@ -337,13 +338,22 @@ MovieDecoder::Result MovieDecoder::NextVideo(MovieFrame& frame) {
   }
 }
 
+// A frame without its own time (AVI keeps none) follows the one before, the
+// first from the start at 0; the library's guess from the decode times would
+// be a frame late.
+int64_t MovieDecoder::FrameTimeMs(const AVFrame& f) const {
+  const AVRational tb = av_->format->streams[av_->video_index]->time_base;
+  if (f.pts != AV_NOPTS_VALUE) return av_->Ms(f.pts, tb);
+  if (last_pts_ms_ >= 0) return last_pts_ms_ + frame_us_ / 1000;
+  if (from_start_ || f.best_effort_timestamp == AV_NOPTS_VALUE) return skip_before_ms_;
+  return av_->Ms(f.best_effort_timestamp, tb);
+}
+
 bool MovieDecoder::ReceiveVideo(MovieFrame& frame) {
   Av& a = *av_;
   while (avcodec_receive_frame(a.video, a.frame) == 0) {
     const AVFrame& f = *a.frame;
-    int64_t pts = f.best_effort_timestamp;
-    int64_t ms = pts == AV_NOPTS_VALUE ? last_pts_ms_ + frame_us_ / 1000
-                                       : a.Ms(pts, a.format->streams[a.video_index]->time_base);
+    const int64_t ms = FrameTimeMs(f);
     bool keep = f.width > 0 && f.height > 0 && f.width <= kMaxMovieSide && f.height <= kMaxMovieSide &&
                 ms + frame_us_ / 1000 > skip_before_ms_;
     if (keep) {
@@ -472,6 +482,7 @@ bool MovieDecoder::Seek(int64_t ms) {
   }
   FlushDecoders();
   skip_before_ms_ = ms;
+  from_start_ = ms == 0;
   if (!ok) video_ended_ = audio_ended_ = video_flushed_ = true;
   return ok;
 }

@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+struct AVFrame;  // the library's, known only to the decoder's source
+
 namespace tul::platform {
 
 // Where a movie's bytes come from. Calls come from the decoding thread only.
@@ -125,6 +127,7 @@ class MovieDecoder {
   bool GivenUp() const;
   Packet ReadPacket();
   bool ReceiveVideo(MovieFrame& frame);
+  int64_t FrameTimeMs(const AVFrame& f) const;
   void DecodeAudioPacket(bool flush);
   void ConvertAudio();
   bool ConvertVideo(MovieFrame& frame);
@@ -139,6 +142,7 @@ class MovieDecoder {
   int64_t frame_us_ = 40000;
   int audio_rate_ = 0;
   int64_t skip_before_ms_ = 0;  // after a seek: frames and sound before this are dropped
+  bool from_start_ = true;      // the next frame is the first of the movie
   int64_t last_pts_ms_ = -1;
   bool video_ended_ = false, audio_ended_ = false, video_flushed_ = false;
   std::vector<int16_t> audio_;

@@ -88,7 +88,8 @@ bool MovieWriter::Open(const std::filesystem::path& path, const MovieWriterSetti
   Av& a = *av_;
   if (!a.frame || !a.packet) return false;
   bool mpeg2 = s.video == MovieWriterSettings::Video::kMpeg2;
-  if (avformat_alloc_output_context2(&a.format, nullptr, mpeg2 ? "vob" : "mpeg", path.c_str()) < 0) return false;
+  const char* container = s.avi ? "avi" : mpeg2 ? "vob" : "mpeg";
+  if (avformat_alloc_output_context2(&a.format, nullptr, container, path.c_str()) < 0) return false;
   if (s.width > 0) {
     a.video = a.AddStream(mpeg2 ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_MPEG1VIDEO, a.video_stream);
     if (!a.video) return false;
@@ -98,7 +99,8 @@ bool MovieWriter::Open(const std::filesystem::path& path, const MovieWriterSetti
     a.video->framerate = AVRational{s.fps, 1};
     a.video->pix_fmt = AV_PIX_FMT_YUV420P;
     a.video->gop_size = 12;
-    a.video->max_b_frames = 2;
+    // AVI keeps no presentation times: without B-frames the order of the frames is their time.
+    a.video->max_b_frames = s.avi ? 0 : 2;
     a.video->flags |= AV_CODEC_FLAG_QSCALE;
     a.video->global_quality = FF_QP2LAMBDA * s.quality;
     if (!a.OpenStream(a.video, a.video_stream)) return false;

@@ -1,5 +1,5 @@
 // Writes small movies with FFmpeg's own encoders: MPEG-1 or MPEG-2 video and
-// MP2 sound in an MPEG program stream. The demo game's movie and the movie
+// MP2 sound in an MPEG program stream or an AVI file. The demo game's movie and the movie
 // tests' fixtures are made with it.
 #pragma once
 
@@ -17,6 +17,7 @@ struct MovieWriterSettings {
   Video video = Video::kMpeg1;
   int quality = 4;            // fixed quantiser, 1 (best) to 31
   int audio_rate = 0;         // stereo MP2 at 32000, 44100 or 48000 Hz; 0: no sound
+  bool avi = false;           // an AVI file instead of a program stream
 };
 
 class MovieWriter {

@@ -34,6 +34,16 @@ bool ConfirmLoad(SceneContext& engine) {
 
 }  // namespace
 
+void ShrinkToThumbnail(CBuffer& capture, const CBuffer& picture) {
+  if (picture.Width() == 2 * kThumbnailWidth && picture.Height() == 2 * kThumbnailHeight) {
+    Shrink2(capture, picture);
+  } else if (picture.Width() == 4 * kThumbnailWidth && picture.Height() == 4 * kThumbnailHeight) {
+    Shrink4(capture, picture);
+  } else {
+    ScaleRect(capture, 0, 0, kThumbnailWidth, kThumbnailHeight, picture, 0, 0, picture.Width(), picture.Height(), false);
+  }
+}
+
 int SaveGame(SceneContext& engine, int slot, const CBuffer* thumbnail) {
   const persistence::SlotFile file = CaptureGame(engine);
   if (!persistence::WriteSlotFile(engine.config.save_dir, slot, file) ||
@@ -74,14 +84,7 @@ int QuickSave(SceneContext& engine) {
     return 0;
   }
   engine.interp.save_comment.clear();
-  const CBuffer& screen = engine.scene.images[kPresentedImage];
-  if (screen.Width() == 2 * kThumbnailWidth && screen.Height() == 2 * kThumbnailHeight) {
-    Shrink2(capture, screen);
-  } else if (screen.Width() == 4 * kThumbnailWidth && screen.Height() == 4 * kThumbnailHeight) {
-    Shrink4(capture, screen);
-  } else {
-    ScaleRect(capture, 0, 0, kThumbnailWidth, kThumbnailHeight, screen, 0, 0, screen.Width(), screen.Height(), false);
-  }
+  ShrinkToThumbnail(capture, engine.scene.images[kPresentedImage]);
   return SaveGame(engine, kQuickSaveSlot, &capture);
 }
 

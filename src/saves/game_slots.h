@@ -24,6 +24,9 @@ persistence::SlotLimits LiveSlotLimits(SceneContext& engine);
 // no longer be found; nothing has been changed then.
 bool ApplySavedGame(SceneContext& engine, const persistence::SlotFile& file);
 
+// A picture of the game reduced into a 560x315 capture for a thumbnail.
+void ShrinkToThumbnail(CBuffer& capture, const CBuffer& picture);
+
 // Writes the slot (and its thumbnail when one is given), then the persistent
 // values and the read marks; 1 saved, 0 failed after "セーブに失敗しました。".
 int SaveGame(SceneContext& engine, int slot, const CBuffer* thumbnail);

@@ -37,6 +37,7 @@ void DirtyRects::Add(int x, int y, int w, int h) {
 }
 
 void DirtyRects::Flush(platform::Host& host, const CBuffer& image) {
+  if (covered_) return;
   if (!image.Empty()) {
     for (const platform::Rect& r : rects_) host.Present(image.Pixels(), image.Stride(), r);
   }

@@ -21,9 +21,13 @@ class DirtyRects {
   // Presents every rectangle of `image` and forgets them.
   void Flush(platform::Host& host, const CBuffer& image);
   void Clear() { rects_.clear(); }
+  // While something else covers the whole client area (a movie of "avi"),
+  // Flush keeps the rectangles for when it has gone.
+  void SetCovered(bool covered) { covered_ = covered; }
 
  private:
   std::vector<platform::Rect> rects_;
+  bool covered_ = false;
 };
 
 }  // namespace tul

@@ -255,7 +255,10 @@ const WindowPicture* AnimatedPromptIcon(SceneContext& engine) {
 void AdvanceRequest(SceneContext& engine, int kind) {
   TextHandover& t = engine.text;
   const uint32_t state = t.wait_state;
-  if (kind == 1 && IsSkipping(t.display_mode) && state != PND_SLCT && state != PND_BUTTON) return;
+  // The movie of "avi" has no other way out: decide stops it while skipping too.
+  if (kind == 1 && IsSkipping(t.display_mode) && state != PND_SLCT && state != PND_BUTTON && state != PND_MOVIE) {
+    return;
+  }
   if (AnyHiddenByPlayer(engine)) {
     if (kind == 1) ShowWindowsAgain(engine);
     return;
@@ -279,8 +282,13 @@ void AdvanceRequest(SceneContext& engine, int kind) {
     case PND_BUTTON:
       if (kind == 1) ButtonPress(engine, true);
       return;
+    case PND_MOVIE:
+      if (kind != 1) return;
+      engine.presenter->StopMovie();
+      ReleaseWaitFor(engine, PND_MOVIE);
+      return;
     default:
-      return;  // movies answer for themselves
+      return;
   }
 }
 

@@ -11,7 +11,7 @@ bool IsKindLetter(char ch) {
     case ArgKind::kInt: case ArgKind::kText: case ArgKind::kAny:
       return std::islower(static_cast<unsigned char>(ch));
     case ArgKind::kPicture: case ArgKind::kMask: case ArgKind::kMusic: case ArgKind::kAmbient:
-    case ArgKind::kEffect: case ArgKind::kVoice: case ArgKind::kMovie:
+    case ArgKind::kEffect: case ArgKind::kVoice: case ArgKind::kMovie: case ArgKind::kAvi:
       return true;
   }
   return false;

@@ -4,7 +4,8 @@
 // Notation, one letter a slot of the argument list:
 //   i integer   t text   n integer or text
 //   p picture   m mask picture   b music   e ambient sound   s sound effect
-//   v voice     a movie    (a file letter in capitals also takes an integer)
+//   v voice     a movie (in the movie folder)   w movie of "avi" (NAME.avi in the game folder)
+//   (a file letter in capitals also takes an integer)
 // Slots after '[' may be left out; a '*' after the last letter repeats it up to
 // the tenth slot. When an integer slot selects what follows, the slots before
 // it are written first and ended by '>', then the alternatives
@@ -26,7 +27,7 @@ namespace tul {
 
 enum class ArgKind : char {
   kInt = 'i', kText = 't', kAny = 'n', kPicture = 'p', kMask = 'm', kMusic = 'b', kAmbient = 'e',
-  kEffect = 's', kVoice = 'v', kMovie = 'a',
+  kEffect = 's', kVoice = 'v', kMovie = 'a', kAvi = 'w',
 };
 
 // One slot: its kind, and for a file kind whether an integer is taken too.

@@ -50,9 +50,16 @@ class ScriptPresenter {
   // The screens of "float" (function number, its argument); true when one opened.
   static constexpr int kQuickSaveFunction = 7, kQuickLoadFunction = 8, kConfigFunction = 9, kStigmaFunction = 10;
   virtual bool OpenSystemScreen(int /*function*/, int /*arg*/) { return false; }
+  // Ends the movie of "avi".
   virtual void StopMovie() {}
   // The movie mode of "movie": the name in the movie folder, its corner at (x, y).
   virtual void PlayMovie(std::string_view /*name*/, int /*x*/, int /*y*/) {}
+  // The movie of "avi" (NAME.avi in the game folder) covering the client area
+  // until StopMovie; false when it cannot play.
+  virtual bool PlayAvi(std::string_view /*name*/) { return false; }
+  // Every frame: while the movie of "avi" plays, its frame due is presented
+  // (`again`: also when it was shown already) and true is answered.
+  virtual bool PresentMovie(bool /*again*/) { return false; }
   // The keys of the choice display and the backlog: Up 4, Down 8, Page Up
   // 256, Page Down 512, Home 1024, End 2048; and the wheel's pending value.
   virtual void PlayerKey(int /*key*/) {}

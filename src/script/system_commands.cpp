@@ -114,6 +114,13 @@ void CmdFloat(ScriptContext& engine, ExecContext&, Cursor&) {
   }
 }
 
+// avi(name): "NAME.avi" over the client area while the script waits for the
+// decide input; a movie that cannot play has said so and the script goes on.
+void CmdAvi(ScriptContext& engine, ExecContext&, Cursor&) {
+  engine.text.wait_state = PND_MOVIE;
+  if (!engine.presenter->PlayAvi(ArgText(engine, 0))) ReleaseWaitFor(engine, PND_MOVIE);
+}
+
 // movie(name, x, y): the movie mode; the script goes on after it.
 void CmdMovie(ScriptContext& engine, ExecContext&, Cursor&) {
   engine.presenter->PlayMovie(ArgText(engine, 0), ArgInt(engine, 1), ArgInt(engine, 2));
@@ -344,7 +351,7 @@ bool InstallSystemCommands(ScriptState& state) {
       {"skipdisable", 151, CmdSkipDisable, ""}, {"max", 152, CmdMax, "i*"},
       {"min", 153, CmdMin, "i*"},               {"num", 154, CmdNum, "t"},
       {"str", 155, CmdStr, "i"},               {"rand", 156, CmdRand, "i"},
-      {"clrbacklog", 157, CmdClrBacklog, ""}, {"movie", 185, CmdMovie, "t[ii"}, {"wbl", 159, CmdWbl, "0:|1:ii|2:ii|4:iiiiii|5:iiiii[i|6:pii|9:piii|10:i"},
+      {"clrbacklog", 157, CmdClrBacklog, ""}, {"avi", 184, CmdAvi, "w"}, {"movie", 185, CmdMovie, "a[ii"}, {"wbl", 159, CmdWbl, "0:|1:ii|2:ii|4:iiiiii|5:iiiii[i|6:pii|9:piii|10:i"},
   };
   return InstallCommandRows(state, kRows);
 }

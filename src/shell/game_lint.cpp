@@ -269,6 +269,7 @@ bool GameLint::FileProvided(ArgKind kind, const std::string& name) {
     case ArgKind::kEffect: here = SoundProvided(engine_, "se", name); break;
     case ArgKind::kVoice: here = SoundProvided(engine_, "cv", name); break;
     case ArgKind::kMovie: here = MovieProvided(engine_, name); break;
+    case ArgKind::kAvi: here = AviProvided(engine_, name); break;
     default: here = true; break;
   }
   provided_.emplace(key, here);
@@ -286,6 +287,7 @@ void GameLint::CheckFileName(ArgKind kind, const std::string& name) {
     case ArgKind::kEffect: what = "sound effect \"%s\" (.ogg or .wav) is in neither se nor SE.AOS"; break;
     case ArgKind::kVoice: what = "voice \"%s\" (.ogg or .wav) is in neither cv nor CV.AOS"; break;
     case ArgKind::kMovie: what = "movie \"%s\" is not in the movie folder"; break;
+    case ArgKind::kAvi: what = "movie \"%s\" (.avi) is not in the game folder"; break;
     default: return;
   }
   std::string text = what;
@@ -380,11 +382,13 @@ void GameLint::CheckTextLine(const std::string& text, bool page_ends) {
   ScriptState& s = engine_.script;
   std::string speaker;
   bool ends_page = page_ends;
+  bool shows = false;  // a character or a variable's text
   for (size_t pos = 0; pos < text.size();) {
     TextPiece p = ReadTextPiece(text, pos);
     if (p.code == TextCode::kEnd || p.length == 0) break;
     pos += p.length;
     if (p.code == TextCode::kSpeaker && speaker.empty()) speaker = std::string(p.operand);
+    shows |= p.code == TextCode::kCharacter || p.code == TextCode::kVariable;
     if (p.code == TextCode::kVariable) {
       ScriptNode* var = FindScoped(s, s.top, p.operand);
       if (!var || var->kind != kKindString) ReportMissingVariable(engine_, '$', p.operand);
@@ -394,6 +398,12 @@ void GameLint::CheckTextLine(const std::string& text, bool page_ends) {
   if (page_open_ && !speaker.empty() && !speaker_.empty() && speaker != speaker_) {
     Add(line_, false, "speaker [" + Utf8(speaker) + "] follows [" + Utf8(speaker_) +
                           "] on the same page: end the line before with the page-break code or an empty line");
+  }
+  // A statement right after the name ends its line: the name stands alone
+  // and the text that follows has none.
+  if (!speaker.empty() && !shows && text.back() == ']') {
+    Add(line_, false, "speaker [" + Utf8(speaker) +
+                          "] has no text on its line: a statement after the name ends the line; put it before the name");
   }
   if (!speaker.empty()) speaker_ = speaker;
   if (layout_.Known()) {

@@ -262,7 +262,7 @@ void FrameStep(Engine& engine) {
     engine.script_phase_toggle = 1;
     ShowTextStep(engine);
   }
-  PresentScene(engine);
+  if (!engine.presenter->PresentMovie(false)) PresentScene(engine);
 }
 
 }  // namespace tul

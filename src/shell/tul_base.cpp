@@ -165,8 +165,9 @@ int CTulBase::OnMessage(const Message& msg) {
   switch (msg.id) {
     case kMsgClose: {
       if (e.flags.mode_busy) return 1;  // a confirmation is already open
-      // A running mode ends on it and posts it again once it has been left.
-      if (e.flags.mode_running) return 0;
+      // A running mode ends on it and posts it again once it has been left;
+      // a movie instead stays, paused behind the question.
+      if (e.flags.mode_running && !modes_.MoviePlaying()) return 0;
       const int answer = AskConfirmation(e, [&] { return ConfirmQuit(e); });
       if (answer == 1) {
         e.app_state = APP_QUITTING;
@@ -186,7 +187,7 @@ int CTulBase::OnMessage(const Message& msg) {
       OnSoundEnd(e, static_cast<int>(msg.wparam));
       return 1;
     case kMsgPaint:
-      if (!e.flags.mode_running) RepaintWindow(e);
+      if (!e.flags.mode_running && !modes_.PresentMovie(true)) RepaintWindow(e);
       return 0;
     case kMsgCommand: return RunMenuCommand(e, static_cast<int>(msg.wparam & 0xFFFF));
     case kMsgKeyUp:

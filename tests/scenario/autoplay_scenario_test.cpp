@@ -22,7 +22,7 @@ void Autoplay(ScenarioGame& game, AutoPlayer& player, uint64_t ms) {
 
 struct DemoRun {
   AutoPlayer::Counts counts;
-  int title_visits = 0;
+  int title_visits = 0;  // returns to the title from the story
   bool auto_advance_toggled = false;
   std::vector<uint8_t> last_frame;
 };
@@ -32,15 +32,18 @@ DemoRun PlayDemo(uint64_t seed, uint64_t ms) {
   game.Start();
   AutoPlayer player(game.host(), seed, ms);
   DemoRun run;
-  bool in_scene = false;
+  bool in_story = false;
   const int auto_advance = game.engine().settings[kSetAutoAdvance];
   const uint64_t end = game.host().NowMs() + ms;
   while (game.host().NowMs() < end && !game.engine().flags.quit_requested) {
     game.RunFrame();
     player.Step(game.engine());
-    const bool scene = game.engine().script.file_name == "SCENE";
-    run.title_visits += in_scene && !scene;
-    in_scene = scene;
+    const std::string& file = game.engine().script.file_name;
+    if (file == "PROLOGUE") in_story = true;
+    if (in_story && file == "TITLE") {
+      ++run.title_visits;
+      in_story = false;
+    }
     run.auto_advance_toggled |= game.engine().settings[kSetAutoAdvance] != auto_advance;
   }
   EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
@@ -50,9 +53,9 @@ DemoRun PlayDemo(uint64_t seed, uint64_t ms) {
 }
 
 TEST(AutoplayScenarioTest, PlaysTheDemoThroughItsSceneAgainAndAgainTheSameWayForOneSeed) {
-  const DemoRun run = PlayDemo(7, 60000);
-  // Every pass through the dialogue scene ends back at the title.
-  EXPECT_GE(run.title_visits, 3);
+  const DemoRun run = PlayDemo(7, 180000);
+  // Every pass through the story ends back at the title.
+  EXPECT_GE(run.title_visits, 2);
   // The window's buttons were clicked: the automatic advance went on or off.
   EXPECT_GT(run.counts.clicks, 0u);
   EXPECT_TRUE(run.auto_advance_toggled);
@@ -60,12 +63,12 @@ TEST(AutoplayScenarioTest, PlaysTheDemoThroughItsSceneAgainAndAgainTheSameWayFor
   EXPECT_GT(run.counts.resident_first_half, 0u);
   EXPECT_GT(run.counts.resident_second_half, 0u);
 
-  const DemoRun again = PlayDemo(7, 60000);
+  const DemoRun again = PlayDemo(7, 180000);
   EXPECT_EQ(again.counts.clicks, run.counts.clicks);
   EXPECT_EQ(again.counts.keys, run.counts.keys);
   EXPECT_EQ(again.title_visits, run.title_visits);
   EXPECT_EQ(again.last_frame, run.last_frame);
-  const DemoRun other = PlayDemo(8, 60000);
+  const DemoRun other = PlayDemo(8, 180000);
   EXPECT_NE(other.counts.clicks * 1000 + other.counts.keys, run.counts.clicks * 1000 + run.counts.keys);
 }
 

@@ -33,56 +33,12 @@ void WriteBackground(const std::filesystem::path& game, const std::string& name,
   WriteFile(game / "GRP" / name, WriteBmp24(w, h, Solid(w, h, bgra).data()));
 }
 
-// A question picture: an opaque grey body, yes buttons green and no buttons
-// blue in their three states (brighter when hovered, darker when pressed).
-void WriteQuestion(const std::filesystem::path& game, const std::string& name, int w = 744, int h = 712) {
-  std::vector<uint8_t> px = Solid(w, h, 0xFF808080);
-  for (int y = 472; y < h; ++y)
-    for (int x = 0; x < std::min(w, 512); ++x) {
-      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-      const uint8_t level = static_cast<uint8_t>(y < 552 ? 160 : y < 632 ? 240 : 80);
-      p[0] = x < 256 ? 0 : level;
-      p[1] = x < 256 ? level : 0;
-      p[2] = 0;
-    }
-  WriteFile(game / "GRP" / name, WriteAlphaRun32(w, h, px.data()));
-}
-
 void WriteTone(const std::filesystem::path& path, int ms) {
   PcmFormat f{22050, 2, 16};
   std::vector<uint8_t> pcm(static_cast<size_t>(f.BytesPerSecond() / 1000 * ms), 0);
   for (size_t i = 0; i < pcm.size(); i += 2) pcm[i] = static_cast<uint8_t>(i % 61);
   WriteFile(path, EncodeWave(pcm, f));
 }
-
-// The colour chosen pixels showed at chosen times (ms from its creation),
-// whichever loop showed them.
-class FrameSampler : public platform::FrameListener {
- public:
-  struct Probe {
-    uint64_t at;
-    Point where;
-  };
-  FrameSampler(platform::HeadlessHost& host, std::vector<Probe> probes)
-      : host_(host), start_(host.NowMs()), probes_(std::move(probes)), seen_(probes_.size(), 0xFFFFFFFFu) {
-    host.AddFrameListener(this);
-  }
-  ~FrameSampler() override { host_.RemoveFrameListener(this); }
-  void Shown(uint64_t now) override {
-    for (size_t i = 0; i < probes_.size(); ++i) {
-      if (now > start_ + probes_[i].at) continue;
-      const uint8_t* p = host_.Frame().data() + (static_cast<size_t>(probes_[i].where.y) * 1280 + probes_[i].where.x) * 4;
-      seen_[i] = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-    }
-  }
-  uint32_t Seen(size_t i) const { return seen_[i]; }
-
- private:
-  platform::HeadlessHost& host_;
-  uint64_t start_;
-  std::vector<Probe> probes_;
-  std::vector<uint32_t> seen_;
-};
 
 const char* kIdle = "::START\n\n:idle\nwait(1000)\n^jp(idle)\n::END\n";
 

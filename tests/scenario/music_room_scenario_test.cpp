@@ -2,7 +2,6 @@
 // the stop button, and the game's music back after leaving.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,29 +67,6 @@ class MusicRoomTest : public ::testing::Test {
   std::string Playing() { return ChannelFileName(engine(), kChannelMusic); }
 
   ScenarioGame game_;
-};
-
-// Calls `probe` on the first present or sleep at or after each time.
-class Probes : public platform::FrameListener {
- public:
-  Probes(platform::HeadlessHost& host, std::vector<std::pair<uint64_t, std::function<void()>>> probes)
-      : host_(host), start_(host.NowMs()), probes_(std::move(probes)), done_(probes_.size(), false) {
-    host.AddFrameListener(this);
-  }
-  ~Probes() override { host_.RemoveFrameListener(this); }
-  void Shown(uint64_t now) override {
-    for (size_t i = 0; i < probes_.size(); ++i) {
-      if (done_[i] || now < start_ + probes_[i].first) continue;
-      done_[i] = true;
-      probes_[i].second();
-    }
-  }
-
- private:
-  platform::HeadlessHost& host_;
-  uint64_t start_;
-  std::vector<std::pair<uint64_t, std::function<void()>>> probes_;
-  std::vector<bool> done_;
 };
 
 TEST_F(MusicRoomTest, PlayOnceStopsAtTheEndOfTheTrack) {

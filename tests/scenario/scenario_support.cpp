@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/text_codec.h"
+#include "resources/picture_writer.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "shell/app_base.h"
@@ -141,5 +144,22 @@ std::string ScenarioGame::Text(const std::string& name) {
 }
 
 bool ScenarioGame::Ended() const { return ScriptHasEnded(root_->engine()); }
+
+void WriteQuestion(const std::filesystem::path& game, const std::string& name, int w, int h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    px[i] = px[i + 1] = px[i + 2] = 0x80;
+    px[i + 3] = 0xFF;
+  }
+  for (int y = 472; y < h; ++y)
+    for (int x = 0; x < std::min(w, 512); ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+      const uint8_t level = static_cast<uint8_t>(y < 552 ? 160 : y < 632 ? 240 : 80);
+      p[0] = x < 256 ? 0 : level;
+      p[1] = x < 256 ? level : 0;
+      p[2] = 0;
+    }
+  WriteFile(game / "GRP" / name, WriteAlphaRun32(w, h, px.data()));
+}
 
 }  // namespace tul::test

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,7 +87,65 @@ class ScenarioGame {
   bool script_only_ = false;
 };
 
+// The colour chosen pixels showed at chosen times (ms from its creation),
+// whichever loop showed them.
+class FrameSampler : public platform::FrameListener {
+ public:
+  struct Probe {
+    uint64_t at;
+    platform::Point where;
+  };
+  FrameSampler(platform::HeadlessHost& host, std::vector<Probe> probes)
+      : host_(host), start_(host.NowMs()), probes_(std::move(probes)), seen_(probes_.size(), 0xFFFFFFFFu) {
+    host.AddFrameListener(this);
+  }
+  ~FrameSampler() override { host_.RemoveFrameListener(this); }
+  void Shown(uint64_t now) override {
+    for (size_t i = 0; i < probes_.size(); ++i) {
+      if (now > start_ + probes_[i].at) continue;
+      const uint8_t* p = host_.Frame().data() + (static_cast<size_t>(probes_[i].where.y) * 1280 + probes_[i].where.x) * 4;
+      seen_[i] = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+  }
+  uint32_t Seen(size_t i) const { return seen_[i]; }
+
+ private:
+  platform::HeadlessHost& host_;
+  uint64_t start_;
+  std::vector<Probe> probes_;
+  std::vector<uint32_t> seen_;
+};
+
+// Calls each probe once, on the first present or sleep at or after its
+// time (from the probes' construction): a look into a mode while it runs.
+class Probes : public platform::FrameListener {
+ public:
+  Probes(platform::HeadlessHost& host, std::vector<std::pair<uint64_t, std::function<void()>>> probes)
+      : host_(host), start_(host.NowMs()), probes_(std::move(probes)), done_(probes_.size(), false) {
+    host.AddFrameListener(this);
+  }
+  ~Probes() override { host_.RemoveFrameListener(this); }
+  void Shown(uint64_t now) override {
+    for (size_t i = 0; i < probes_.size(); ++i) {
+      if (done_[i] || now < start_ + probes_[i].first) continue;
+      done_[i] = true;
+      probes_[i].second();
+    }
+  }
+
+ private:
+  platform::HeadlessHost& host_;
+  uint64_t start_;
+  std::vector<std::pair<uint64_t, std::function<void()>>> probes_;
+  std::vector<bool> done_;
+};
+
 // UTF-8 with LF line ends as CP932 with CR LF.
 std::string ScriptBytes(const std::string& utf8);
+
+// A question picture of the yes/no dialog in GRP/: an opaque grey body, yes
+// buttons green and no buttons blue in their three states (brighter when
+// hovered, darker when pressed).
+void WriteQuestion(const std::filesystem::path& game, const std::string& name, int w = 744, int h = 712);
 
 }  // namespace tul::test

@@ -307,8 +307,13 @@ TEST(StillScreenScenarioTest, AtAPromptTheLoopSleepsAndOnlyThePromptIconIsUpload
   game.host().SetLog(nullptr);
   game.Start();
   Engine& e = game.engine();
-  while (e.text.wait_state != PND_PPROMPT && game.host().NowMs() < 8000) game.RunFrame();
-  ASSERT_EQ(e.text.wait_state, PND_PPROMPT);
+  // The title's first button starts the story.
+  while (e.text.wait_state != PND_BUTTON && game.host().NowMs() < 8000) game.RunFrame();
+  game.Click(640, 332);
+  game.RunFor(20);
+  // The first page ends: its prompt animates.
+  while (e.text.wait_state != PND_FPROMPT && game.host().NowMs() < 20000) game.RunFrame();
+  ASSERT_EQ(e.text.wait_state, PND_FPROMPT);
   game.RunFor(200);
   const uint64_t start = game.host().NowMs();
   const uint64_t pixels = game.host().UploadedPixels();
@@ -328,8 +333,8 @@ TEST(StillScreenScenarioTest, AtAPromptTheLoopSleepsAndOnlyThePromptIconIsUpload
   // A click still reaches the game at once.
   const uint64_t clicked = game.host().NowMs();
   game.Click(640, 600);
-  while (e.text.wait_state == PND_PPROMPT && game.host().NowMs() - clicked < 200) game.RunFrame();
-  EXPECT_NE(e.text.wait_state, PND_PPROMPT);
+  while (e.text.wait_state == PND_FPROMPT && game.host().NowMs() - clicked < 200) game.RunFrame();
+  EXPECT_NE(e.text.wait_state, PND_FPROMPT);
   EXPECT_LT(game.host().NowMs() - clicked, 50u);
 }
 

@@ -414,7 +414,10 @@ TEST(CliTest, AutoplaySoakShowsOnlyNotBuiltNotesAndHoldsItsMemory) {
   test::TempDir save;
   // In a sanitizer build freed memory waits in a quarantine of 256 MB that fills
   // for minutes; a small one leaves the game's own memory to be measured.
-  const CliResult r = Tul("play --headless --autoplay 120 --save-dir " + save.path().string(),
+  // Ten minutes of one seed's play, the same each run: the story's two roads
+  // and the extra screens are met before the warm-up ends (a seed that takes
+  // one road only until late shows its pictures' first loading as growth).
+  const CliResult r = Tul("play --headless --autoplay 600 --seed 1 --save-dir " + save.path().string(),
                           "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:quarantine_size_mb=1\"");
   ASSERT_EQ(r.code, 0) << r.out;
   const std::string not_built = "の効果はまだ作られていません（何もせずに進みます）。";
@@ -436,7 +439,7 @@ TEST(CliTest, AutoplaySoakShowsOnlyNotBuiltNotesAndHoldsItsMemory) {
     }
   }
   ASSERT_EQ(summaries, 1) << r.out;
-  EXPECT_GE(played, 120000u);
+  EXPECT_GE(played, 600000u);
   EXPECT_GT(clicks, 0u);
   EXPECT_GT(keys, 10u);
   ASSERT_GT(first, 0u);

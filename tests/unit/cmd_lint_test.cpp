@@ -107,11 +107,16 @@ const FaultCase kFaults[] = {
     {"MissingMusic", "bgmon(\"song\",0)\r\n",
      "txt/START.TXT:3: error: music \"song\" (.ogg or .wav) is in neither bgm nor BGM.AOS"},
     {"MissingVoice", "cvon(\"aa01\")\r\n", "txt/START.TXT:3: error: voice \"aa01\" (.ogg or .wav) is in neither cv nor CV.AOS"},
+    {"MissingMovie", "movie(\"nomovie\",0,0)\r\n", "txt/START.TXT:3: error: movie \"nomovie\" is not in the movie folder"},
+    {"MissingAvi", "avi(\"noavi\")\r\n", "txt/START.TXT:3: error: movie \"noavi\" (.avi) is not in the game folder"},
     {"BadNameLabel", "[太郎\r\n", "txt/START.TXT:3: error: デバッグ: 名前表示指定が不正です。"},
     {"LongText", "wnd(0,TXT,0,0,4,0,2,4)\r\nあいうえおかきくけこ\r\n",
      "txt/START.TXT:4: warning: the text takes 3 lines; the window shows 2"},
     {"SpeakersOnOnePage", "[ミナ]\r\nあ\r\n[ソラ]\r\nい\r\n\r\n",
      "txt/START.TXT:5: warning: speaker [ソラ] follows [ミナ] on the same page: end the line before with the page-break code or an empty line"},
+    {"StatementAfterTheName", "[ミナ]\r\nseon(\"chime\",0,0)\r\nあ\r\n\r\n",
+     "txt/START.TXT:3: warning: speaker [ミナ] has no text on its line: a statement after the name ends the line; put it "
+     "before the name"},
     {"Redeclared", "var %late\r\n", "txt/TITLE.TXT:3: warning: デバッグ: 変数 late が再宣言されました。"},
 };
 

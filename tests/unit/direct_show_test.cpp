@@ -4,6 +4,7 @@
 #include "media/direct_show.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "gen/demo_movie.h"
 #include "movie_fixture.h"
@@ -179,6 +180,14 @@ TEST_F(DirectShowTest, TheMovieVolumeIsTheMusicVolumeAndSilentWhileMusicIsOff) {
   EXPECT_EQ(p.SetVolume(p.Attenuation()), 0);
   RunTo(400);
   EXPECT_NEAR(test::Rms(host.HeadlessAudioDevice().LastMix()), full, full * 0.08);
+  // The music volume changed between two movies: the next one plays at it.
+  settings.bgm_attenuation = 60;
+  ASSERT_EQ(p.Open("movie\\clip.mpg"), 0);
+  ASSERT_EQ(p.Play(), 0);
+  start = host.NowMs();
+  RunTo(300);
+  EXPECT_NEAR(test::Rms(host.HeadlessAudioDevice().LastMix()), full * VolumeToGain(AttenuationToVolume(60)) / 65536.0,
+              full * 0.08);
 }
 
 TEST_F(DirectShowTest, EachBadMovieFailsWithItsMessageAndTheNextOpenStillWorks) {
@@ -189,6 +198,7 @@ TEST_F(DirectShowTest, EachBadMovieFailsWithItsMessageAndTheNextOpenStillWorks) 
   test::WriteFile(movies / "clip.mpg", test::ReadFileBytes(dir.path() / "movie" / "clip.mpg"));
   test::WriteFile(movies / "notes.mpg", std::string("not a movie, just words\n"));
   ASSERT_TRUE(test::WriteClip(movies / "sound.mpg", ClipSpec{.width = 0}));
+  ASSERT_EQ(::mkfifo((movies / "pipe.mpg").c_str(), 0644), 0);  // opening it for reading would wait for a writer
   ASSERT_TRUE(test::WriteClip(movies / "huge.mpg", ClipSpec{.width = 4112, .height = 16, .frames = 2, .audio_rate = 0,
                                                             .video = platform::MovieWriterSettings::Video::kMpeg2}));
   platform::GameFiles in_game(game);
@@ -200,6 +210,7 @@ TEST_F(DirectShowTest, EachBadMovieFailsWithItsMessageAndTheNextOpenStillWorks) 
       {"movie\\none.mpg", platform::MovieOpenResult::kMissing},
       {"movie\\..\\..\\outside.mpg", platform::MovieOpenResult::kMissing},
       {"movie/../../outside.mpg", platform::MovieOpenResult::kMissing},
+      {"movie\\pipe.mpg", platform::MovieOpenResult::kMissing},
       {"movie\\notes.mpg", platform::MovieOpenResult::kNotMovie},
       {"movie\\sound.mpg", platform::MovieOpenResult::kNoVideo},
       {"movie\\huge.mpg", platform::MovieOpenResult::kTooLarge},

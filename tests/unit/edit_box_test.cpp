@@ -1,4 +1,4 @@
-#include "shell/edit_box.h"
+#include "modes/edit_box.h"
 
 #include <gtest/gtest.h>
 

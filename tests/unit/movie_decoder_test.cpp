@@ -29,32 +29,38 @@ class MovieDecoderTest : public ::testing::Test {
   test::TempDir dir;
 };
 
+// In a program stream and in an AVI file, which keeps no presentation times.
 TEST_F(MovieDecoderTest, DecodesEveryFrameInOrderWithItsTimeAndTheToneAtTheMixerRate) {
-  MovieDecoder d;
-  ASSERT_EQ(d.Open(Clip("clip.mpg"), 48000), MovieOpenResult::kOk);
-  EXPECT_EQ(d.Width(), 64);
-  EXPECT_EQ(d.Height(), 48);
-  EXPECT_EQ(d.FrameDurationUs(), 40000);
-  EXPECT_NEAR(static_cast<double>(d.DurationMs()), 1000, 80);
-  ASSERT_TRUE(d.HasAudio());
-  MovieFrame f;
-  int k = 0;
-  std::vector<int16_t> sound;
-  while (d.NextVideo(f) == MovieDecoder::Result::kOk) {
-    ASSERT_EQ(f.bgra.size(), 64u * 48 * 4);
-    EXPECT_EQ(f.pts_ms, k * 40) << "frame " << k;
-    EXPECT_NEAR(CentreLevel(f, 64, 48), ClipLevel(k), 4) << "frame " << k;
-    EXPECT_EQ(f.bgra[3], 255);
+  for (const bool avi : {false, true}) {
+    SCOPED_TRACE(avi ? "avi" : "mpg");
+    ClipSpec clip;
+    clip.avi = avi;
+    MovieDecoder d;
+    ASSERT_EQ(d.Open(Clip(avi ? "clip.avi" : "clip.mpg", clip), 48000), MovieOpenResult::kOk);
+    EXPECT_EQ(d.Width(), 64);
+    EXPECT_EQ(d.Height(), 48);
+    EXPECT_EQ(d.FrameDurationUs(), 40000);
+    EXPECT_NEAR(static_cast<double>(d.DurationMs()), 1000, 80);
+    ASSERT_TRUE(d.HasAudio());
+    MovieFrame f;
+    int k = 0;
+    std::vector<int16_t> sound;
+    while (d.NextVideo(f) == MovieDecoder::Result::kOk) {
+      ASSERT_EQ(f.bgra.size(), 64u * 48 * 4);
+      EXPECT_EQ(f.pts_ms, k * 40) << "frame " << k;
+      EXPECT_NEAR(CentreLevel(f, 64, 48), ClipLevel(k), 4) << "frame " << k;
+      EXPECT_EQ(f.bgra[3], 255);
+      d.TakeAudio(sound);
+      ++k;
+    }
+    EXPECT_EQ(k, 25);
+    EXPECT_TRUE(d.VideoEnded());
+    EXPECT_EQ(d.FillAudio(1u << 20), MovieDecoder::Result::kEnd);
     d.TakeAudio(sound);
-    ++k;
+    // One second at 48 kHz, give or take the encoder's last block, at the tone's level.
+    EXPECT_NEAR(static_cast<double>(sound.size() / 2), 48000, 1600);
+    EXPECT_NEAR(test::Rms(sound), test::kToneAmplitude / std::sqrt(2.0), 600);
   }
-  EXPECT_EQ(k, 25);
-  EXPECT_TRUE(d.VideoEnded());
-  EXPECT_EQ(d.FillAudio(1u << 20), MovieDecoder::Result::kEnd);
-  d.TakeAudio(sound);
-  // One second at 48 kHz, give or take the encoder's last block, at the tone's level.
-  EXPECT_NEAR(static_cast<double>(sound.size() / 2), 48000, 1600);
-  EXPECT_NEAR(test::Rms(sound), test::kToneAmplitude / std::sqrt(2.0), 600);
 }
 
 TEST_F(MovieDecoderTest, SoundCanBeReadAheadOfThePicturesWithoutLosingAFrame) {

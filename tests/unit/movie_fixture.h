@@ -28,6 +28,7 @@ struct ClipSpec {
   // pictures, not the sound, fill most of the file.
   bool textured = false;
   platform::MovieWriterSettings::Video video = platform::MovieWriterSettings::Video::kMpeg1;
+  bool avi = false;
 };
 
 // Writes the clip; false when the writer failed.
@@ -39,6 +40,7 @@ inline bool WriteClip(const std::filesystem::path& path, const ClipSpec& spec = 
   s.video = spec.video;
   s.quality = 2;
   s.audio_rate = spec.audio_rate;
+  s.avi = spec.avi;
   platform::MovieWriter w;
   std::filesystem::create_directories(path.parent_path());
   if (!w.Open(path, s)) return false;

@@ -431,7 +431,7 @@ TEST(DemoGamePictures, StartupPicturesAndBackgroundsLoad) {
   engine.archives.OpenAll(TUL_DEMO_GAME_DIR);
   StartupPictures pics;
   LoadStartupPictures(engine, pics);
-  EXPECT_EQ(pics.name_window.buffer.Width(), 384);
+  EXPECT_EQ(pics.name_window.buffer.Width(), 236);
   EXPECT_EQ(pics.name_window.buffer.Height(), 52);
   EXPECT_FALSE(pics.message_cell.buffer.Empty());
   EXPECT_FALSE(pics.name_cell.buffer.Empty());

@@ -439,11 +439,17 @@ Point SdlHost::CursorPos() {
   return ToPicture(x, y);
 }
 
-void SdlHost::WarpCursor(Point p) {
-  if (!window_) return;
+Point SdlHost::WindowPointOf(Point p) {
+  if (!window_) return p;
   const Layout l = CurrentLayout();
   const Point d = PictureToArea(l.pic, p);
-  SDL_WarpMouseInWindow(window_, l.dw > 0 ? d.x * l.ww / l.dw : d.x, l.dh > 0 ? d.y * l.wh / l.dh : d.y);
+  return {l.dw > 0 ? d.x * l.ww / l.dw : d.x, l.dh > 0 ? d.y * l.wh / l.dh : d.y};
+}
+
+void SdlHost::WarpCursor(Point p) {
+  if (!window_) return;
+  const Point w = WindowPointOf(p);
+  SDL_WarpMouseInWindow(window_, w.x, w.y);
 }
 
 bool SdlHost::CreateWindow(std::string_view title_sjis) {
@@ -907,7 +913,9 @@ MsgAnswer SdlHost::ShowSdlMessageBox(const MessageBoxContent& content) {
 }
 
 void SdlHost::StartTextInput(Rect where) {
-  SDL_Rect r{where.x, where.y, where.w, where.h};
+  // The input method's window goes beside the box wherever the picture lies.
+  const Point a = WindowPointOf({where.x, where.y}), b = WindowPointOf({where.x + where.w, where.y + where.h});
+  SDL_Rect r{a.x, a.y, b.x - a.x, b.y - a.y};
   SDL_SetTextInputRect(&r);
   SDL_StartTextInput();
 }

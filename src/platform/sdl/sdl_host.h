@@ -78,6 +78,8 @@ class SdlHost : public Host {
     Rect pic;
   };
   Layout CurrentLayout();
+  // A point of the 1280x720 picture in window coordinates.
+  Point WindowPointOf(Point p);
   // Window coordinates of the mouse -> the 1280x720 picture.
   Point ToPicture(int x, int y);
   // The window surface takes the picture when the window shows it 1:1 in

@@ -31,6 +31,10 @@ class CEditBox : public IWinHook {
 
   // Cut to the byte limit at a character boundary; the caret goes to the end.
   void SetText(std::string_view sjis);
+  // The whole text selected: the next typing or deletion replaces it, a caret
+  // key ends the selection.
+  void SelectAll() { selected_ = !text_.empty(); }
+  bool AllSelected() const { return selected_; }
   const std::string& Text() const { return text_; }
   const std::string& Composition() const { return composition_; }  // Shift-JIS
   size_t Caret() const { return caret_; }
@@ -50,6 +54,7 @@ class CEditBox : public IWinHook {
 
  private:
   void Insert(const std::string& sjis);
+  void ReplaceSelection();
   void HandleKey(int code);
   size_t PreviousBoundary(size_t pos) const;
   size_t NextBoundary(size_t pos) const;
@@ -70,6 +75,7 @@ class CEditBox : public IWinHook {
   std::string text_;
   std::string composition_;
   size_t caret_ = 0;  // byte offset, always at a character boundary
+  bool selected_ = false;
   int scroll_ = 0;    // pixels of text scrolled out on the left
 };
 

@@ -1,4 +1,4 @@
-#include "shell/edit_box.h"
+#include "modes/edit_box.h"
 
 #include <algorithm>
 
@@ -18,6 +18,8 @@ constexpr uint32_t kInk = 0x00000000;          // 0x00BBGGRR
 constexpr uint32_t kCompositionInk = 0x00801000;
 constexpr uint32_t kCompositionLine = 0xFF001080;  // a pixel: blue, green, red, alpha
 constexpr uint32_t kCaret = 0xFF000000;
+constexpr uint32_t kSelection = 0xFF804020;  // a pixel: blue, green, red, alpha
+constexpr uint32_t kSelectedInk = 0x00FFFFFF;
 constexpr int kMargin = 2;
 
 void FillRect(CBuffer& b, int x, int y, int w, int h, uint32_t pixel) {
@@ -81,11 +83,20 @@ void CEditBox::SetFocus(bool focused) {
 void CEditBox::SetText(std::string_view sjis) {
   text_.clear();
   caret_ = 0;
+  selected_ = false;
   Insert(std::string(sjis));
+}
+
+void CEditBox::ReplaceSelection() {
+  if (!selected_) return;
+  selected_ = false;
+  text_.clear();
+  caret_ = 0;
 }
 
 void CEditBox::Insert(const std::string& sjis) {
   std::string add = Printable(sjis);
+  if (!add.empty()) ReplaceSelection();
   for (size_t i = 0; i < add.size();) {
     size_t length = IsSjisLead(static_cast<unsigned char>(add[i])) ? 2 : 1;
     if (text_.size() + length > limit_) break;
@@ -108,6 +119,9 @@ size_t CEditBox::PreviousBoundary(size_t pos) const {
 }
 
 void CEditBox::HandleKey(int code) {
+  if ((code == kKeyBackspace || code == kKeyDelete) && selected_) return ReplaceSelection();
+  // Keys that type something arrive as text as well and replace the selection then.
+  if (code == kKeyLeft || code == kKeyRight || code == kKeyHome || code == kKeyEnd) selected_ = false;
   switch (code) {
     case kKeyBackspace:
       if (caret_ > 0) {
@@ -177,6 +191,11 @@ void CEditBox::DrawFrameAndText() {
 
   const int x = kMargin - scroll_;
   const int y = std::max(0, (h - font_.GlyphHeight()) / 2);
+  if (selected_) {
+    FillRect(surface_, x, y, TextWidth(text_), font_.GlyphHeight(), kSelection);
+    font_.DrawString(text_, surface_, x, y, kSelectedInk, static_cast<int>(text_.size()));
+    return;
+  }
   font_.DrawString(before, surface_, x, y, kInk, static_cast<int>(before.size()));
   const int comp_x = x + TextWidth(before);
   font_.DrawString(composition_, surface_, comp_x, y, kCompositionInk, static_cast<int>(composition_.size()));
