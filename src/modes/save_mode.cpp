@@ -33,7 +33,6 @@ struct Item {
 };
 
 constexpr int kFirstTab = 10, kLastTab = 19, kReturn = 20, kQuickRow = 23;
-constexpr int kSavePanel = 24, kLoadPanel = 28;  // the panel, then its yes and no buttons
 constexpr int kYesButton = 1, kNoButton = 2;
 constexpr Rect kMarker{490, 0, 72, 32};  // from the row's corner
 constexpr Point kMarkerCell{480, 0};

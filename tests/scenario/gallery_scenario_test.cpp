@@ -60,7 +60,6 @@ Point ThumbCentre(int slot) {
   const int ys[3] = {132, 329, 528};
   return {240 + 290 * (slot % 3) + 128, ys[slot / 3] + 72};
 }
-const Point kReturnButton{110, 644};
 Point PageButton(int page) { return {790 + 48 * page + 24, 65}; }
 Point TabCentre(int tab) { return {108, 70 + 130 * tab + 56}; }
 
