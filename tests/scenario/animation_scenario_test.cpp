@@ -15,17 +15,6 @@
 namespace tul::test {
 namespace {
 
-std::vector<uint8_t> Solid(int w, int h, uint32_t rgb) {
-  std::vector<uint8_t> px(static_cast<size_t>(w * h * 4));
-  for (size_t i = 0; i < px.size(); i += 4) {
-    px[i] = static_cast<uint8_t>(rgb);
-    px[i + 1] = static_cast<uint8_t>(rgb >> 8);
-    px[i + 2] = static_cast<uint8_t>(rgb >> 16);
-    px[i + 3] = 255;
-  }
-  return px;
-}
-
 constexpr uint32_t kBody = 0x808080, kMouthOpen = 0xFF0000, kMouthWide = 0x00FF00, kEyesShut = 0x0000FF;
 // The mouth at (10, 20) 20 x 10, the eyes at (10, 5) 20 x 5 of a 40 x 40 body.
 constexpr int kMouthX = 15, kMouthY = 25;

@@ -21,14 +21,6 @@ using platform::Point;
 
 using Pixels = std::vector<uint8_t>;
 
-// bgra is 0xAARRGGBB.
-Pixels Solid(int w, int h, uint32_t bgra) {
-  Pixels px(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < px.size(); i += 4)
-    for (int k = 0; k < 4; ++k) px[i + k] = static_cast<uint8_t>(bgra >> (8 * k));
-  return px;
-}
-
 // Cell s of the page sheet is 0xRR80C8 with RR = 0x10 (s + 1).
 uint32_t CellColour(int slot) { return static_cast<uint32_t>(0x10 * (slot + 1)) << 16 | 0x80C8; }
 Pixels PageSheet() {

@@ -20,14 +20,6 @@ namespace {
 using platform::InputEvent;
 using platform::Point;
 
-std::vector<uint8_t> Solid(int w, int h, uint32_t bgra) {
-  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < px.size(); i += 4) {
-    for (int k = 0; k < 4; ++k) px[i + k] = static_cast<uint8_t>(bgra >> (8 * k));
-  }
-  return px;
-}
-
 void WriteBackground(const std::filesystem::path& game, const std::string& name, uint32_t bgra, int w = 1280,
                      int h = 720) {
   WriteFile(game / "GRP" / name, WriteBmp24(w, h, Solid(w, h, bgra).data()));

@@ -19,13 +19,6 @@ namespace {
 using platform::InputEvent;
 using platform::Point;
 
-std::vector<uint8_t> Solid(int w, int h, uint32_t bgra) {
-  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < px.size(); i += 4)
-    for (int k = 0; k < 4; ++k) px[i + k] = static_cast<uint8_t>(bgra >> (8 * k));
-  return px;
-}
-
 // A track of `ms` milliseconds of a quiet saw tone.
 void WriteTrack(const std::filesystem::path& path, int ms) {
   PcmFormat f{22050, 2, 16};

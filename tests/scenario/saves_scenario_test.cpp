@@ -28,12 +28,6 @@ const Scripts kGame = {
     {"SUB", "::START\nnop\nあいう\n\n%after+=10\n^ret\n::END\n"},
 };
 
-std::vector<uint8_t> Solid(int w, int h, uint32_t bgra) {
-  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  for (size_t i = 0; i < px.size(); i += 4) std::memcpy(&px[i], &bgra, 4);
-  return px;
-}
-
 std::filesystem::path GameFolder(const TempDir& dir) {
   for (const auto& [name, text] : kGame) WriteFile(dir.path() / "txt" / (name + ".TXT"), ScriptBytes(text));
   WriteFile(dir.path() / "GRP" / "bg.bmp", WriteBmp24(1280, 720, Solid(1280, 720, 0xFF0000FFu).data()));

@@ -13,6 +13,14 @@
 
 namespace tul::test {
 
+std::vector<uint8_t> Solid(int w, int h, uint32_t rgb, uint8_t alpha) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    px[i] = rgb & 0xFF, px[i + 1] = rgb >> 8 & 0xFF, px[i + 2] = rgb >> 16 & 0xFF, px[i + 3] = alpha;
+  }
+  return px;
+}
+
 std::string ScriptBytes(const std::string& utf8) {
   std::string crlf;
   for (char ch : utf8) {

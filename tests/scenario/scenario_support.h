@@ -18,6 +18,10 @@
 
 namespace tul::test {
 
+// A w x h picture of one colour, four bytes a pixel in B, G, R, A order:
+// `rgb` is 0xRRGGBB (a higher byte is ignored).
+std::vector<uint8_t> Solid(int w, int h, uint32_t rgb, uint8_t alpha = 255);
+
 using Scripts = std::map<std::string, std::string>;
 
 class ScenarioGame {

@@ -18,14 +18,6 @@ namespace tul::test {
 namespace {
 
 // A picture of one colour, 4 bytes a pixel.
-std::vector<uint8_t> Solid(int w, int h, uint32_t rgb, uint8_t alpha = 255) {
-  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  for (size_t i = 0; i < px.size(); i += 4) {
-    px[i] = rgb & 0xFF, px[i + 1] = rgb >> 8 & 0xFF, px[i + 2] = rgb >> 16 & 0xFF, px[i + 3] = alpha;
-  }
-  return px;
-}
-
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
 // Alpha blends at full opacity land within a few steps of the colour.

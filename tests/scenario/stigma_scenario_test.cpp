@@ -54,15 +54,6 @@ bool Near(uint32_t a, uint32_t b) {
   return true;
 }
 
-std::vector<uint8_t> Solid(int w, int h, uint32_t rgb) {
-  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < px.size(); i += 4) {
-    px[i] = static_cast<uint8_t>(rgb), px[i + 1] = static_cast<uint8_t>(rgb >> 8), px[i + 2] = static_cast<uint8_t>(rgb >> 16);
-    px[i + 3] = 255;
-  }
-  return px;
-}
-
 std::vector<uint8_t> Sheet(int w, int h) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
   for (int y = 0; y < h; ++y)
