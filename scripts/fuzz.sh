@@ -12,6 +12,9 @@
 #               long campaign keeps one build while the tree is edited
 #   FUZZ_RUNS   a target stops after this many executions (e.g. 10000000),
 #               leaving its CPU share to the others; default: only the time ends it
+#   FUZZ_WORKERS  processes per target (default 1), sharing its working corpus
+#               (libFuzzer reloads it); FUZZ_RUNS is then split among them and
+#               the summary adds up their executions and rates
 #   FUZZ_TMP    where the targets' temporary folders go (default: /dev/shm when
 #               it is there, else FUZZ_OUT): the targets that write files in
 #               their game or save folder run several times faster in memory
@@ -37,8 +40,9 @@ if [ -z "${FUZZ_NO_BUILD:-}" ]; then
     { tail -40 "$build/fuzz-build.log"; exit 1; }
 fi
 
+workers="${FUZZ_WORKERS:-1}"
 runs=()
-if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
+if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs=$(((FUZZ_RUNS + workers - 1) / workers))); fi
 pin=()
 if [ -n "${FUZZ_CPUS:-}" ]; then pin=(taskset -c "$FUZZ_CPUS"); fi
 tmp_base="${FUZZ_TMP:-}"
@@ -54,9 +58,11 @@ for t in "${targets[@]}"; do
   seeds=()
   if [ -d "$root/fuzz/corpus/$t" ]; then seeds=("$root/fuzz/corpus/$t"); fi
   # New inputs go to the first folder; the seeds are only read.
-  TMPDIR="$tmp/$t" "${pin[@]}" "$build/$t" -max_total_time=$((minutes * 60)) -print_final_stats=1 "${runs[@]}" \
-    -timeout=30 -rss_limit_mb=2560 -max_len=65536 -artifact_prefix="$out/findings/$t-" \
-    "$out/corpus/$t" "${seeds[@]}" > "$out/logs/$t.log" 2>&1 &
+  for w in $(seq 1 "$workers"); do
+    TMPDIR="$tmp/$t" "${pin[@]}" "$build/$t" -max_total_time=$((minutes * 60)) -print_final_stats=1 "${runs[@]}" \
+      -timeout=30 -rss_limit_mb=2560 -max_len=65536 -artifact_prefix="$out/findings/$t-" \
+      "$out/corpus/$t" "${seeds[@]}" > "$out/logs/$t.$w.log" 2>&1 &
+  done
 done
 wait || true
 
@@ -65,10 +71,10 @@ wait || true
 printf '%-22s %14s %10s %10s %9s %6s\n' target executions exec/s coverage findings slow
 status=0
 for t in "${targets[@]}"; do
-  log="$out/logs/$t.log"
-  execs=$(awk '/^stat::number_of_executed_units:/ {n = $2} END {print n}' "$log")
-  rate=$(awk '/^stat::average_exec_per_sec:/ {n = $2} END {print n}' "$log")
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  logs=("$out/logs/$t".*.log)
+  execs=$(awk '/^stat::number_of_executed_units:/ {n += $2; seen = 1} END {if (seen) print n}' "${logs[@]}")
+  rate=$(awk '/^stat::average_exec_per_sec:/ {n += $2} END {print n}' "${logs[@]}")
+  cov=$(for log in "${logs[@]}"; do grep -o 'cov: [0-9]*' "$log" | tail -1 | awk '{print $2}'; done | sort -n | tail -1)
   findings=$(find "$out/findings" -name "$t-*" ! -name "$t-slow-unit-*" | wc -l)
   slow=$(find "$out/findings" -name "$t-slow-unit-*" | wc -l)
   printf '%-22s %14s %10s %10s %9s %6s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "$findings" "$slow"
