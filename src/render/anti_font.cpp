@@ -288,6 +288,7 @@ void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, s
   // The cell's columns OR-ed over its rows, eight at a time (rows are whole words).
   const int words = row_bytes / 8;
   column_or_.assign(static_cast<size_t>(words), 0);
+  int ink_top = glyph_height_, ink_end = 0;  // the inked cell rows [ink_top, ink_end)
   for (int r = 0; r < glyph_height_; ++r) {
     const uint8_t* cov = cell + static_cast<ptrdiff_t>(r) * row_bytes;
     uint16_t* w = stamp_weights_.data() + static_cast<size_t>(r) * padded * 4;
@@ -303,6 +304,7 @@ void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, s
     }
     // Inked cell rows before row r + 1, to pass over rows no stamp inks.
     inked_rows_[static_cast<size_t>(r) + 1] = inked_rows_[static_cast<size_t>(r)] + (any != 0 ? 1 : 0);
+    if (any != 0) ink_top = std::min(ink_top, r), ink_end = r + 1;
   }
   // The columns any cell row inks, [first, end); outside them every stamp leaves the pixels.
   const auto* columns = reinterpret_cast<const uint8_t*>(column_or_.data());
@@ -317,28 +319,39 @@ void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, s
     r0 = std::clamp(r0, 0, glyph_height_), r1 = std::clamp(r1, 0, glyph_height_);
     return r0 < r1 && inked_rows_[static_cast<size_t>(r1)] > inked_rows_[static_cast<size_t>(r0)];
   };
-  // Each stamp's weights at column lo of its cell row 0, and its ink.
+  // Rows of the stamps' rectangle counted from y: stamp i reaches row rr with
+  // its cell row rr - dy_i, and only the inked cell rows count. From row
+  // `inner` to `inner_end` every stamp reaches an inked-range row, so there the
+  // stamps' weights are those of row `inner` moved down by whole rows; the
+  // rows above and below take the stamps that reach them.
   const size_t stride = static_cast<size_t>(padded) * 4;
   const size_t stamps_fitting = fitting_.size();
+  const int inner = ink_top + max_dy, inner_end = ink_end + min_dy;
   stamp_rows_.resize(2 * stamps_fitting);
-  StampRow* const first_rows = stamp_rows_.data();
-  StampRow* const rows = first_rows + stamps_fitting;
-  for (size_t i = 0; i < stamps_fitting; ++i) {
-    const GlyphStamp& st = fitting_[i];
-    first_rows[i] = {stamp_weights_.data() + static_cast<size_t>(lo - st.dx + pad) * 4, InkLanes(st.colour)};
+  StampRow* const inner_rows = stamp_rows_.data();
+  StampRow* const rows = inner_rows + stamps_fitting;
+  const auto weights_at = [&](const GlyphStamp& st, int r) {  // cell row r at column lo
+    return stamp_weights_.data() + static_cast<size_t>(r) * stride + static_cast<size_t>(lo - st.dx + pad) * 4;
+  };
+  if (inner < inner_end) {
+    for (size_t i = 0; i < stamps_fitting; ++i) inner_rows[i] = {weights_at(fitting_[i], inner - fitting_[i].dy), InkLanes(fitting_[i].colour)};
   }
   const GlyphStamp* const fit = fitting_.data();
-  for (int rr = min_dy; rr < max_dy + glyph_height_; ++rr) {  // rr: the row from y
+  for (int rr = ink_top + min_dy; rr < ink_end + max_dy; ++rr) {
     // Stamp i covers this row with its cell row rr - dy_i.
     if (!inked_between(rr - max_dy, rr - min_dy + 1)) continue;
-    int count = 0;
-    for (size_t i = 0; i < stamps_fitting; ++i) {  // without a branch: edge rows take some stamps
-      const int r = rr - fit[i].dy;
-      const bool covers = static_cast<unsigned>(r) < static_cast<unsigned>(glyph_height_);
-      rows[count] = {first_rows[i].weights + static_cast<size_t>(covers ? r : 0) * stride, first_rows[i].ink};
-      count += covers;
+    uint32_t* const px = target.Pixel32(x + lo, y + rr);
+    if (rr >= inner && rr < inner_end) {
+      k.stamps(px, hi - lo, inner_rows, static_cast<int>(stamps_fitting), static_cast<ptrdiff_t>(rr - inner) * static_cast<ptrdiff_t>(stride));
+      continue;
     }
-    k.stamps(target.Pixel32(x + lo, y + rr), hi - lo, rows, count);
+    int count = 0;
+    for (size_t i = 0; i < stamps_fitting; ++i) {
+      const int r = rr - fit[i].dy;
+      if (r < ink_top || r >= ink_end) continue;
+      rows[count++] = {weights_at(fit[i], r), InkLanes(fit[i].colour)};
+    }
+    k.stamps(px, hi - lo, rows, count, 0);
   }
 }
 

@@ -119,7 +119,9 @@ void Sse2Rule(const uint8_t* p, const uint8_t* q, const uint8_t* m, uint8_t* o, 
 void PlainStampWeights(const uint8_t* coverage, int n, uint16_t* weights, bool paired) {
   StampWeightPixels(coverage, n, weights, paired);
 }
-void PlainStamps(uint32_t* px, int n, const StampRow* rows, int count) { StampPixels(px, 0, n, rows, count); }
+void PlainStamps(uint32_t* px, int n, const StampRow* rows, int count, ptrdiff_t offset) {
+  StampPixels(px, 0, n, rows, count, offset);
+}
 
 void PlainPaired(uint32_t* o, const uint32_t* d, const uint32_t* s, int n, const RowBlend& b) {
   PairedPixels(reinterpret_cast<uint8_t*>(o), reinterpret_cast<const uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, b);

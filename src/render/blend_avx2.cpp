@@ -123,7 +123,9 @@ void KeepAlpha(uint32_t* d, const uint32_t* colours, int n) { BlendRows<Avx2>::K
 void StampWeights(const uint8_t* coverage, int n, uint16_t* weights, bool paired) {
   BlendRows<Avx2>::StampWeights(coverage, n, weights, paired);
 }
-void Stamps(uint32_t* px, int n, const StampRow* rows, int count) { BlendRows<Avx2>::Stamps(px, n, rows, count); }
+void Stamps(uint32_t* px, int n, const StampRow* rows, int count, ptrdiff_t offset) {
+  BlendRows<Avx2>::Stamps(px, n, rows, count, offset);
+}
 void CoverageRow(uint32_t* px, const uint8_t* coverage, int n, uint64_t ink, bool paired) {
   BlendRows<Avx2>::CoverageRow(px, coverage, n, ink, paired);
 }

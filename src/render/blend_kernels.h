@@ -2,6 +2,7 @@
 // it has it, else SSE2, else plain loops. All give the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,7 +41,8 @@ struct BlendKernels {
   // Stamp weights (see StampRow) of n coverage bytes, for the scalar or the paired text blend.
   void (*stamp_weights)(const uint8_t* coverage, int n, uint16_t* weights, bool paired);
   // Applies count stamps in their order to each of n pixels: each pixel is read and written once.
-  void (*stamps)(uint32_t* px, int n, const StampRow* rows, int count);
+  // Each stamp's weights start `offset` elements past its row's pointer.
+  void (*stamps)(uint32_t* px, int n, const StampRow* rows, int count, ptrdiff_t offset);
   // One stamp straight from its n coverage bytes: the stamp's weights made as it goes.
   void (*coverage_row)(uint32_t* px, const uint8_t* coverage, int n, uint64_t ink, bool paired);
 };

@@ -68,13 +68,14 @@ inline void StampWeightPixels(const uint8_t* coverage, int n, uint16_t* w, bool 
   }
 }
 
-// Pixels first..first+n-1 of a stamped row; `first` indexes the stamps' weights.
-inline void StampPixels(uint32_t* px, int first, int n, const StampRow* rows, int count) {
+// Pixels first..first+n-1 of a stamped row; `first` indexes the stamps' weights,
+// which start `offset` elements past each row's pointer.
+inline void StampPixels(uint32_t* px, int first, int n, const StampRow* rows, int count, ptrdiff_t offset) {
   for (int j = first; j < first + n; ++j) {
     int t[4];
     for (int c = 0; c < 4; ++c) t[c] = static_cast<int>((px[j] >> (8 * c)) & 0xFF);
     for (int k = 0; k < count; ++k) {
-      const uint16_t* w = rows[k].weights + j * 4;
+      const uint16_t* w = rows[k].weights + offset + j * 4;
       for (int c = 0; c < 4; ++c) {
         const int ink = static_cast<int>((rows[k].ink >> (16 * c)) & 0xFF);
         t[c] += ((ink - t[c]) * 128 * w[c]) >> 16;
@@ -89,7 +90,7 @@ inline void CoveragePixels(uint32_t* px, const uint8_t* coverage, int n, uint64_
     uint16_t w[4];
     StampWeightPixels(coverage + j, 1, w, paired);
     const StampRow row{w, ink};
-    StampPixels(px + j, 0, 1, &row, 1);
+    StampPixels(px + j, 0, 1, &row, 1, 0);
   }
 }
 
@@ -248,9 +249,11 @@ struct BlendRows {
   // the whole register, see StampRow): each is unpacked once,
   // takes every stamp in turn (t + mulhi((ink - t) * 128, w) is the floor the
   // formulas ask for; weight 0 leaves a lane) and is packed and stored once.
-  // The blocks' chains are independent, so their latencies overlap.
-  template <int N>
-  static void StampGroup(uint32_t* row, int j, int last, const StampRow* rows, int count) {
+  // With kHalfLast the last block has no more pixels than its low half holds,
+  // and its high half is not blended. The blocks' chains are independent, so
+  // their latencies overlap.
+  template <int N, bool kHalfLast>
+  static void StampGroup(uint32_t* row, int j, int last, const StampRow* rows, int count, ptrdiff_t offset) {
     constexpr int P = V::kPixels;
     uint32_t* px = row + j;
     R lo[N], hi[N];
@@ -261,13 +264,12 @@ struct BlendRows {
     }
     for (int k = 0; k < count; ++k) {
       const R ink = V::Set64(rows[k].ink);
-      const uint16_t* w = rows[k].weights + j * 4;
+      const uint16_t* w = rows[k].weights + offset + j * 4;
 #pragma GCC unroll 8
       for (int b = 0; b < N; ++b, w += P * 4) {
         // The lanes past `last` take whatever weights follow: they are not stored.
-        const R wlo = V::LoadBytes(w), whi = V::LoadBytes(w + P * 2);
-        lo[b] = V::Add(lo[b], V::MulHi(V::Shl7(V::Sub(ink, lo[b])), wlo));
-        hi[b] = V::Add(hi[b], V::MulHi(V::Shl7(V::Sub(ink, hi[b])), whi));
+        lo[b] = V::Add(V::MulHi(V::Shl7(V::Sub(ink, lo[b])), V::LoadBytes(w)), lo[b]);
+        if (!kHalfLast || b < N - 1) hi[b] = V::Add(V::MulHi(V::Shl7(V::Sub(ink, hi[b])), V::LoadBytes(w + P * 2)), hi[b]);
       }
     }
 #pragma GCC unroll 8
@@ -281,7 +283,16 @@ struct BlendRows {
     }
   }
 
-  static void Stamps(uint32_t* px, int n, const StampRow* rows, int count) {
+  template <int N>
+  static void StampBlocks(uint32_t* px, int j, int last, const StampRow* rows, int count, ptrdiff_t offset) {
+    if (V::kMaskedTail && last <= V::kPixels / 2) {
+      StampGroup<N, true>(px, j, last, rows, count, offset);
+    } else {
+      StampGroup<N, false>(px, j, last, rows, count, offset);
+    }
+  }
+
+  static void Stamps(uint32_t* px, int n, const StampRow* rows, int count, ptrdiff_t offset) {
     constexpr int P = V::kPixels;
     // Without masked loads the last pixels short of a register take the one-pixel loop.
     const int vector_end = V::kMaskedTail ? n : n - n % P;
@@ -290,15 +301,15 @@ struct BlendRows {
       const int left = vector_end - j, blocks = std::min(5, (left + P - 1) / P);
       const int last = left - (blocks - 1) * P >= P ? P : left - (blocks - 1) * P;
       switch (blocks) {
-        case 5: StampGroup<5>(px, j, last, rows, count); break;
-        case 4: StampGroup<4>(px, j, last, rows, count); break;
-        case 3: StampGroup<3>(px, j, last, rows, count); break;
-        case 2: StampGroup<2>(px, j, last, rows, count); break;
-        default: StampGroup<1>(px, j, last, rows, count); break;
+        case 5: StampBlocks<5>(px, j, last, rows, count, offset); break;
+        case 4: StampBlocks<4>(px, j, last, rows, count, offset); break;
+        case 3: StampBlocks<3>(px, j, last, rows, count, offset); break;
+        case 2: StampBlocks<2>(px, j, last, rows, count, offset); break;
+        default: StampBlocks<1>(px, j, last, rows, count, offset); break;
       }
       j += (blocks - 1) * P + last;
     }
-    StampPixels(px, j, n - j, rows, count);
+    StampPixels(px, j, n - j, rows, count, offset);
   }
 };
 

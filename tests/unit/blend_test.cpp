@@ -361,12 +361,20 @@ TEST(Blend, VectorKernelsMatchThePlainLoops) {
                                   {wplain.data() + 8 * 4, 0},
                                   {wplain.data() + 3 * 4, 0x0000'0001'00FF'00FEull}};
         want = d, got = d;
-        plain.stamps(want.data(), n, rows, 3);
-        k->stamps(got.data(), n, rows, 3);
+        plain.stamps(want.data(), n, rows, 3, 0);
+        k->stamps(got.data(), n, rows, 3, 0);
         ASSERT_EQ(want, got) << k->name << " stamps n=" << n;
+        // The same stamps reached through an offset from rows one pixel to the left.
+        const StampRow left[3] = {{rows[0].weights, rows[0].ink}, {rows[1].weights - 4, rows[1].ink},
+                                  {rows[2].weights - 4, rows[2].ink}};
+        const StampRow shifted[3] = {{rows[0].weights + 4, rows[0].ink}, rows[1], rows[2]};
+        want = d, got = d;
+        plain.stamps(want.data(), n, shifted, 3, 0);
+        k->stamps(got.data(), n, left, 3, 4);
+        ASSERT_EQ(want, got) << k->name << " stamps at an offset n=" << n;
         // One stamp from its coverage bytes is the stamp of its weights.
         want = d, got = d;
-        plain.stamps(want.data(), n, rows, 1);
+        plain.stamps(want.data(), n, rows, 1, 0);
         k->coverage_row(got.data(), cov.data(), n, rows[0].ink, paired);
         ASSERT_EQ(want, got) << k->name << " coverage row n=" << n;
       }
@@ -390,7 +398,7 @@ TEST(Blend, StampFormulaIsTheTextBlend) {
       for (int ch = 0; ch < 4; ++ch) lanes |= uint64_t{(ink >> (8 * ch)) & 0xFF} << (16 * ch);
       const StampRow row{w, lanes};
       uint32_t got = t;
-      plain.stamps(&got, 1, &row, 1);
+      plain.stamps(&got, 1, &row, 1, 0);
       uint32_t want = 0;
       for (int ch = 0; ch < 4; ++ch) {
         const int tv = (t >> (8 * ch)) & 0xFF, iv = (ink >> (8 * ch)) & 0xFF;
