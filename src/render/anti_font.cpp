@@ -348,8 +348,7 @@ void CAntiFont::StampGlyph(const uint8_t* cell, CBuffer& target, int x, int y, s
     int count = 0;
     for (size_t i = 0; i < stamps_fitting; ++i) {
       const int r = rr - fit[i].dy;
-      if (r < ink_top || r >= ink_end) continue;
-      rows[count++] = {weights_at(fit[i], r), InkLanes(fit[i].colour)};
+      if (r >= ink_top && r < ink_end) rows[count++] = {weights_at(fit[i], r), InkLanes(fit[i].colour)};
     }
     k.stamps(px, hi - lo, rows, count, 0);
   }

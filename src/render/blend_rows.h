@@ -262,6 +262,7 @@ struct BlendRows {
       const R v = b < N - 1 || last == P ? V::Load(px + b * P) : V::MaskedLoad32(px + b * P, last);
       lo[b] = V::WidenLo(v), hi[b] = V::WidenHi(v);
     }
+#pragma GCC unroll 2
     for (int k = 0; k < count; ++k) {
       const R ink = V::Set64(rows[k].ink);
       const uint16_t* w = rows[k].weights + offset + j * 4;
