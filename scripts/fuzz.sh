@@ -52,6 +52,8 @@ fi
 mkdir -p "$out/logs" "$out/findings"
 tmp=$(mktemp -d "$tmp_base/tul-fuzz.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
+# Stopped early, the workers stop with it and the folder still goes.
+trap 'kill $(jobs -p) 2>/dev/null; wait; exit 143' INT TERM
 
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t" "$tmp/$t"
