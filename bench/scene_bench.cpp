@@ -87,7 +87,7 @@ struct SceneFrame {
   void Compose() {
     SceneRebuild(engine);
     CBuffer& presented = engine.scene.Presented();
-    CopyRect(presented, 0, 0, kScreenW, kScreenH, engine.scene.Image(kSceneImage), 0, 0);
+    CopyRect(presented, 0, 0, kScreenW, kScreenH, engine.scene.ReadImage(kSceneImage), 0, 0);
     engine.scene.dirty.AddAll();
     RedrawPageText(engine, page);
     engine.scene.dirty.Flush(engine.host, presented);

@@ -298,11 +298,10 @@ void DrawScriptButton(SceneContext& engine, ScriptButton& b, CBuffer& dst, int c
 }
 
 void DrawScriptButtonsForRebuild(SceneContext& engine) {
-  CBuffer& image = engine.scene.Image(kSceneImage);
   for (ScriptButton& b : Buttons(engine)) {
     if (!Usable(b)) continue;
     b.picture.cell = 0;
-    DrawScriptButton(engine, b, image, 0);
+    DrawScriptButton(engine, b, engine.scene.Image(kSceneImage), 0);
   }
 }
 

@@ -141,12 +141,16 @@ void DrawNormalSprites(SceneContext& engine, bool ambient_update, std::span<cons
   SceneState& scene = engine.scene;
   SpriteState& s = scene.sprites;
   const DrawOptions options{true, ambient_update};
-  CBuffer& image = scene.Image(kSceneImage);
+  // While the scene image holds the layer the sprites go straight into it (the
+  // raster needs the two apart).
+  const bool direct = scene.layer_in_scene_image && scene.raster_phase == kRasterOff;
+  CBuffer& image = direct ? scene.images[kSceneImage] : scene.Image(kSceneImage);
+  if (direct) scene.layer_stale = true;
   PictureRecord* bg = s.At(0);
   if (bg && Shown(*bg)) {
     DrawSprite(engine, *bg, image, options, poses);
   } else {
-    Fill(scene.Image(kNormalLayer), s.background_colour);
+    if (!direct) Fill(scene.Image(kNormalLayer), s.background_colour);
     Fill(image, s.background_colour);
   }
   for (int i = 1; i < s.Count(); ++i) {
@@ -180,7 +184,7 @@ bool CurrentWindowShown(SceneContext& engine) {
 
 void CopyImage(SceneContext& engine, int to, int from) {
   CBuffer& dst = engine.scene.Image(to);
-  CopyRect(dst, 0, 0, dst.Width(), dst.Height(), engine.scene.Image(from), 0, 0);
+  CopyRect(dst, 0, 0, dst.Width(), dst.Height(), engine.scene.ReadImage(from), 0, 0);
 }
 
 // The current window drawn again over the new scene with the page shown so far.
@@ -202,8 +206,13 @@ void DrawPicture(SceneContext& engine, PictureRecord& r, int x, int y, CBuffer& 
   SceneState& scene = engine.scene;
   alpha = std::clamp(alpha, 0, 255);
   if ((r.sprite_class & ~kClassHidden) == 2) alpha = WindowOpacityAlpha(engine);
-  const bool into_scene = &dst == &scene.Image(kSceneImage) && options.layer;
-  CBuffer& target = into_scene && IsNormalSprite(r) ? scene.Image(kNormalLayer) : dst;
+  const bool into_scene = &dst == &scene.images[kSceneImage] && options.layer;
+  CBuffer& target = !into_scene || !IsNormalSprite(r) ? dst
+                    : scene.layer_in_scene_image      ? scene.images[kSceneImage]
+                                                      : scene.Image(kNormalLayer);
+  if ((!into_scene || !IsNormalSprite(r)) && &dst == &scene.images[kSceneImage]) {
+    scene.Image(kSceneImage);  // drawn over the layer: the two apart first
+  }
   const int index = SpriteIndex(scene.sprites, r);
   const int kind = r.Kind();
   if (!KnownKind(kind)) {
@@ -229,10 +238,18 @@ void DrawPicture(SceneContext& engine, PictureRecord& r, int x, int y, CBuffer& 
   if (into_scene && index >= 0 && index == LastShownNormal(scene.sprites)) LayerToSceneImage(engine, options.ambient_update);
 }
 
+bool AnySystemSpriteShown(const SpriteState& s) {
+  for (int i = 1; i < s.Count(); ++i) {
+    const PictureRecord& r = s.set[static_cast<size_t>(i)];
+    if (Shown(r) && IsVisibleSystemSprite(r)) return true;
+  }
+  return false;
+}
+
 void SceneRebuild(SceneContext& engine) {
   CheckSpriteOrder(engine);
   DrawNormalSprites(engine, true);
-  DrawSystemSprites(engine, engine.scene.Image(kSceneImage));
+  if (AnySystemSpriteShown(engine.scene.sprites)) DrawSystemSprites(engine, engine.scene.Image(kSceneImage));
   DrawScriptButtonsForRebuild(engine);
 }
 
@@ -280,13 +297,23 @@ void RebuildForShownWindows(SceneContext& engine) {
   CopyImage(engine, kPresentedImage, kSceneImage);
 }
 
+void SceneState::SeparateLayer() {
+  if (layer_stale) CopyRect(images[kNormalLayer], 0, 0, kScreenW, kScreenH, images[kSceneImage], 0, 0);
+  layer_in_scene_image = layer_stale = false;
+}
+
 void LayerToSceneImage(SceneContext& engine, bool ambient_update) {
   SceneState& scene = engine.scene;
-  const CBuffer& layer = scene.Image(kNormalLayer);
-  CBuffer& image = scene.Image(kSceneImage);
-  if (scene.raster_phase == kRasterOff) {
+  if (scene.layer_in_scene_image && scene.raster_phase == kRasterOff) {
+    // The sprites were drawn straight into the scene image.
+  } else if (scene.raster_phase == kRasterOff) {
+    const CBuffer& layer = scene.Image(kNormalLayer);
+    CBuffer& image = scene.Image(kSceneImage);
     CopyRect(image, 0, 0, image.Width(), image.Height(), layer, 0, 0);
+    scene.layer_in_scene_image = true;  // equal now, and the layer up to date
   } else {
+    const CBuffer& layer = scene.Image(kNormalLayer);
+    CBuffer& image = scene.Image(kSceneImage);
     const int mode = scene.raster_phase == kRasterStarting   ? kRasterReset
                      : scene.raster_phase == kRasterStopping ? kRasterStop
                                                              : kRasterRun;
@@ -296,7 +323,9 @@ void LayerToSceneImage(SceneContext& engine, bool ambient_update) {
     const int kind = std::clamp(scene.raster_kind, 0, 2);
     if (kKernels[kind](layer, image, mode, ambient_update, scene.raster) == 1) scene.raster_phase = kRasterOff;
   }
-  DrawAmbient(engine, image, ambient_update);
+  // Weather or overlay that is off draws nothing (and leaves the two together).
+  const bool ambient = scene.weather.Active() || scene.overlay.Active();
+  DrawAmbient(engine, ambient ? scene.Image(kSceneImage) : scene.images[kSceneImage], ambient_update);
 }
 
 void DrawAmbient(SceneContext& engine, CBuffer& target, bool update) {

@@ -180,7 +180,7 @@ void CmdCls(ScriptContext& script, ExecContext&, Cursor&) {
 void RunWindowFade(SceneContext& engine, const CBuffer& with_window, int ms, bool up) {
   TextHandover& t = engine.text;
   CBuffer& presented = engine.scene.Presented();
-  const CBuffer& without = engine.scene.Image(kSceneImage);
+  const CBuffer& without = engine.scene.ReadImage(kSceneImage);
   const uint64_t start = engine.Now();
   uint64_t last_step = 0;
   bool first = true;
@@ -204,7 +204,7 @@ void RunWindowFade(SceneContext& engine, const CBuffer& with_window, int ms, boo
 // A copy of a screen image in the window fade's end picture (made at the
 // first fade, or when the image's size changed); false when it cannot be made.
 bool CopyOfImage(SceneContext& engine, int index, CBuffer& out) {
-  const CBuffer& image = engine.scene.Image(index);
+  const CBuffer& image = engine.scene.ReadImage(index);
   if (image.Empty()) return false;
   const bool fits = !out.Empty() && out.Width() == image.Width() && out.Height() == image.Height();
   if (!fits && out.Create(kBufferHeap, image.Width(), image.Height(), &engine.use_mmx) != 0) return false;
@@ -254,7 +254,7 @@ void CmdWndOff(ScriptContext& script, ExecContext&, Cursor&) {
   const int ms = ArgInt(engine, 0);
   CBuffer& with_window = engine.scene.window_fade_end;
   if (ms <= 0 || !CopyOfImage(engine, kPresentedImage, with_window)) {
-    CopyRect(presented, 0, 0, presented.Width(), presented.Height(), engine.scene.Image(kSceneImage), 0, 0);
+    CopyRect(presented, 0, 0, presented.Width(), presented.Height(), engine.scene.ReadImage(kSceneImage), 0, 0);
     engine.scene.dirty.AddAll();
   } else {
     HoldWait(engine, PND_FADE);
@@ -291,13 +291,13 @@ platform::Rect WindowRect(SceneContext& engine, int window) {
 }
 
 void RestoreFromScene(SceneContext& engine, const platform::Rect& r) {
-  CopyRect(engine.scene.Presented(), r.x, r.y, r.w, r.h, engine.scene.Image(kSceneImage), r.x, r.y);
+  CopyRect(engine.scene.Presented(), r.x, r.y, r.w, r.h, engine.scene.ReadImage(kSceneImage), r.x, r.y);
 }
 
 void WindowRedraw(SceneContext& engine, int destination, int window, int source) {
   if (!ValidWindow(engine, window)) return;
   CBuffer& dst = engine.scene.Image(destination);
-  const CBuffer& src = engine.scene.Image(source);
+  const CBuffer& src = engine.scene.ReadImage(source);
   if (dst.Empty() || src.Empty()) return;
   const MessageWindow& w = engine.text.windows[static_cast<size_t>(window)];
   WindowPictures& pics = engine.text.windows[static_cast<size_t>(window)].pictures;
@@ -342,6 +342,7 @@ void ClearScreenImages(SceneContext& engine) {
   for (CBuffer& image : engine.scene.images) {
     if (!image.Empty()) FillColour(image, 0, 0, image.Width(), image.Height(), 0);
   }
+  engine.scene.layer_in_scene_image = false;  // both black, each its own
   engine.scene.dirty.AddAll();
   engine.scene.windows_hidden_for_effect = false;
 }

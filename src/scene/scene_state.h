@@ -59,7 +59,21 @@ struct SceneState {
   ButtonState buttons;
   GaugeState gauges;
 
-  CBuffer& Image(int index) { return images[static_cast<size_t>(index)]; }
+  // Set when the normal layer's pixels are the scene image's (nothing was
+  // drawn over the layer there): the frame then copies no layer, and
+  // images[kNormalLayer] is out of date. Image() of either of the two makes
+  // the layer its own again first, so whoever may write them sees them
+  // apart; ReadImage() reads without that.
+  bool layer_in_scene_image = false;
+  bool layer_stale = false;  // images[kNormalLayer] behind the scene image's copy
+  CBuffer& Image(int index) {
+    if (layer_in_scene_image && (index == kSceneImage || index == kNormalLayer)) SeparateLayer();
+    return images[static_cast<size_t>(index)];
+  }
+  const CBuffer& ReadImage(int index) const {
+    return images[static_cast<size_t>(layer_in_scene_image && index == kNormalLayer ? kSceneImage : index)];
+  }
+  void SeparateLayer();
   CBuffer& Presented() { return images[kPresentedImage]; }
 };
 
