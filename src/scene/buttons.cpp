@@ -81,7 +81,7 @@ void ForButtons(SceneContext& engine, int index, F f) {
 void PresentButtons(SceneContext& engine) {
   SceneState& scene = engine.scene;
   CBuffer& presented = scene.Presented();
-  CopyRect(presented, 0, 0, presented.Width(), presented.Height(), scene.Image(kNormalLayer), 0, 0);
+  CopyRect(presented, 0, 0, presented.Width(), presented.Height(), scene.ReadImage(kNormalLayer), 0, 0);
   for (int i = 1; i < scene.sprites.Count(); ++i) {
     PictureRecord& r = *scene.sprites.At(i);
     if (Shown(r) && IsVisibleSystemSprite(r)) DrawPicture(engine, r, r.x, r.y, presented, r.cell, r.cells_minus1, 255);

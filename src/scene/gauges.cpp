@@ -72,7 +72,7 @@ void ShowGauge(SceneContext& engine, int index, Gauge& g) {
     return;
   }
   if (g.direction != 0) return;  // directions 1 to 3 draw nothing and leave the state
-  CopyRect(engine.scene.Presented(), g.x, g.y, g.width, g.height, engine.scene.Image(kSceneImage), g.x, g.y);
+  CopyRect(engine.scene.Presented(), g.x, g.y, g.width, g.height, engine.scene.ReadImage(kSceneImage), g.x, g.y);
   engine.scene.dirty.Add(g.x, g.y, g.width, g.height);
   FillGauge(engine, g);
   g.state = 1;

@@ -22,7 +22,7 @@ constexpr size_t kMaxMaskBytes = size_t{64} << 20;
 
 void CopyImage(SceneContext& engine, int to, int from) {
   CBuffer& dst = engine.scene.Image(to);
-  CopyRect(dst, 0, 0, dst.Width(), dst.Height(), engine.scene.Image(from), 0, 0);
+  CopyRect(dst, 0, 0, dst.Width(), dst.Height(), engine.scene.ReadImage(from), 0, 0);
 }
 
 int32_t NowWord(SceneContext& engine) { return static_cast<int32_t>(static_cast<uint32_t>(engine.Now())); }
@@ -53,7 +53,7 @@ void KernelStep(SceneContext& engine, const EffectTask& task) {
                                                                  static_cast<uint32_t>(task.p[4]));
   CBuffer mask;
   if (kind == kTaskRule) mask.InitView(kScreenW, 8, kScreenH, fx.mask.pixels.data());
-  const TransitionPictures pictures{scene.Image(kPreviousScene), scene.Image(kNormalLayer),
+  const TransitionPictures pictures{scene.ReadImage(kPreviousScene), scene.ReadImage(kNormalLayer),
                                     kind == kTaskRule ? &mask : nullptr, scene.Presented()};
   if (!ProgressDone(kind, p)) return DrawKernelStep(kind, p, pictures, fx.kernel);
   if (!EndsOnOwnPicture(kind)) return FinishTransition(engine, true);
@@ -70,7 +70,7 @@ void WipeStep(SceneContext& engine, const EffectTask& task) {
   SceneState& scene = engine.scene;
   int& step = scene.effects.wipe_step;
   const bool done = EffectsFinishAtOnce(engine) ||
-                    DrawWipeStep(task.kind, step, task.p[4], scene.Image(kNormalLayer), scene.Presented());
+                    DrawWipeStep(task.kind, step, task.p[4], scene.ReadImage(kNormalLayer), scene.Presented());
   ++step;
   if (done) FinishTransition(engine, true);
 }
@@ -92,7 +92,7 @@ void FadeStep(SceneContext& engine, const EffectTask& task) {
   }
   const bool out = kind == kTaskFadeOutBlack || kind == kTaskFadeOutWhite;
   const int level = static_cast<int>(out ? q : 256 - q);
-  ShiftBrightness(scene.Image(kSceneImage), scene.Presented(), white ? level : -level);
+  ShiftBrightness(scene.ReadImage(kSceneImage), scene.Presented(), white ? level : -level);
   if (white) DrawAmbient(engine, scene.Presented(), false);
 }
 
@@ -128,7 +128,7 @@ void LoadFadeStep(SceneContext& engine, const EffectTask& task) {
   const uint64_t q = 256 * uint64_t{ElapsedSince(engine, task.p[5])} / static_cast<uint32_t>(task.p[4]);
   if (q >= 256 || EffectsFinishAtOnce(engine)) return EndLoadFade(engine, task);
   SceneState& scene = engine.scene;
-  FadeBlend(scene.Image(kPreviousScene), scene.Image(kSceneImage), scene.Presented(), static_cast<double>(q) / 256);
+  FadeBlend(scene.ReadImage(kPreviousScene), scene.ReadImage(kSceneImage), scene.Presented(), static_cast<double>(q) / 256);
 }
 
 void CmdUd(ScriptContext& script, ExecContext&, Cursor&) {

@@ -250,7 +250,7 @@ void SquashStep(SceneContext& engine, const EffectTask& t) {
   const int s = t.p[kSprite];
   if (s == kWholeScene) {
     const SceneSquash q = SquashedScene(t.kind, a);
-    ScaleRect(presented, q.to.x, q.to.y, q.to.w, q.to.h, scene.Image(kSceneImage), q.from.x, q.from.y, q.from.w,
+    ScaleRect(presented, q.to.x, q.to.y, q.to.w, q.to.h, scene.ReadImage(kSceneImage), q.from.x, q.from.y, q.from.w,
               q.from.h, false);
     FillColour(presented, q.black.x, q.black.y, q.black.w, q.black.h, 0);
     return;
@@ -278,7 +278,7 @@ void DiagonalStep(SceneContext& engine) {
   ++k;
   const int shift = 45 * a;
   CBuffer& presented = engine.scene.Presented();
-  const CBuffer& scene = engine.scene.Image(kSceneImage);
+  const CBuffer& scene = engine.scene.ReadImage(kSceneImage);
   for (int i = 0; i < kScreenH; ++i) {
     const int edge = 1200 - i;
     CopyRect(presented, edge, i, kScreenW - edge, 1, scene, edge, i);

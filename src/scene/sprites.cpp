@@ -29,7 +29,7 @@ void ReportBadArgument(SceneContext& engine, std::string_view command) {
 // otherwise leave the scene without one.
 void KeepSceneAsPrevious(SceneContext& engine) {
   CBuffer& previous = engine.scene.Image(kPreviousScene);
-  CopyRect(previous, 0, 0, previous.Width(), previous.Height(), engine.scene.Image(kSceneImage), 0, 0);
+  CopyRect(previous, 0, 0, previous.Width(), previous.Height(), engine.scene.ReadImage(kSceneImage), 0, 0);
 }
 
 size_t RecordBytes(const PictureRecord& r) {
