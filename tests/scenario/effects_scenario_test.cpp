@@ -289,6 +289,23 @@ TEST(EffectsScenarioTest, WeatherAndOverlayLieAboveNormalAndBelowSystemSprites) 
 }
 
 
+// Without a system sprite the scene image holds the normal layer; with one the
+// two are drawn apart. Either way the haze lies once over the new scene after
+// a transition and in the idle frames that follow, on the host's screen.
+TEST(EffectsScenarioTest, OverlayLiesOnceOverTheSceneWithOrWithoutASystemSprite) {
+  const std::string scenes = "bgon(\"red\",0,0)\nfilter(1,\"haze\",1,0)\nud(0)\nbgon(\"blue\",0,0)\nud(1,300)\npause";
+  EffectsGame together(scenes);
+  EffectsGame apart("ch(2,4,1)\nchon(2,\"box\",640,0,0,0)\n" + scenes);
+  for (EffectsGame* game : {&together, &apart}) {
+    game->RunUntilPaused();
+    game->RunFor(1500);
+  }
+  for (int x : {100, 300, 500}) {
+    ASSERT_NE(together.HostPixel(x, 400), kBlue) << x;
+    EXPECT_EQ(together.HostPixel(x, 400), apart.HostPixel(x, 400)) << x;
+  }
+}
+
 // Each effect ends within its time (or steps), leaves nothing running and the
 // sprite where the effect puts it; bad times take their defaults.
 TEST(EffectsScenarioTest, SpriteEffectsEndWhereTheyShould) {
