@@ -254,6 +254,8 @@ int main(int argc, char** argv) {
   slot.gauges.resize(1);
   Seed("fuzz_slot_file", "small", tul::persistence::EncodeSlotFile(slot));
   Seed("fuzz_slot_file", "empty", tul::persistence::EncodeSlotFile({}));
+  slot.comment = "comment";
+  Seed("fuzz_save_files", "slot", Prefixed(3, tul::persistence::EncodeSlotFile(slot)));
 
   Seed("fuzz_input_script", "events", Text("# clicks and keys\n100 key down RETURN\n100 key up RETURN\n200 mouse move 640 360\n"
                                            "250 mouse down left\n260 mouse up left\n300 wheel -120\n400 text あい\n"

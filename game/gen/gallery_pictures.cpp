@@ -67,17 +67,9 @@ const std::vector<EventPicture>& SeasonPictures() {
   return pictures;
 }
 
-// A scene by its number and the global that unlocks it (the demo sets two).
-struct Scene {
-  const char* name;
-  int number;
-  View view;
-};
-const Scene kScenes[] = {
-    {"h01", 1, {{150, 100, 70}, {230, 200, 170}, kHill, 0.3, 0.3, {220, 245, 255}, 3, 0.8, 0.64, false}},
-    {"h02", 2, {{80, 40, 40}, {170, 110, 160}, kSea, 0.7, 0.45, {140, 190, 255}, 2, 1.6, 0.62, false}},
-    {"h03", 3, {{50, 25, 20}, {110, 80, 90}, kNightGround, 0.5, 0.2, {210, 230, 240}, 5, 2.4, 0.74, true}},
-};
+// The album's own scene, the third of the scene gallery (the first two are
+// the endings, each unlocked by its own global and shown by its picture).
+const View kNightScene = {{50, 25, 20}, {110, 80, 90}, kNightGround, 0.5, 0.2, {210, 230, 240}, 5, 2.4, 0.74, true};
 
 // The landscape at (u, t), both 0..1 over the picture.
 Colour Landscape(const View& v, double u, double t, double aspect) {
@@ -290,15 +282,12 @@ bool WriteEndingsCategory(const std::filesystem::path& grp, int category) {
 bool GenerateGalleryPictures(const std::filesystem::path& stage) {
   const auto grp = stage / "GRP";
   Lettering text;
-  std::vector<GalleryRecord> scenes;
-  std::vector<View> scene_views;
-  for (const Scene& s : kScenes) {
-    scenes.push_back({s.name, 0, s.number});
-    scene_views.push_back(s.view);
-  }
+  const std::vector<GalleryRecord> scenes = {{"end01", 0, 1}, {"end02", 0, 2}, {"h03", 0, 3}};
+  const std::vector<Canvas> scene_thumbs = {Thumbnail(EndingPicture(1)), Thumbnail(EndingPicture(2)),
+                                            Draw(kNightScene, kThumbW, kThumbH)};
   return WriteCategory(grp, 0, EventPictures(), 5) && WriteCategory(grp, 1, SeasonPictures(), 2) && WriteEndingsCategory(grp, 2) &&
          Write(grp / "hmlist00.dat", WriteGalleryList(scenes, GalleryKind::kScenes)) &&
-         WriteCompressed(grp / "hm000.cmp", PageSheet(Thumbnails(scene_views), 0)) &&
+         WriteCompressed(grp / "hm000.cmp", PageSheet(scene_thumbs, 0)) &&
          WriteCompressed(grp / "cgm_bk0.cmp", Background(text, "CGギャラリー　風景", {90, 50, 40}, {40, 20, 20})) &&
          WriteCompressed(grp / "cgm_bk1.cmp", Background(text, "CGギャラリー　季節", {60, 70, 40}, {20, 30, 15})) &&
          WriteCompressed(grp / "cgm_bk2.cmp", Background(text, "CGギャラリー　結末", {70, 40, 80}, {25, 15, 35})) &&

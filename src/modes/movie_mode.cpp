@@ -91,6 +91,17 @@ void CMovieMode::DrawShownFrame(CBuffer& target) const {
   if (FrameView(frame, at)) CopyRect(target, at.x, at.y, at.w, at.h, frame, 0, 0);
 }
 
+void CMovieMode::PauseUnder(CBuffer& picture) {
+  if (avi_) DrawShownFrame(picture);
+  paused_under_ = PlayerRunning();
+  if (paused_under_) player_->Pause();
+}
+
+void CMovieMode::ResumeAfterPause() {
+  if (paused_under_) player_->Resume();
+  paused_under_ = false;
+}
+
 int CMovieMode::Play(std::string_view name_sjis, int x, int y) {
   if (!Join()) return -1;
   StopAvi();

@@ -39,6 +39,8 @@ enum class ScriptPhase { kSceneReset, kRunning, kEnded };
 // What the interpreter and the input table ask of the scene and the screens
 // above it. The defaults do nothing: they stand in for what is not drawn yet
 // and until start-up binds the scene's.
+class CBuffer;
+
 class ScriptPresenter {
  public:
   virtual ~ScriptPresenter() = default;
@@ -60,6 +62,11 @@ class ScriptPresenter {
   // Every frame: while the movie of "avi" plays, its frame due is presented
   // (`again`: also when it was shown already) and true is answered.
   virtual bool PresentMovie(bool /*again*/) { return false; }
+  // The engine's menu opens over a movie: the frame of "avi" drawn into the
+  // picture under the menu, and the player paused until ResumeMovie, so that
+  // neither picture nor sound runs on behind the menu.
+  virtual void PauseMovieUnder(CBuffer& /*picture*/) {}
+  virtual void ResumeMovie() {}
   // The keys of the choice display and the backlog: Up 4, Down 8, Page Up
   // 256, Page Down 512, Home 1024, End 2048; and the wheel's pending value.
   virtual void PlayerKey(int /*key*/) {}

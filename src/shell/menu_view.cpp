@@ -167,6 +167,7 @@ class MenuLoop {
       return 0;
     }
     CopyRect(base_, 0, 0, platform::kScreenWidth, platform::kScreenHeight, shown, 0, 0);
+    e_.presenter->PauseMovieUnder(base_);
     opened_by_hover_ = column_ < 0 && !windowed_ && !e_.menu_shown;
     // The press that opened the menu is over once it is let go.
     was_down_ = e_.host.IsMouseButtonDown(0);
@@ -185,6 +186,7 @@ class MenuLoop {
     // The picture under the menu comes back; held messages go back to the queue.
     e_.host.Present(base_.Pixels(), base_.Stride(), Rect{0, 0, platform::kScreenWidth, platform::kScreenHeight});
     ShowMenuStrip(e_);
+    e_.presenter->ResumeMovie();
     for (Message& m : deferred_) e_.host.PostMessage(std::move(m));
     return chosen_;
   }

@@ -255,17 +255,27 @@ bool Persistent(Engine& e, const std::string& name) {
 }
 
 // In the CG gallery: the third tab (the endings), then what its slots show,
-// then Space.
+// then Space. In the scene gallery: what its slots show, then a click on the
+// thumbnail of scene `replay` (1, 2, 3 from the left), and a Space later ends
+// a gallery that did not leave.
 class EndingsTabVisitor : public platform::FrameListener {
  public:
-  explicit EndingsTabVisitor(ScenarioGame& game)
-      : game_(game), modes_(static_cast<ProgramModes&>(*game.engine().presenter)) {
+  EndingsTabVisitor(ScenarioGame& game, int replay)
+      : game_(game), modes_(static_cast<ProgramModes&>(*game.engine().presenter)), replay_(replay) {
     game.host().AddFrameListener(this);
   }
   ~EndingsTabVisitor() override { game_.host().RemoveFrameListener(this); }
   void Shown(uint64_t now) override {
     using platform::InputEvent;
     const CCGMode& cg = modes_.CGGallery();
+    if (modes_.SceneGallery().Running() && scenes.empty()) {
+      for (int s = 0; s < 3; ++s) scenes.push_back(modes_.SceneGallery().Slot(s));
+      game_.host().AddEvents({InputEvent{now + 500, InputEvent::kMouseMove, 0, {146 + 256 * replay_, 204}},
+                              InputEvent{now + 530, InputEvent::kMouseDown, 0},
+                              InputEvent{now + 532, InputEvent::kMouseUp, 0},
+                              InputEvent{now + 3000, InputEvent::kKeyPress, platform::kKeySpace},
+                              InputEvent{now + 3002, InputEvent::kKeyRelease, platform::kKeySpace}});
+    }
     if (!cg.Running()) return;
     if (!clicked_) {
       clicked_ = true;
@@ -278,11 +288,12 @@ class EndingsTabVisitor : public platform::FrameListener {
                               InputEvent{now + 502, InputEvent::kKeyRelease, platform::kKeySpace}});
     }
   }
-  std::vector<GallerySlot> slots;
+  std::vector<GallerySlot> slots, scenes;
 
  private:
   ScenarioGame& game_;
   ProgramModes& modes_;
+  int replay_;
   bool clicked_ = false;
 };
 
@@ -319,15 +330,25 @@ TEST(DemoGameScenarioTest, EachRoadLeadsThroughItsSceneToItsEndingAndUnlocksIt) 
     EXPECT_FALSE(EndingReached(e.script, road.other_row));
     EXPECT_TRUE(Persistent(e, road.event_picture));
     // The CG gallery's endings tab shows this ending's picture unlocked and the other one locked.
-    EndingsTabVisitor visitor(game);
+    ProgramModes& modes = static_cast<ProgramModes&>(*e.presenter);
+    EndingsTabVisitor visitor(game, road.ending_row + 1);
     game.Click(640, 492);  // "おまけ"
     game.RunFor(300);
-    RunUntil(game, 20000, [&] { return e.text.wait_state == PND_BUTTON; });
+    RunUntil(game, game.host().NowMs() + 20000, [&] { return e.text.wait_state == PND_BUTTON; });
     game.Click(460, 332);  // "ＣＧ鑑賞"
-    RunUntil(game, 30000, [&] { return !visitor.slots.empty() && !static_cast<ProgramModes&>(*e.presenter).CGGallery().Running(); });
+    RunUntil(game, game.host().NowMs() + 30000, [&] { return !visitor.slots.empty() && !modes.CGGallery().Running(); });
     ASSERT_EQ(visitor.slots.size(), 2u);
     EXPECT_TRUE(visitor.slots[static_cast<size_t>(road.ending_row)].unlocked);
     EXPECT_FALSE(visitor.slots[static_cast<size_t>(road.other_row)].unlocked);
+    // The scene gallery has this ending unlocked too, and plays it again when chosen.
+    game.RunFor(300);
+    RunUntil(game, game.host().NowMs() + 20000, [&] { return e.text.wait_state == PND_BUTTON; });
+    game.Click(460, 412);  // "回想"
+    RunUntil(game, game.host().NowMs() + 30000, [&] { return e.script.file_name == road.ending; });
+    ASSERT_EQ(visitor.scenes.size(), 3u);
+    EXPECT_TRUE(visitor.scenes[static_cast<size_t>(road.ending_row)].unlocked);
+    EXPECT_FALSE(visitor.scenes[static_cast<size_t>(road.other_row)].unlocked);
+    EXPECT_EQ(e.script.file_name, road.ending);
     EXPECT_TRUE(game.Messages().empty()) << game.Messages()[0];
   }
 }
@@ -412,15 +433,17 @@ class AlbumVisitor : public platform::FrameListener {
     }
     if (modes_.SceneGallery().Running() && !in_scenes_) {
       in_scenes_ = true;
-      // The second scene's thumbnail; a Space later ends a gallery that did not leave.
-      game_.host().AddEvents({InputEvent{now + 500, InputEvent::kMouseMove, 0, {658, 204}},
+      for (int s = 0; s < 3; ++s) scenes.push_back(modes_.SceneGallery().Slot(s));
+      // The third scene's thumbnail (the night the album unlocked); a Space
+      // later ends a gallery that did not leave.
+      game_.host().AddEvents({InputEvent{now + 500, InputEvent::kMouseMove, 0, {914, 204}},
                               InputEvent{now + 530, InputEvent::kMouseDown, 0},
                               InputEvent{now + 532, InputEvent::kMouseUp, 0},
                               InputEvent{now + 3000, InputEvent::kKeyPress, platform::kKeySpace},
                               InputEvent{now + 3002, InputEvent::kKeyRelease, platform::kKeySpace}});
     }
   }
-  std::vector<GallerySlot> slots;
+  std::vector<GallerySlot> slots, scenes;
   int pages = 0;
 
  private:
@@ -446,8 +469,13 @@ TEST(DemoGameScenarioTest, TheAlbumUnlocksWhatItShowsAndReplaysTheChosenScene) {
     replayed = e.script.file_name == "ALBUM" && e.text.wait_state == PND_PPROMPT;
   }
   ASSERT_TRUE(replayed);
-  EXPECT_EQ(game.Int("reg"), 2);
-  EXPECT_NE(e.text.text_buffer.find(platform::Utf8ToCp932("夕暮れの海")), std::string::npos) << "the sea scene again";
+  EXPECT_EQ(game.Int("reg"), 3);
+  EXPECT_NE(e.text.text_buffer.find(platform::Utf8ToCp932("夜の丘")), std::string::npos) << "the night scene again";
+  // The endings stay locked until they are seen.
+  ASSERT_EQ(visitor.scenes.size(), 3u);
+  EXPECT_FALSE(visitor.scenes[0].unlocked);
+  EXPECT_FALSE(visitor.scenes[1].unlocked);
+  EXPECT_TRUE(visitor.scenes[2].unlocked);
   ASSERT_EQ(visitor.slots.size(), 9u);
   EXPECT_EQ(visitor.pages, 2);
   // The sea's three pictures of which the album showed one, the tall sky by its global, the lanterns.

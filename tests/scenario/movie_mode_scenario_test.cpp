@@ -220,6 +220,26 @@ TEST_F(AviTest, BackToTitleAsksOverThePausedMovieAndStopsIt) {
   EXPECT_EQ(watch.Outside(1), 0u);  // the title's scene, not the movie
 }
 
+// The engine's menu (Alt) over the movie: drawn over the frame on show, which
+// stands still with its sound while the menu is open; after Escape the movie
+// goes on from that frame.
+TEST_F(AviTest, TheMenuOpensOverTheStillMovieWhichGoesOnAfterIt) {
+  game_.RunFor(300);
+  MovieWatch watch(game_.host(), {150, 550, 1000}, {640, 360});
+  const uint64_t opened = game_.host().NowMs();
+  game_.host().AddEvents({InputEvent{opened + 600, InputEvent::kKeyPress, platform::kKeyEscape},
+                          InputEvent{opened + 601, InputEvent::kKeyRelease, platform::kKeyEscape}});
+  game_.host().PostMessage(platform::Message{platform::kMsgSysKeyUp, platform::kVkMenu, 0, {}});
+  game_.RunFor(1000);
+  EXPECT_GE(watch.Frame(0), 6);  // the movie under the menu, not the game picture
+  EXPECT_EQ(watch.Frame(1), watch.Frame(0));  // still while it is open
+  const int after = watch.Frame(2) - watch.Frame(1);  // 400 ms of play after Escape at 600
+  EXPECT_GE(after, 8);
+  EXPECT_LE(after, 12);
+  EXPECT_TRUE(Modes().Movie().AviPlaying());
+  EXPECT_TRUE(game_.Messages().empty());
+}
+
 // Closing the window after the movie's end: the quit question over its last
 // frame, still on show; yes quits, and the engine's end stops the movie.
 TEST_F(AviTest, TheQuitQuestionShowsOverTheMovieAtItsEnd) {
