@@ -36,9 +36,11 @@ class FastHost : public tul::fuzz::QuietHost {
 
 // Engine time one input may take: a longer fade or wait (`wndon(2147483647)`)
 // ends at this time limit as at `--until`, which quits the run; at most about
-// 8 steps of modal loops per input, each composing the whole screen, and the
-// sound mixer mixes this much time of every sound still playing.
-constexpr uint64_t kInputTimeMs = 2'000;
+// 4 steps of modal loops per input, each composing the whole screen, and the
+// sound mixer mixes this much time of every sound still playing. Over one
+// corpus, 2 s took 1.2 times as long for the same edges; 0.5 s reached 25-50
+// edges fewer.
+constexpr uint64_t kInputTimeMs = 1'000;
 
 // Statements one input may run: over one corpus of 535 inputs, 2,000 took
 // twice the time of 500 and reached 5 edges more.
