@@ -1,8 +1,9 @@
 // The interpreter on an arbitrary script: the bytes become the body of the
 // section "START" of a game folder that holds pictures of the demo game's
-// names and its sounds, and up to 2,000 statements run with every wait released at once, as
-// a player who clicks through everything would. One engine serves every input;
-// between inputs it is reset as back-to-title resets it.
+// names and its sounds, and up to kStatements statements run with every wait
+// released at once, as a player who clicks through everything would. One
+// engine serves every input; between inputs it is reset as back-to-title
+// resets it.
 #include <filesystem>
 #include <string>
 
@@ -35,8 +36,15 @@ class FastHost : public tul::fuzz::QuietHost {
 
 // Engine time one input may take: a longer fade or wait (`wndon(2147483647)`)
 // ends at this time limit as at `--until`, which quits the run; at most about
-// 16 steps of modal loops per input.
-constexpr uint64_t kInputTimeMs = 4'000;
+// 4 steps of modal loops per input, each composing the whole screen, and the
+// sound mixer mixes this much time of every sound still playing. Over one
+// corpus, 2 s took 1.2 times as long for the same edges; 0.5 s reached 25-50
+// edges fewer.
+constexpr uint64_t kInputTimeMs = 1'000;
+
+// Statements one input may run: over one corpus of 535 inputs, 2,000 took
+// twice the time of 500 and reached 5 edges more.
+constexpr int kStatements = 500;
 
 // The script in place between inputs.
 constexpr const char* kIdleScript = "::START\r\n^ret\r\n::END\r\n";
@@ -99,8 +107,15 @@ struct Game {
   // The demo game's picture names in a graphics archive of small pictures:
   // the demo's own full-screen pictures take seconds to decode here.
   void WritePictures() {
+    // Opaque rows, two transparent ones and two of partial alpha: every case
+    // of the decoders and the blends, with few run entries to decode (a pixel
+    // of partial alpha costs a run entry per component).
     std::vector<uint8_t> bgra(32 * 32 * 4);
-    for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = static_cast<uint8_t>(i % 4 == 3 ? (i / 64) * 8 : i * 7);
+    for (size_t i = 0; i < bgra.size(); ++i) {
+      const size_t row = i / (32 * 4), column = i / 4 % 32;
+      const uint8_t alpha = row < 28 ? 255 : row < 30 ? 0 : static_cast<uint8_t>(column * 8 + 4);
+      bgra[i] = i % 4 == 3 ? alpha : static_cast<uint8_t>(i * 7);
+    }
     const auto abm = [&](int frames) {
       tul::AbmInput in;
       in.type = tul::kAbmType3;
@@ -153,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.flags.quit_requested = false;
   engine.app_state = tul::APP_NONE;
   tul::BackToTitle(engine);
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < kStatements; ++i) {
     engine.text.wait_state = tul::PND_NONE;
     tul::RunScriptPhase(engine);
     if (tul::ScriptHasEnded(engine) || engine.flags.quit_requested) break;

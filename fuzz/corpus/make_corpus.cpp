@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
     Seed("fuzz_lint", name + "_aos", Prefixed(2, tul::HuffmanEncode(full.data(), full.size())));
     Seed("fuzz_huffman", name, tul::HuffmanEncode(text.data(), text.size()));
   }
+  // Found by the checker's target: a compressed script whose 8 bytes expand to
+  // 4 MB that is not Shift-JIS (73 s to check under the sanitizers, 0.6 s now).
+  Seed("fuzz_lint", "not_sjis_4mb_scr", Bytes{0x01, 0x00, 0x60, 0x40, 0x00, 0x40, 0x39, 0xB6, 0x02});
   for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
            {"expr", "%i*3+(%i-7)/2|0x10"}, {"cond", "$s==\"abc\"&&%i>=!f)"}, {"args", "1,\"two\",%i,$s"},
            {"assign", "%i+=%i*2"}}) {

@@ -20,6 +20,11 @@ struct Converter {
   }
 };
 
+// The input is handed to iconv a piece at a time: the address sanitizer's
+// check of each call reads all the input it is given, which made a 4 MB
+// script with many bad bytes take minutes to check under the fuzzer.
+constexpr size_t kConvertPiece = 1024;
+
 std::string Convert(Converter& conv, std::string_view in, std::string_view replacement,
                     size_t skip_unit, bool* had_bad = nullptr) {
   std::string out;
@@ -28,14 +33,23 @@ std::string Convert(Converter& conv, std::string_view in, std::string_view repla
   iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
   char* src = const_cast<char*>(in.data());
   size_t src_left = in.size();
-  char buf[512];
+  char buf[3 * kConvertPiece];  // room for a whole piece: no character grows to more than three bytes
   while (src_left > 0) {
     char* dst = buf;
     size_t dst_left = sizeof buf;
-    size_t r = iconv(conv.cd, &src, &src_left, &dst, &dst_left);
+    const size_t piece = std::min(src_left, kConvertPiece);
+    size_t piece_left = piece;
+    size_t r = iconv(conv.cd, &src, &piece_left, &dst, &dst_left);
+    src_left -= piece - piece_left;
     out.append(buf, static_cast<size_t>(dst - buf));
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
+      // A character cut by the end of the piece begins the next one.
+      if (errno == EINVAL && piece_left < piece && piece_left < src_left) continue;
+      if (had_bad) {  // refused as a whole: the rest need not be read
+        *had_bad = true;
+        return out;
+      }
       // EILSEQ or EINVAL: skip one unit of the bad input and go on.
       size_t n = std::min(src_left, skip_unit);
       if (skip_unit > 1 && !IsSjisLead(static_cast<unsigned char>(*src))) n = 1;
@@ -46,7 +60,6 @@ std::string Convert(Converter& conv, std::string_view in, std::string_view repla
       }
       src += n;
       src_left -= n;
-      if (had_bad) *had_bad = true;
       out.append(replacement);
     }
   }

@@ -1,6 +1,7 @@
 #include "shell/game_lint.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <system_error>
@@ -84,13 +85,31 @@ struct Layout {
   bool Known() const { return chars_per_line > 0 && lines_per_page > 0; }
 };
 
+// The command table of every checker's engine. Installing it searches the
+// keyword list for each row, which took a fifth of a small game's check: it is
+// installed once and copied (the fuzz target checks a game per input).
+struct CommandTable {
+  std::array<CommandHandler, kCommandSlots> commands;
+  std::array<const char*, kCommandSlots> forms;
+};
+
+const CommandTable& InstalledCommandTable() {
+  static const CommandTable table = [] {
+    ScriptState state;
+    InstallCommands(state);
+    return CommandTable{state.commands, state.forms};
+  }();
+  return table;
+}
+
 class GameLint : public Diagnostics {
  public:
   explicit GameLint(const fs::path& game_dir) : engine_(host_, EngineConfig{game_dir, game_dir / "save"}) {
     host_.SetLog(nullptr);
     engine_.diagnostics = this;
     engine_.script.checking = true;
-    InstallCommands(engine_.script);
+    engine_.script.commands = InstalledCommandTable().commands;
+    engine_.script.forms = InstalledCommandTable().forms;
     engine_.archives.OpenAll(game_dir);
   }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace tul::platform {
 namespace {
 
@@ -22,6 +25,29 @@ TEST(TextCodecTest, BadBytesAreReplacedOrRefused) {
   EXPECT_EQ(Cp932ToUtf8Strict("a\x82\xA0"), std::optional<std::string>("aあ"));
   EXPECT_EQ(Utf8ToCp932("x\xFFy"), "xy");           // not UTF-8
   EXPECT_EQ(Utf8ToCp932("😀z"), "z");                // nothing in CP932 for it
+}
+
+// Long texts go to the converter in pieces: a character cut by the end of a
+// piece is converted whole, wherever the cut falls.
+TEST(TextCodecTest, LongTextsConvertWholeWhereverTheirCharactersFall) {
+  for (int shift = 0; shift < 4; ++shift) {
+    std::string sjis(static_cast<size_t>(shift), 'a'), utf8 = sjis;
+    for (int i = 0; i < 1500; ++i) {
+      sjis += "\x82\xA0\xB1" "b";
+      utf8 += "あｱb";
+    }
+    EXPECT_EQ(Cp932ToUtf8(sjis), utf8) << shift;
+    EXPECT_EQ(Cp932ToUtf8Strict(sjis), std::optional<std::string>(utf8)) << shift;
+    EXPECT_EQ(Utf8ToCp932(utf8), sjis) << shift;
+    EXPECT_EQ(Cp932ToUtf8(sjis + "\x82"), utf8 + "?") << shift;  // a lead byte at the very end
+    // Three UTF-8 bytes to one: the pieces end inside characters.
+    std::string kana(static_cast<size_t>(shift), 'a'), kana_sjis = kana;
+    for (int i = 0; i < 1500; ++i) {
+      kana += "ｱ";
+      kana_sjis += "\xB1";
+    }
+    EXPECT_EQ(Utf8ToCp932(kana), kana_sjis) << shift;
+  }
 }
 
 }  // namespace
