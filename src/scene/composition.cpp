@@ -238,6 +238,8 @@ void DrawPicture(SceneContext& engine, PictureRecord& r, int x, int y, CBuffer& 
   if (into_scene && index >= 0 && index == LastShownNormal(scene.sprites)) LayerToSceneImage(engine, options.ambient_update);
 }
 
+namespace {
+
 bool AnySystemSpriteShown(const SpriteState& s) {
   for (int i = 1; i < s.Count(); ++i) {
     const PictureRecord& r = s.set[static_cast<size_t>(i)];
@@ -245,6 +247,8 @@ bool AnySystemSpriteShown(const SpriteState& s) {
   }
   return false;
 }
+
+}  // namespace
 
 void SceneRebuild(SceneContext& engine) {
   CheckSpriteOrder(engine);
@@ -310,7 +314,8 @@ void LayerToSceneImage(SceneContext& engine, bool ambient_update) {
     const CBuffer& layer = scene.Image(kNormalLayer);
     CBuffer& image = scene.Image(kSceneImage);
     CopyRect(image, 0, 0, image.Width(), image.Height(), layer, 0, 0);
-    scene.layer_in_scene_image = true;  // equal now, and the layer up to date
+    // Equal now, and the layer up to date; a system sprite would be drawn over it.
+    scene.layer_in_scene_image = !AnySystemSpriteShown(scene.sprites);
   } else {
     const CBuffer& layer = scene.Image(kNormalLayer);
     CBuffer& image = scene.Image(kSceneImage);
