@@ -142,8 +142,9 @@ void DrawNormalSprites(SceneContext& engine, bool ambient_update, std::span<cons
   SpriteState& s = scene.sprites;
   const DrawOptions options{true, ambient_update};
   // While the scene image holds the layer the sprites go straight into it (the
-  // raster needs the two apart).
-  const bool direct = scene.layer_in_scene_image && scene.raster_phase == kRasterOff;
+  // raster needs the two apart, and weather or overlay over the background
+  // colour alone is drawn here, over the scene image only).
+  const bool direct = scene.layer_in_scene_image && scene.raster_phase == kRasterOff && LastShownNormal(s) >= 0;
   CBuffer& image = direct ? scene.images[kSceneImage] : scene.Image(kSceneImage);
   if (direct) scene.layer_stale = true;
   PictureRecord* bg = s.At(0);

@@ -306,6 +306,20 @@ TEST(EffectsScenarioTest, OverlayLiesOnceOverTheSceneWithOrWithoutASystemSprite)
   }
 }
 
+// With no normal sprite shown (the background colour alone under the haze),
+// a wipe reveals the same picture at each step with or without a system
+// sprite: the haze is not taken into the new scene's layer.
+TEST(EffectsScenarioTest, AWipeOverTheBackgroundColourIsTheSameWithOrWithoutASystemSprite) {
+  const std::string scenes = "bgon(\"red\",0,0)\nud(0)\nbgoff\nfilter(1,\"haze\",1,0)\nud(3)\npause";
+  EffectsGame together(scenes);
+  EffectsGame apart("ch(2,4,1)\nchon(2,\"box\",640,0,0,0)\n" + scenes);
+  for (int step = 0; step < 12; ++step) {
+    for (EffectsGame* game : {&together, &apart}) game->RunFor(40);
+    for (int x : {100, 300, 500})
+      for (int y : {100, 400, 700}) EXPECT_EQ(together.HostPixel(x, y), apart.HostPixel(x, y)) << step << " " << x << "," << y;
+  }
+}
+
 // Each effect ends within its time (or steps), leaves nothing running and the
 // sprite where the effect puts it; bad times take their defaults.
 TEST(EffectsScenarioTest, SpriteEffectsEndWhereTheyShould) {
