@@ -379,10 +379,17 @@ bool MovieDecoder::ConvertVideo(MovieFrame& frame) {
   a.sws = sws_getCachedContext(a.sws, f.width, f.height, static_cast<AVPixelFormat>(f.format), width_, height_,
                                AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!a.sws) return false;
-  frame.bgra.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+  // The scaler may store a whole vector word at a row's last pixel, past the
+  // picture's end for an odd width (8 bytes at 47 x 3840): it writes into slack
+  // that is cut off again, so the frame keeps its size.
+  constexpr size_t kScalerSlack = 64;
+  const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  frame.bgra.resize(bytes + kScalerSlack);
   uint8_t* dst[4] = {frame.bgra.data(), nullptr, nullptr, nullptr};
   int dst_stride[4] = {width_ * 4, 0, 0, 0};
-  return sws_scale(a.sws, f.data, f.linesize, 0, f.height, dst, dst_stride) == height_;
+  const bool whole = sws_scale(a.sws, f.data, f.linesize, 0, f.height, dst, dst_stride) == height_;
+  frame.bgra.resize(bytes);
+  return whole;
 }
 
 MovieDecoder::Result MovieDecoder::FillAudio(size_t frames) {
