@@ -91,15 +91,14 @@ void CMovieMode::DrawShownFrame(CBuffer& target) const {
   if (FrameView(frame, at)) CopyRect(target, at.x, at.y, at.w, at.h, frame, 0, 0);
 }
 
-void CMovieMode::PauseUnder(CBuffer& picture) {
-  if (avi_) DrawShownFrame(picture);
-  paused_under_ = PlayerRunning();
-  if (paused_under_) player_->Pause();
+void CMovieMode::PauseBehind() {
+  paused_behind_ = PlayerRunning();
+  if (paused_behind_) player_->Pause();
 }
 
 void CMovieMode::ResumeAfterPause() {
-  if (paused_under_) player_->Resume();
-  paused_under_ = false;
+  if (paused_behind_) player_->Resume();
+  paused_behind_ = false;
 }
 
 int CMovieMode::Play(std::string_view name_sjis, int x, int y) {

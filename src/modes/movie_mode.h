@@ -47,10 +47,9 @@ class CMovieMode : public IProgMode {
   // Draws the frame on show into `target` where it is shown (the movie mode's
   // at its place, that of "avi" over all of it).
   void DrawShownFrame(CBuffer& target) const;
-  // Something opens over the movie: the frame of "avi" drawn into `picture`
-  // (the movie mode's is on the screen already), and a running player paused
-  // until ResumeAfterPause.
-  void PauseUnder(CBuffer& picture);
+  // Something opens over the movie: a running player is paused until
+  // ResumeAfterPause, which resumes only what this paused.
+  void PauseBehind();
   void ResumeAfterPause();
 
  private:
@@ -61,7 +60,7 @@ class CMovieMode : public IProgMode {
 
   std::unique_ptr<CDirectShow> player_;
   bool avi_ = false;
-  bool paused_under_ = false;  // by PauseUnder, which ResumeAfterPause undoes
+  bool paused_behind_ = false;  // by PauseBehind, which ResumeAfterPause undoes
   CBuffer avi_picture_;  // the frame of "avi" at the client area's size, while it plays
   std::string path_;
   int x_ = 0, y_ = 0;

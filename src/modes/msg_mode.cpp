@@ -51,7 +51,7 @@ const Control& ButtonControl(int b) { return kButtons[b - 1]; }
 int CMsgMode::Ask(int question, CMovieMode* owner) {
   if (!Join()) return -1;
   owner_ = owner;
-  movie_behind_ = movie_paused_ = false;
+  movie_behind_ = false;
   question_ = std::clamp(question, 0, 3);
   voice_row_ = static_cast<int>(std::minstd_rand(static_cast<uint32_t>(engine_.Now()) + 1)() % 12);
   if (!CreateSurfaces()) {
@@ -64,7 +64,7 @@ int CMsgMode::Ask(int question, CMovieMode* owner) {
     result = RunWithBusyCleared(engine_, *this);
   }
   if (movie_behind_) {
-    if (movie_paused_) owner_->Player().Resume();
+    owner_->ResumeAfterPause();
     CopyRect(Screen(), 0, 0, platform::kScreenWidth, platform::kScreenHeight, secondary_tmp_, 0, 0);
     PaintAll();
   }
@@ -75,10 +75,7 @@ int CMsgMode::Ask(int question, CMovieMode* owner) {
 
 void CMsgMode::PutMovieBehind(int w, int h) {
   movie_behind_ = true;
-  if (owner_->PlayerRunning()) {
-    owner_->Player().Pause();
-    movie_paused_ = true;
-  }
+  owner_->PauseBehind();
   FillColour(back_dib_, 0, 0, w, h, 0);
   owner_->DrawShownFrame(back_dib_);
   CopyRect(secondary_tmp_, 0, 0, w, h, secondary_, 0, 0);

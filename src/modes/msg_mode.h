@@ -50,7 +50,6 @@ class CMsgMode : public IProgMode {
 
   CMovieMode* owner_ = nullptr;
   bool movie_behind_ = false;  // the background is the movie's frame
-  bool movie_paused_ = false;  // by this run, which resumes it
   int question_ = 0;
   int voice_row_ = 0;
   int hovered_ = 255;

@@ -39,6 +39,13 @@ ProgramModes::ProgramModes(ModeContext& engine)
   end_.SetCaptions(captions);
 }
 
+// The menu's picture is the screen, which the movie mode draws into; the
+// frame of "avi" is presented beside it and goes in here.
+void ProgramModes::PauseMovieUnder(CBuffer& picture) {
+  if (movie_.AviPlaying()) movie_.DrawShownFrame(picture);
+  movie_.PauseBehind();
+}
+
 int ProgramModes::RunLogo() {
   if (logo_done_) return 0;
   logo_done_ = true;

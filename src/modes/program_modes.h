@@ -50,7 +50,7 @@ class ProgramModes : public WindowPresenter {
   bool PlayAvi(std::string_view name) override { return movie_.StartAvi(name); }
   void StopMovie() override { movie_.StopAvi(); }
   bool PresentMovie(bool again) override { return movie_.PresentAvi(again); }
-  void PauseMovieUnder(CBuffer& picture) override { movie_.PauseUnder(picture); }
+  void PauseMovieUnder(CBuffer& picture) override;
   void ResumeMovie() override { movie_.ResumeAfterPause(); }
   // A movie is on show (the movie mode's or that of "avi"): the quit question comes over it.
   bool MoviePlaying() const { return movie_.PlayerRunning(); }
