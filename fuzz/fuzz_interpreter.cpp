@@ -1,11 +1,16 @@
 // The interpreter on an arbitrary script: the bytes become the body of the
-// section "START" of a game folder that holds pictures of the demo game's
-// names and its sounds, and up to kStatements statements run with every wait
+// section "START" of a game folder that holds pictures and sounds under the demo
+// game's names, and up to kStatements statements run with every wait
 // released at once, as a player who clicks through everything would. One
 // engine serves every input; between inputs it is reset as back-to-title
 // resets it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "resources/archive.h"
@@ -13,6 +18,7 @@
 #include "resources/picture_writer.h"
 #include "media/sound_output.h"
 #include "media/sound_script.h"
+#include "media/sound_writer.h"
 #include "scene/message_windows.h"
 #include "script/interpreter.h"
 #include "script/loader.h"
@@ -74,9 +80,7 @@ struct Game {
     engine.pump = &pump;
     fs::create_directories(dir / "txt");
     WritePictures();
-    for (const char* archive : {"BGM.AOS", "SE.AOS", "CV.AOS"}) {
-      fs::create_symlink(fs::path(TUL_DEMO_GAME_DIR) / archive, dir / archive);
-    }
+    for (const char* archive : {"BGM.AOS", "SE.AOS", "CV.AOS"}) WriteSounds(archive);
     fs::create_symlink(fs::path(TUL_DEMO_GAME_DIR) / "se", dir / "se");
     WriteScript(kIdleScript);
     tul::InstallCommands(engine.script);
@@ -140,6 +144,43 @@ struct Game {
     };
     std::string error;
     tul::WriteArchive(dir / "GRP.AOS", files, error);
+  }
+  // The demo game's sound archives under the same names, each Ogg stream
+  // replaced by a second of a tone at 8 kHz with the stream's channel count:
+  // decoding the demo's 44.1 kHz sound took a quarter of the time. Lip-sync
+  // blocks and other entries are kept as they are.
+  void WriteSounds(const char* archive) {
+    tul::CArc demo;
+    if (demo.Open(fs::path(TUL_DEMO_GAME_DIR) / archive) != 1) Fail("no demo sound archive", archive);
+    std::vector<tul::ArcInput> files;
+    for (int i = 0; i < demo.Count(); ++i) {
+      tul::ArcInput file{demo.Entry(i).name, {}};
+      demo.ReadEntry(file.name, file.bytes);
+      if (const int channels = OggChannels(file.bytes)) file.bytes = Tone(channels);
+      if (file.bytes.empty()) Fail("no sound for", file.name.c_str());
+      files.push_back(std::move(file));
+    }
+    std::string error;
+    if (!tul::WriteArchive(dir / archive, files, error)) Fail(error.c_str(), archive);
+  }
+  // Without its sounds the target would quietly test less.
+  [[noreturn]] static void Fail(const char* what, const char* name) {
+    std::fprintf(stderr, "fuzz_interpreter: %s %s\n", what, name);
+    std::abort();
+  }
+  // The channel count in a Vorbis identification header, 0 for anything else.
+  static int OggChannels(const std::vector<uint8_t>& bytes) {
+    constexpr std::string_view kHeader = "\x01vorbis";
+    const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 128));
+    const size_t at = head.find(kHeader);
+    if (at == std::string_view::npos || at + 11 >= head.size()) return 0;
+    return bytes[at + 11];
+  }
+  static std::vector<uint8_t> Tone(int channels) {
+    const tul::PcmFormat format{8000, channels, 16};
+    std::vector<int16_t> samples(static_cast<size_t>(format.rate * channels));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i / channels) % 40 < 20 ? 6000 : -6000);
+    return tul::EncodeOggVorbis(samples, format, 0.0f);
   }
   void WriteScript(const std::string& script) {
     for (const char* name : {"START.TXT", "TITLE.TXT"}) {
