@@ -320,6 +320,31 @@ TEST(EffectsScenarioTest, AWipeOverTheBackgroundColourIsTheSameWithOrWithoutASys
   }
 }
 
+// A system sprite shown by a cut while the scene image holds the layer is
+// drawn over the scene image only, never into the layer: the raster then
+// sways the background alone, and nothing of the box appears beside it.
+TEST(EffectsScenarioTest, ASystemSpriteShownLaterStaysOutOfTheLayerTheRasterSways) {
+  EffectsGame game("bgon(\"red\",0,0)\nud(0)\nwait(100)\nch(2,4,1)\nchon(2,\"box\",640,0,0,0)\nud(0)\nwait(100)\n"
+                   "raster(1)\nwait(1500)\npause");
+  // After the second cut (the box shown), the window is shown: the frames
+  // of the raster compose the system sprites while it is.
+  const auto box_shown = [&] {
+    const PictureRecord* box = game.e().scene.sprites.At(2);
+    return box && Shown(*box);
+  };
+  for (int i = 0; i < 200 && !box_shown(); ++i) game.RunFrame();
+  game.e().text.windows.resize(1);
+  game.e().text.current_window = 0;
+  game.e().text.windows[0].state = kWindowShown;
+  game.RunUntilPaused();
+  ASSERT_NE(game.e().scene.raster_phase, kRasterOff);
+  ASSERT_EQ(game.Presented(740, 100), 0x00FF00u);  // the box: 640-839 wide, 0-199 high
+  int green_beside = 0;
+  for (int y = 0; y < 200; y += 4)
+    for (int x : {620, 630, 636, 845, 850, 860}) green_beside += game.Presented(x, y) == 0x00FF00u;
+  EXPECT_EQ(green_beside, 0);
+}
+
 // Each effect ends within its time (or steps), leaves nothing running and the
 // sprite where the effect puts it; bad times take their defaults.
 TEST(EffectsScenarioTest, SpriteEffectsEndWhereTheyShould) {
