@@ -52,7 +52,8 @@ fi
 mkdir -p "$out/logs" "$out/findings"
 tmp=$(mktemp -d "$tmp_base/tul-fuzz.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-# Stopped early, the workers stop with it and the folder still goes.
+# Stopped early, the workers stop with it and the folder still goes (a run started
+# in the background ignores INT: stop it with TERM).
 trap 'kill $(jobs -p) 2>/dev/null; wait; exit 143' INT TERM
 
 for t in "${targets[@]}"; do
