@@ -29,7 +29,10 @@ constexpr size_t kMaxHeldVideoBytes = 16u << 20;
 // Sound not yet taken: beyond this the oldest is dropped (the taker has stalled).
 constexpr size_t kMaxAudioSeconds = 10;
 // A movie's sound is resampled only within these bounds: the resampler's set-up
-// grows with the rate it is given, and a damaged header can give it billions.
+// grows with the rate it is given, and a damaged header can give it billions;
+// a rate of a few hertz would be stretched hundreds of times over (no movie's
+// sound is below the telephone's 8,000).
+constexpr int kMinMovieSoundRate = 4000;
 constexpr int kMaxMovieSoundRate = 384000;
 constexpr int kMaxMovieSoundChannels = 8;
 
@@ -253,7 +256,7 @@ MovieOpenResult MovieDecoder::OpenStreams(int audio_rate) {
     AVChannelLayout stereo;
     av_channel_layout_default(&stereo, 2);
     // A sound stream that cannot be resampled leaves the movie silent.
-    if (a.audio && (a.audio->sample_rate <= 0 || a.audio->sample_rate > kMaxMovieSoundRate ||
+    if (a.audio && (a.audio->sample_rate < kMinMovieSoundRate || a.audio->sample_rate > kMaxMovieSoundRate ||
                     a.audio->ch_layout.nb_channels <= 0 || a.audio->ch_layout.nb_channels > kMaxMovieSoundChannels ||
                     swr_alloc_set_opts2(&a.swr, &stereo, AV_SAMPLE_FMT_S16, audio_rate, &a.audio->ch_layout,
                                         a.audio->sample_fmt, a.audio->sample_rate, 0, nullptr) < 0 ||

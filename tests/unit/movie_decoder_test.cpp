@@ -131,34 +131,37 @@ TEST_F(MovieDecoderTest, EachBadInputHasItsOwnResult) {
   }
 }
 
-// A damaged sound header (an AVI file's stated sound rate of almost two billion
-// a second) leaves the movie silent instead of sizing the resampler by it.
+// A damaged sound header leaves the movie silent instead of sizing the
+// resampler by its rate: an AVI file's stated sound rate of almost two billion
+// a second, or of 125, which would be stretched 353 times over.
 TEST_F(MovieDecoderTest, ASoundRateBeyondReasonPlaysThePicturesSilent) {
   ClipSpec clip;
   clip.avi = true;
-  auto bytes = test::ReadFileBytes(Clip("clip.avi", clip));
-  const std::string auds = "auds";
-  auto strh = std::search(bytes.begin(), bytes.end(), auds.begin(), auds.end());
-  const std::string strf = "strf";
-  auto format = std::search(strh, bytes.end(), strf.begin(), strf.end());
-  ASSERT_NE(format, bytes.end());
-  // The chunk's tag and size, then the sound format: tag, channels, rate.
-  const size_t rate_at = static_cast<size_t>(format - bytes.begin()) + 8 + 4;
-  const uint32_t rate = 1953702400;
-  for (int k = 0; k < 4; ++k) bytes[rate_at + static_cast<size_t>(k)] = static_cast<uint8_t>(rate >> (8 * k));
-  // Sound chunks that do not decode, so that probing keeps the stated rate.
-  const std::string sound = "01wb";
-  for (auto at = std::search(format, bytes.end(), sound.begin(), sound.end()); at + 8 < bytes.end();
-       at = std::search(at + 8, bytes.end(), sound.begin(), sound.end())) {
-    const size_t size = at[4] | at[5] << 8 | at[6] << 16 | static_cast<size_t>(at[7]) << 24;
-    std::fill(at + 8, at + 8 + static_cast<std::ptrdiff_t>(std::min<size_t>(size, static_cast<size_t>(bytes.end() - at - 8))), 0);
+  const auto original = test::ReadFileBytes(Clip("clip.avi", clip));
+  for (const uint32_t rate : {1953702400u, 125u}) {
+    auto bytes = original;
+    const std::string auds = "auds";
+    auto strh = std::search(bytes.begin(), bytes.end(), auds.begin(), auds.end());
+    const std::string strf = "strf";
+    auto format = std::search(strh, bytes.end(), strf.begin(), strf.end());
+    ASSERT_NE(format, bytes.end());
+    // The chunk's tag and size, then the sound format: tag, channels, rate.
+    const size_t rate_at = static_cast<size_t>(format - bytes.begin()) + 8 + 4;
+    for (int k = 0; k < 4; ++k) bytes[rate_at + static_cast<size_t>(k)] = static_cast<uint8_t>(rate >> (8 * k));
+    // Sound chunks that do not decode, so that probing keeps the stated rate.
+    const std::string sound = "01wb";
+    for (auto at = std::search(format, bytes.end(), sound.begin(), sound.end()); at + 8 < bytes.end();
+         at = std::search(at + 8, bytes.end(), sound.begin(), sound.end())) {
+      const size_t size = at[4] | at[5] << 8 | at[6] << 16 | static_cast<size_t>(at[7]) << 24;
+      std::fill(at + 8, at + 8 + static_cast<std::ptrdiff_t>(std::min<size_t>(size, static_cast<size_t>(bytes.end() - at - 8))), 0);
+    }
+    test::WriteFile(dir.path() / "odd.avi", bytes);
+    MovieDecoder d;
+    ASSERT_EQ(d.Open(dir.path() / "odd.avi", 44100), MovieOpenResult::kOk) << rate;
+    EXPECT_FALSE(d.HasAudio()) << rate;
+    MovieFrame f;
+    EXPECT_EQ(d.NextVideo(f), MovieDecoder::Result::kOk) << rate;
   }
-  test::WriteFile(dir.path() / "loud.avi", bytes);
-  MovieDecoder d;
-  ASSERT_EQ(d.Open(dir.path() / "loud.avi", 44100), MovieOpenResult::kOk);
-  EXPECT_FALSE(d.HasAudio());
-  MovieFrame f;
-  EXPECT_EQ(d.NextVideo(f), MovieDecoder::Result::kOk);
 }
 
 TEST_F(MovieDecoderTest, ATruncatedMovieShowsWhatItHoldsAndEnds) {
