@@ -4,7 +4,6 @@
 // released at once, as a player who clicks through everything would. One
 // engine serves every input; between inputs it is reset as back-to-title
 // resets it.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "resources/archive.h"
 #include "resources/huffman.h"
 #include "resources/picture_writer.h"
+#include "media/ogg_stream.h"
 #include "media/sound_output.h"
 #include "media/sound_script.h"
 #include "media/sound_writer.h"
@@ -152,11 +152,17 @@ struct Game {
   void WriteSounds(const char* archive) {
     tul::CArc demo;
     if (demo.Open(fs::path(TUL_DEMO_GAME_DIR) / archive) != 1) Fail("no demo sound archive", archive);
+    tul::COggStream ogg([](tul::Caption, std::string_view) {});
     std::vector<tul::ArcInput> files;
     for (int i = 0; i < demo.Count(); ++i) {
       tul::ArcInput file{demo.Entry(i).name, {}};
-      demo.ReadEntry(file.name, file.bytes);
-      if (const int channels = OggChannels(file.bytes)) file.bytes = Tone(channels);
+      ogg.SetArchive(&demo);  // a failed open forgets its archive
+      if (ogg.Open(file.name) == 0) {
+        file.bytes = Tone(ogg.Format().channels);
+        ogg.Close();
+      } else {
+        demo.ReadEntry(file.name, file.bytes);
+      }
       if (file.bytes.empty()) Fail("no sound for", file.name.c_str());
       files.push_back(std::move(file));
     }
@@ -167,14 +173,6 @@ struct Game {
   [[noreturn]] static void Fail(const char* what, const char* name) {
     std::fprintf(stderr, "fuzz_interpreter: %s %s\n", what, name);
     std::abort();
-  }
-  // The channel count in a Vorbis identification header, 0 for anything else.
-  static int OggChannels(const std::vector<uint8_t>& bytes) {
-    constexpr std::string_view kHeader = "\x01vorbis";
-    const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 128));
-    const size_t at = head.find(kHeader);
-    if (at == std::string_view::npos || at + 11 >= head.size()) return 0;
-    return bytes[at + 11];
   }
   static std::vector<uint8_t> Tone(int channels) {
     const tul::PcmFormat format{8000, channels, 16};
